@@ -1,0 +1,12 @@
+// The command-line mode: the same core as the window, for build scripts and
+// CI. Never touches Qt or a display.
+#pragma once
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_CHANGES = 1;  // --check: a generation would change a file
+constexpr int EXIT_ERROR = 2;
+
+// Parses and runs the command line. When it names no subcommand (only global
+// options such as --config), *openWindow is set and the caller opens the
+// window instead; the global options have been applied.
+int RunCommandLine(int argc, char** argv, bool* openWindow);

@@ -1,0 +1,261 @@
+#include "config/DriverConfig.h"
+
+#include <cstring>
+
+#include "platform/Platform.h"
+
+DriverConfig g_liveConfig;
+DriverConfig g_savedConfig;
+
+const char BUILTIN_SERIES_LIST[] = "ZR7A1;              ZR5A1;       ZR5B1;        ZR5C1;      ZR7B1";
+
+const char* const BUILTIN_PART_NAMES[] = {"KQ4410;KQ4460", "KQ2260", "KQ22M8", "KQ2210", "KQ4490"};
+const int BUILTIN_PART_COUNT = static_cast<int>(sizeof BUILTIN_PART_NAMES / sizeof BUILTIN_PART_NAMES[0]);
+
+const IpEntry BUILTIN_IP_CATALOG[] = {
+    {"KEYBOARD", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"DISPLAY", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"ADC", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"AES", 1, "ZR7A1;ZR5A1", 0},
+    {"BKP", 1, "ZR7A1;ZR5A1;ZR5B1;ZR7B1", 0},
+    {"CAN", 1, "ZR7A1;ZR5A1;ZR7B1", 0},
+    {"COMP", 1, "ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"CRC", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"CRS", 1, "ZR5A1", 0},
+    {"DAC", 1, "ZR7A1", 0},
+    {"DIV", 1, "ZR5B1;ZR5C1;ZR7B1", 0},
+    {"DMA", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"EXTI", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"GPIO", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"I2C", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"IWDG", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"OPAMP", 1, "ZR5B1;ZR7B1", 0},
+    {"POWER", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"RCC", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"RTC", 1, "ZR7A1", 0},
+    {"SPI", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"SQRT", 1, "ZR5B1", 0},
+    {"TIM", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"UART", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"WWDG", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"EEPROM", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+    {"PROTECT", 1, "ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1", 0},
+};
+const int BUILTIN_IP_COUNT = static_cast<int>(sizeof BUILTIN_IP_CATALOG / sizeof BUILTIN_IP_CATALOG[0]);
+
+static_assert(sizeof BUILTIN_IP_CATALOG / sizeof BUILTIN_IP_CATALOG[0] == 27, "the catalog has 27 IPs");
+
+void CopyText(char* field, size_t fieldSize, std::string_view text)
+{
+    if (fieldSize == 0)
+        return;
+    size_t n = text.size() < fieldSize - 1 ? text.size() : fieldSize - 1;
+    std::memcpy(field, text.data(), n);
+    std::memset(field + n, 0, fieldSize - n);
+}
+
+namespace {
+
+inline unsigned char FoldAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// Field comparisons run 20 times a second over 4,096 rows: plain loops on
+// zero-terminated fields, no allocation.
+bool FieldsEqualNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        unsigned char ca = FoldAscii(static_cast<unsigned char>(*a));
+        unsigned char cb = FoldAscii(static_cast<unsigned char>(*b));
+        if (ca != cb)
+            return false;
+        if (ca == 0)
+            return true;
+    }
+}
+
+bool FolderFieldsEqual(const char* a, const char* b)
+{
+    return HostPathsCaseSensitive() ? std::strcmp(a, b) == 0 : FieldsEqualNoCase(a, b);
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(static_cast<unsigned char>(a[i])) != FoldAscii(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+bool SetConfigFolder(DriverConfig& config, std::string_view folder, std::string* error)
+{
+    if (folder.size() >= sizeof config.folder) {
+        if (error) {
+            *error = std::string(folder) + ": folder path too long (" + std::to_string(folder.size()) +
+                     " characters, at most " + std::to_string(sizeof config.folder - 1) + ")";
+        }
+        return false;
+    }
+    CopyText(config.folder, folder);
+    return true;
+}
+
+void ClearConfig(DriverConfig& config)
+{
+    std::memset(&config, 0, sizeof config);
+}
+
+void FillDefaultMcuTable(DriverConfig& config)
+{
+    if (config.mcus[0].series[0] != '\0')
+        return;
+    std::string_view list(BUILTIN_SERIES_LIST);
+    int row = 0;
+    size_t start = 0;
+    while (row < MAX_MCU_ENTRIES - 1) {
+        size_t sep = list.find(';', start);
+        std::string_view piece = Trim(list.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start));
+        CopyText(config.mcus[row].series, piece);
+        CopyText(config.mcus[row].parts, row < BUILTIN_PART_COUNT ? BUILTIN_PART_NAMES[row] : "");
+        ++row;
+        if (sep == std::string_view::npos)
+            break;
+        start = sep + 1;
+    }
+    CopyText(config.mcus[row].series, "ALL");
+    CopyText(config.mcus[row].parts, "ALL");
+}
+
+void FillDefaultIpTables(DriverConfig& config)
+{
+    for (int t = 0; t < MAX_MCU_ENTRIES; ++t) {
+        if (config.ipTables[t][0].name[0] != '\0')
+            continue;
+        for (int i = 0; i < BUILTIN_IP_COUNT; ++i)
+            config.ipTables[t][i] = BUILTIN_IP_CATALOG[i];
+    }
+}
+
+void MakeFirstRunConfig(DriverConfig& config, const std::string& exePath)
+{
+    ClearConfig(config);
+    FillDefaultMcuTable(config);
+    FillDefaultIpTables(config);
+    const std::string exeFolder = RemoveLastComponent(exePath);
+    if (!exePath.empty() && !exeFolder.empty()) {
+        const std::string driver = CombinePath(exeFolder, "driver");
+        std::string folder = PathExists(driver) ? driver : exeFolder;
+        if (folder == exeFolder && !EndsWithSeparator(folder))
+            folder.push_back(PathSeparator());
+        // A folder that does not fit stays empty rather than cut.
+        SetConfigFolder(config, folder, nullptr);
+    }
+    CopyText(config.mcuName, config.mcus[0].series);
+    config.mcuIndex = 0;
+}
+
+void MakeFirstRunConfig(DriverConfig& config)
+{
+    MakeFirstRunConfig(config, ExecutablePath());
+}
+
+int IsConfigDirty(const DriverConfig& live, const DriverConfig& saved)
+{
+    if (!FieldsEqualNoCase(live.mcuName, saved.mcuName))
+        return 1;
+    if (!FolderFieldsEqual(live.folder, saved.folder))
+        return 1;
+    for (int t = 0; t < MAX_MCU_ENTRIES; ++t) {
+        for (int i = 0; i < MAX_IP_ENTRIES; ++i) {
+            const IpEntry& l = live.ipTables[t][i];
+            const IpEntry& s = saved.ipTables[t][i];
+            if (!FieldsEqualNoCase(l.name, s.name))
+                return 1;
+            if (l.name[0] == '\0')
+                continue;
+            if (!FieldsEqualNoCase(l.seriesFilter, s.seriesFilter) || l.checked != s.checked)
+                return 1;
+        }
+    }
+    for (int m = 0; m < MAX_MCU_ENTRIES; ++m) {
+        const McuEntry& l = live.mcus[m];
+        const McuEntry& s = saved.mcus[m];
+        if (!FieldsEqualNoCase(l.series, s.series))
+            return 1;
+        if (l.series[0] != '\0' && !FieldsEqualNoCase(l.parts, s.parts))
+            return 1;
+    }
+    return 0;
+}
+
+int IsConfigDirty()
+{
+    return IsConfigDirty(g_liveConfig, g_savedConfig);
+}
+
+int McuRowCount(const DriverConfig& config)
+{
+    int n = 0;
+    while (n < MAX_MCU_ENTRIES && config.mcus[n].series[0] != '\0')
+        ++n;
+    return n;
+}
+
+int IpRowCount(const DriverConfig& config, int table)
+{
+    if (table < 0 || table >= MAX_MCU_ENTRIES)
+        return 0;
+    int n = 0;
+    while (n < MAX_IP_ENTRIES && config.ipTables[table][n].name[0] != '\0')
+        ++n;
+    return n;
+}
+
+IpEntry* CurrentIpTable(DriverConfig& config)
+{
+    if (config.mcuIndex < 0 || config.mcuIndex >= MAX_MCU_ENTRIES)
+        return nullptr;
+    return config.ipTables[config.mcuIndex];
+}
+
+const IpEntry* CurrentIpTable(const DriverConfig& config)
+{
+    if (config.mcuIndex < 0 || config.mcuIndex >= MAX_MCU_ENTRIES)
+        return nullptr;
+    return config.ipTables[config.mcuIndex];
+}
+
+int CurrentIpRowCount(const DriverConfig& config)
+{
+    return IpRowCount(config, config.mcuIndex);
+}
+
+std::vector<std::string> GetMcuPartsList(const DriverConfig& config)
+{
+    std::vector<std::string> list;
+    for (int m = 0; m < McuRowCount(config); ++m)
+        list.emplace_back(config.mcus[m].parts);
+    return list;
+}
+
+const std::vector<std::string>& GetMcuPartsList()
+{
+    static std::vector<std::string> s_partsList;
+    s_partsList = GetMcuPartsList(g_liveConfig);
+    return s_partsList;
+}

@@ -1,0 +1,97 @@
+// The configuration record, the built-in catalog, first-run defaults and
+// change detection.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+constexpr int MAX_MCU_ENTRIES = 16;
+constexpr int MAX_IP_ENTRIES = 256;
+constexpr int FOLDER_SIZE = 260;
+constexpr int NAME_SIZE = 32;
+constexpr int TEXT_SIZE = 256;
+
+struct McuEntry {
+    char series[NAME_SIZE];
+    char parts[TEXT_SIZE];
+};
+
+struct IpEntry {
+    char name[NAME_SIZE];
+    int32_t checked;
+    char seriesFilter[TEXT_SIZE];
+    int32_t available;
+};
+
+struct DriverConfig {
+    char folder[FOLDER_SIZE];
+    int32_t mcuIndex;
+    char mcuName[NAME_SIZE];
+    McuEntry mcus[MAX_MCU_ENTRIES];
+    IpEntry ipTables[MAX_MCU_ENTRIES][MAX_IP_ENTRIES];
+};
+
+static_assert(std::is_trivially_copyable_v<DriverConfig>, "DriverConfig is copied as one block");
+static_assert(std::is_standard_layout_v<DriverConfig>, "DriverConfig holds no pointers or bases");
+
+// The two process-wide records: the one the window edits and the generator
+// reads, and the one that equals the configuration file after the last load
+// or save. Both live in static storage: they are well over a megabyte.
+extern DriverConfig g_liveConfig;
+extern DriverConfig g_savedConfig;
+
+extern const char BUILTIN_SERIES_LIST[];
+extern const char* const BUILTIN_PART_NAMES[];
+extern const int BUILTIN_PART_COUNT;
+extern const IpEntry BUILTIN_IP_CATALOG[];
+extern const int BUILTIN_IP_COUNT;
+
+// Copies text into a fixed field, cut to the field's width, always
+// zero-terminated; the rest of the field is zeroed.
+void CopyText(char* field, size_t fieldSize, std::string_view text);
+template <size_t N>
+void CopyText(char (&field)[N], std::string_view text)
+{
+    CopyText(field, N, text);
+}
+
+// Case-insensitive equality of two texts with ASCII letters folded.
+bool EqualNoCase(std::string_view a, std::string_view b);
+
+// Stores a folder path. A path is never cut, since a cut path names another
+// folder: one that does not fit leaves the field unchanged and says why.
+bool SetConfigFolder(DriverConfig& config, std::string_view folder, std::string* error);
+
+// Clears the whole record to zero.
+void ClearConfig(DriverConfig& config);
+
+void FillDefaultMcuTable(DriverConfig& config);
+void FillDefaultIpTables(DriverConfig& config);
+
+// The first-run configuration for an executable at exePath (the running one
+// when not given).
+void MakeFirstRunConfig(DriverConfig& config, const std::string& exePath);
+void MakeFirstRunConfig(DriverConfig& config);
+
+// 1 when the two records differ in what the configuration file keeps.
+int IsConfigDirty(const DriverConfig& live, const DriverConfig& saved);
+int IsConfigDirty();
+
+// The parts texts of the used MCU rows, in row order. The list without a
+// record argument is owned by the model and refilled on every call.
+std::vector<std::string> GetMcuPartsList(const DriverConfig& config);
+const std::vector<std::string>& GetMcuPartsList();
+
+// Number of used rows of the MCU table, and of IP table t.
+int McuRowCount(const DriverConfig& config);
+int IpRowCount(const DriverConfig& config, int table);
+
+// The current IP table (at mcuIndex), or null when mcuIndex names no table.
+IpEntry* CurrentIpTable(DriverConfig& config);
+const IpEntry* CurrentIpTable(const DriverConfig& config);
+// Number of used rows of the current IP table (0 when there is none).
+int CurrentIpRowCount(const DriverConfig& config);

@@ -1,0 +1,53 @@
+// Entry points of the generator: finding the driver library in a folder,
+// deciding whether a generation is possible, and running one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/DriverConfig.h"
+
+// "<folder>/drv.c" and "<folder>/inc/drv.h".
+std::string DriverSourcePath(const std::string& folder);
+std::string DriverHeaderPath(const std::string& folder);
+
+// The folder itself when it holds both files, else its "driver" sub-folder
+// when that does, else an empty text.
+std::string ResolveDriverFolder(const std::string& folder);
+
+int CanGenerate(const DriverConfig& config);
+int CanGenerate();
+
+// What a generation would write, computed without touching any file.
+struct GenerationPlan {
+    std::string sourcePath;
+    std::string headerPath;
+    std::string oldSource;
+    std::string newSource;
+    std::string oldHeader;
+    std::string newHeader;
+    // Regions not found, IP names that are not C identifiers, ...: one line
+    // each, naming the file.
+    std::vector<std::string> warnings;
+
+    bool SourceChanges() const { return oldSource != newSource; }
+    bool HeaderChanges() const { return oldHeader != newHeader; }
+};
+
+// Reads both files of the library that `config.folder` resolves to and
+// computes their new texts. Returns 0 with a reason ("<file>: <cause>") when
+// the folder does not resolve or a file cannot be read or carried over.
+int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string* error);
+
+struct GenerateReport {
+    std::string error;                      // set when the generation failed
+    std::vector<std::string> warnings;      // as in GenerationPlan
+    std::vector<std::string> changedFiles;  // files actually rewritten
+};
+
+// Rewrites drv.c and inc/drv.h from the record's current IP table: both
+// files or neither. A file whose text would not change is not rewritten.
+// Returns 1 on success, 0 with report->error set on failure.
+int GenerateDriver(const DriverConfig& config, GenerateReport* report);
+// The same on the live configuration.
+int GenerateDriver(GenerateReport* report);

@@ -1,0 +1,46 @@
+// The configuration file: where it lives, and the mapping of DriverConfig onto
+// its sections and keys in both directions.
+#pragma once
+
+#include <string>
+
+#include "config/DriverConfig.h"
+
+// Folder of the running executable, without a trailing separator; empty when
+// the executable's path cannot be had.
+std::string GetModuleFolder();
+// The executable's file name without folder and extension.
+std::string GetModuleBaseName();
+
+// The configuration file in use: the one named by SetConfigFilePath when set,
+// otherwise the executable's folder, its base name and ".ini".
+std::string GetConfigFilePath();
+// Names another configuration file (the command line's --config); an empty
+// text goes back to the default.
+void SetConfigFilePath(const std::string& path);
+
+// Fills the record from the file, or makes the first-run configuration and
+// writes the file when there is none. Relative Path texts are resolved
+// against the configuration file's folder. Returns 1 when the file was read
+// whole (or created); 0 with the reason in *error when it could not be read to
+// the end or the first-run file could not be written. The record is usable
+// either way.
+int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error);
+
+// Writes the record to the file through a safe replacement. Returns 1 on
+// success; 0 with the reason (path and cause) in *error, the file unchanged.
+// *notice, when not null, receives a line for the user when the save did
+// something beyond writing (such as keeping an unreadable old file as .bak).
+int SaveConfigFile(const std::string& path, const DriverConfig& config, std::string* error,
+                   std::string* notice = nullptr);
+
+// Start-up: fills the saved snapshot from GetConfigFilePath() (or the first-run
+// defaults), copies it into the live configuration and makes the saved series
+// current. Returns 0 with a reason when the file could not be read whole; the
+// records are usable either way.
+int LoadConfig(std::string* error);
+
+// Writes the live configuration to GetConfigFilePath(); only after the write
+// succeeded does it become the saved snapshot. Returns 0 with a reason on
+// failure, leaving the configuration counted as changed.
+int SaveConfig(std::string* error, std::string* notice = nullptr);

@@ -1,0 +1,476 @@
+#include "platform/Platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kSeparator = '/';
+
+void SetError(std::string* error, std::string_view path, std::string_view cause)
+{
+    if (error) {
+        error->assign(path);
+        error->append(": ");
+        error->append(cause);
+    }
+}
+
+void SetErrno(std::string* error, std::string_view path, int err)
+{
+    SetError(error, path, SystemErrorText(err));
+}
+
+std::vector<std::string> SplitComponents(std::string_view path)
+{
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < path.size()) {
+        while (i < path.size() && IsPathSeparator(path[i]))
+            ++i;
+        size_t start = i;
+        while (i < path.size() && !IsPathSeparator(path[i]))
+            ++i;
+        if (i > start)
+            parts.emplace_back(path.substr(start, i - start));
+    }
+    return parts;
+}
+
+// Where the target of a symlink chain lives; the path itself otherwise.
+// A dangling link resolves to the place it names, so a new file appears there.
+std::string ResolveLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::vector<char> buf(PATH_MAX + 1);
+        ssize_t n = readlink(current.c_str(), buf.data(), buf.size() - 1);
+        if (n < 0)
+            return current;
+        std::string target(buf.data(), static_cast<size_t>(n));
+        current = CombinePath(RemoveLastComponent(current), target);
+    }
+    return current;
+}
+
+bool WriteAll(int fd, std::string_view data, int* err)
+{
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *err = errno;
+            return false;
+        }
+        if (n == 0) {
+            *err = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool IsWritableByUs(const struct stat& st, const std::string& path)
+{
+    // Root may write anything; for root the permission bits decide, so a
+    // file marked read-only stays untouched whoever runs the tool.
+    if (geteuid() == 0)
+        return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return access(path.c_str(), W_OK) == 0;
+}
+
+mode_t CurrentUmask()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// Checks on the resolved target; fills *existing with its stat when it exists.
+bool CheckTarget(const std::string& target, const std::string& shownPath, struct stat* existing, bool* exists,
+                 std::string* error)
+{
+    *exists = false;
+    if (stat(target.c_str(), existing) == 0) {
+        *exists = true;
+        if (!S_ISREG(existing->st_mode)) {
+            SetError(error, shownPath, S_ISDIR(existing->st_mode) ? "is a directory, not a file" : "not a regular file");
+            return false;
+        }
+        if (existing->st_nlink > 1) {
+            SetError(error, shownPath,
+                     "has " + std::to_string(existing->st_nlink) +
+                         " hard links; replacing it would split them, so it is left alone");
+            return false;
+        }
+        if (!IsWritableByUs(*existing, target)) {
+            SetError(error, shownPath, "file is read-only");
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        SetErrno(error, shownPath, errno);
+        return false;
+    }
+
+    std::string folder = RemoveLastComponent(target);
+    if (folder.empty())
+        folder = ".";
+    struct stat dirSt;
+    if (stat(folder.c_str(), &dirSt) != 0) {
+        SetErrno(error, folder, errno);
+        return false;
+    }
+    if (!S_ISDIR(dirSt.st_mode)) {
+        SetError(error, folder, "not a directory");
+        return false;
+    }
+    if (!IsWritableByUs(dirSt, folder)) {
+        SetError(error, shownPath, "folder " + folder + " is read-only");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+char PathSeparator()
+{
+    return kSeparator;
+}
+
+bool IsPathSeparator(char c)
+{
+    return c == kSeparator;
+}
+
+bool HostPathsCaseSensitive()
+{
+    return true;
+}
+
+bool IsAbsolutePath(std::string_view path)
+{
+    return !path.empty() && IsPathSeparator(path[0]);
+}
+
+std::string ToHostSeparators(std::string_view path)
+{
+    std::string out(path);
+    for (char& c : out) {
+        if (c == '/' || c == '\\')
+            c = kSeparator;
+    }
+    return out;
+}
+
+std::string NormalizePath(std::string_view path)
+{
+    if (path.empty())
+        return std::string();
+    const bool absolute = IsAbsolutePath(path);
+    std::vector<std::string> in = SplitComponents(path);
+    std::vector<std::string> out;
+    for (const std::string& part : in) {
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (!out.empty() && out.back() != "..")
+                out.pop_back();
+            else if (!absolute)
+                out.push_back(part);
+            continue;
+        }
+        out.push_back(part);
+    }
+    std::string result;
+    if (absolute)
+        result.push_back(kSeparator);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (i > 0)
+            result.push_back(kSeparator);
+        result += out[i];
+    }
+    if (result.empty())
+        return ".";
+    const bool trailing = EndsWithSeparator(path) && !in.empty() && in.back() != "." && in.back() != "..";
+    if (trailing && !EndsWithSeparator(result))
+        result.push_back(kSeparator);
+    return result;
+}
+
+std::string CombinePath(std::string_view base, std::string_view more)
+{
+    if (IsAbsolutePath(more) || base.empty())
+        return NormalizePath(more.empty() ? base : more);
+    if (more.empty())
+        return NormalizePath(base);
+    std::string joined(base);
+    if (!EndsWithSeparator(joined))
+        joined.push_back(kSeparator);
+    joined.append(more);
+    return NormalizePath(joined);
+}
+
+std::string RemoveLastComponent(std::string_view path)
+{
+    size_t end = path.size();
+    while (end > 1 && IsPathSeparator(path[end - 1]))
+        --end;
+    size_t pos = path.substr(0, end).find_last_of(kSeparator);
+    if (pos == std::string_view::npos)
+        return std::string();
+    size_t cut = pos;
+    while (cut > 0 && IsPathSeparator(path[cut - 1]))
+        --cut;
+    if (cut == 0)
+        return std::string(1, kSeparator);
+    return std::string(path.substr(0, cut));
+}
+
+std::string FileNameOf(std::string_view path)
+{
+    size_t end = path.size();
+    while (end > 0 && IsPathSeparator(path[end - 1]))
+        --end;
+    size_t pos = path.substr(0, end).find_last_of(kSeparator);
+    size_t start = pos == std::string_view::npos ? 0 : pos + 1;
+    return std::string(path.substr(start, end - start));
+}
+
+bool HasExtension(std::string_view path)
+{
+    std::string name = FileNameOf(path);
+    size_t dot = name.find_last_of('.');
+    return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+}
+
+std::string FileNameWithoutExtension(std::string_view path)
+{
+    std::string name = FileNameOf(path);
+    if (HasExtension(name))
+        name.erase(name.find_last_of('.'));
+    return name;
+}
+
+bool EndsWithSeparator(std::string_view path)
+{
+    return !path.empty() && IsPathSeparator(path.back());
+}
+
+std::string RelativePath(std::string_view fromFolder, std::string_view toFolder)
+{
+    if (!IsAbsolutePath(fromFolder) || !IsAbsolutePath(toFolder))
+        return std::string();
+    std::vector<std::string> from = SplitComponents(NormalizePath(fromFolder));
+    std::vector<std::string> to = SplitComponents(NormalizePath(toFolder));
+    size_t common = 0;
+    while (common < from.size() && common < to.size() && from[common] == to[common])
+        ++common;
+    std::string result;
+    const size_t ups = from.size() - common;
+    if (ups == 0) {
+        result = ".";
+    } else {
+        for (size_t i = 0; i < ups; ++i) {
+            if (i > 0)
+                result.push_back(kSeparator);
+            result += "..";
+        }
+    }
+    for (size_t i = common; i < to.size(); ++i) {
+        result.push_back(kSeparator);
+        result += to[i];
+    }
+    return result;
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ExecutablePath()
+{
+    std::vector<char> buf(PATH_MAX + 1);
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0)
+        return std::string();
+    return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+bool CreateDirectories(const std::string& path, std::string* error)
+{
+    if (path.empty()) {
+        SetError(error, path, "empty folder path");
+        return false;
+    }
+    if (IsDirectory(path))
+        return true;
+    std::string parent = RemoveLastComponent(path);
+    if (!parent.empty() && parent != path && !PathExists(parent)) {
+        if (!CreateDirectories(parent, error))
+            return false;
+    }
+    if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && IsDirectory(path))) {
+        SetErrno(error, path, errno);
+        return false;
+    }
+    return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string* error)
+{
+    contents.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetErrno(error, path, errno);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        int err = errno;
+        close(fd);
+        SetErrno(error, path, err);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        SetError(error, path, S_ISDIR(st.st_mode) ? "is a directory, not a file" : "not a regular file");
+        return false;
+    }
+    if (st.st_size > 0)
+        contents.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int err = errno;
+            close(fd);
+            contents.clear();
+            SetErrno(error, path, err);
+            return false;
+        }
+        if (n == 0)
+            break;
+        contents.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    return true;
+}
+
+bool CanReplaceFile(const std::string& path, std::string* error)
+{
+    struct stat st;
+    bool exists = false;
+    return CheckTarget(ResolveLinks(path), path, &st, &exists, error);
+}
+
+bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error)
+{
+    const std::string target = ResolveLinks(path);
+    struct stat st;
+    bool exists = false;
+    if (!CheckTarget(target, path, &st, &exists, error))
+        return false;
+
+    std::string folder = RemoveLastComponent(target);
+    std::string pattern = (folder.empty() ? std::string() : folder + kSeparator) + "." + FileNameOf(target) +
+                          ".tmp-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        SetErrno(error, path, errno);
+        return false;
+    }
+    const std::string tempPath(name.data());
+    auto fail = [&](int err) {
+        close(fd);
+        unlink(tempPath.c_str());
+        SetErrno(error, path, err);
+        return false;
+    };
+
+    int err = 0;
+    if (!WriteAll(fd, contents, &err))
+        return fail(err);
+    if (fsync(fd) != 0)
+        return fail(errno);
+    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (fchmod(fd, mode) != 0)
+        return fail(errno);
+    if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+        // Keep owner and group where we may; a plain user cannot give files away.
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+            int groupOnly = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+            (void)groupOnly;
+        }
+    }
+    if (close(fd) != 0) {
+        err = errno;
+        unlink(tempPath.c_str());
+        SetErrno(error, path, err);
+        return false;
+    }
+    if (rename(tempPath.c_str(), target.c_str()) != 0) {
+        err = errno;
+        unlink(tempPath.c_str());
+        SetErrno(error, path, err);
+        return false;
+    }
+    int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+bool MoveFile(const std::string& from, const std::string& to, std::string* error)
+{
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        SetErrno(error, from, errno);
+        return false;
+    }
+    return true;
+}
+
+std::string SystemErrorText(int errorNumber)
+{
+    char buf[256];
+    buf[0] = '\0';
+    // GNU strerror_r may return a static text instead of filling buf.
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+    const char* text = strerror_r(errorNumber, buf, sizeof buf);
+    return text ? std::string(text) : std::string("error ") + std::to_string(errorNumber);
+#else
+    if (strerror_r(errorNumber, buf, sizeof buf) != 0)
+        return "error " + std::to_string(errorNumber);
+    return std::string(buf);
+#endif
+}

@@ -1,0 +1,87 @@
+// The only code that talks to the operating system: path texts, the running
+// executable's location and files. Everything above it spells no separator
+// and includes no OS header.
+//
+// Operations that can fail return false and put "<path>: <cause>" into
+// *error (when error is not null); the cause is the system's own error text
+// or a plain description of the refusal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The host's path separator.
+char PathSeparator();
+bool IsPathSeparator(char c);
+
+// True where two file names differing only in letter case name two files.
+bool HostPathsCaseSensitive();
+
+bool IsAbsolutePath(std::string_view path);
+
+// Turns both '/' and '\\' into the host's separator. Used on relative path
+// texts that may have been written on another host.
+std::string ToHostSeparators(std::string_view path);
+
+// Collapses repeated separators and resolves "." and ".." steps. ".." above
+// the root of an absolute path stays at the root; leading ".." steps of a
+// relative path are kept. A trailing separator survives when the last step is
+// a name.
+std::string NormalizePath(std::string_view path);
+
+// `more` resolved against `base`: an absolute `more` stands for itself, a
+// relative one is appended to `base`. The result is normalised.
+std::string CombinePath(std::string_view base, std::string_view more);
+
+// The path without its last component and without the separator before it.
+// The root stays the root; a bare name gives an empty text.
+std::string RemoveLastComponent(std::string_view path);
+
+// The last component of a path without its extension ("/a/b.c.exe" -> "b.c").
+std::string FileNameWithoutExtension(std::string_view path);
+
+// The last component of a path ("/a/b.txt" -> "b.txt").
+std::string FileNameOf(std::string_view path);
+
+// True when the last component of the path has an extension: a dot that is
+// neither its first character nor its last.
+bool HasExtension(std::string_view path);
+
+// True when the text ends in a separator.
+bool EndsWithSeparator(std::string_view path);
+
+// The relative path from one folder to another, both absolute: "." for the
+// same folder, "./sub/dir" below it, "../x" beside it. Empty when the two
+// share no root (or either is not absolute).
+std::string RelativePath(std::string_view fromFolder, std::string_view toFolder);
+
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// Full path of the running executable; empty when it cannot be had.
+std::string ExecutablePath();
+
+// Creates the folder and any missing parents. True when it exists afterwards.
+bool CreateDirectories(const std::string& path, std::string* error);
+
+// Reads a whole regular file (symlinks followed).
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string* error);
+
+// Checks, without writing anything, whether ReplaceFile could replace the
+// file: a missing file in a writable folder, or a writable regular file with a
+// single link.
+bool CanReplaceFile(const std::string& path, std::string* error);
+
+// Replaces the file's contents so that at every moment the path holds either
+// the whole old text or the whole new one: the text goes to a temporary file
+// in the same folder, is flushed to disk, takes the original's permission
+// bits, owner and group, and is renamed over the original. A symlink is
+// followed and stays a link. A read-only file and a file with more than one
+// hard link are refused. A missing file is created.
+bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error);
+
+// Moves a file to a new name in the same file system (a rename).
+bool MoveFile(const std::string& from, const std::string& to, std::string* error);
+
+// The system's text for an error number.
+std::string SystemErrorText(int errorNumber);

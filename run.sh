@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs what is missing, builds, and runs ravel_tool. Arguments go to the tool.
+set -eu
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+./scripts/build.sh build
+
+if [ $# -gt 0 ]; then
+    exec ./build/ravel_tool "$@"
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); running the command-line mode on a scratch copy of the example library instead."
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/ravel_tool.XXXXXX")
+    trap 'rm -rf "$scratch"' EXIT
+    cp ./build/ravel_tool "$scratch/"
+    cp -R ./examples/driver "$scratch/driver"
+    if "$scratch/ravel_tool" generate --help >/dev/null 2>&1; then
+        "$scratch/ravel_tool" list
+        "$scratch/ravel_tool" generate --diff
+    else
+        "$scratch/ravel_tool" --help
+    fi
+    exit 0
+fi
+
+exec ./build/ravel_tool

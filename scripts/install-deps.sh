@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs the Debian 12 packages the build, the tests and the benchmarks need,
+# and only those that are missing. Shared by run.sh and test.sh.
+set -eu
+
+PACKAGES="cmake ninja-build g++ pkg-config
+qt6-base-dev libgl-dev
+libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libdtl-dev libbenchmark-dev
+xvfb xauth fonts-wqy-microhei
+clang-14 libclang-rt-14-dev hyperfine"
+
+missing=""
+for p in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+
+if [ -z "$missing" ]; then
+    exit 0
+fi
+
+echo "install-deps: installing:$missing"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
