@@ -24,8 +24,9 @@ void SetConfigFilePath(const std::string& path);
 // against the configuration file's folder. Returns 1 when the file was read
 // whole (or created); 0 with the reason in *error when it could not be read to
 // the end or the first-run file could not be written. The record is usable
-// either way.
-int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error);
+// either way. With writeFirstRun 0 a missing file gives the first-run
+// configuration in memory only (generate --check writes nothing at all).
+int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error, int writeFirstRun = 1);
 
 // Writes the record to the file through a safe replacement. Returns 1 on
 // success; 0 with the reason (path and cause) in *error, the file unchanged.
@@ -38,7 +39,7 @@ int SaveConfigFile(const std::string& path, const DriverConfig& config, std::str
 // defaults), copies it into the live configuration and makes the saved series
 // current. Returns 0 with a reason when the file could not be read whole; the
 // records are usable either way.
-int LoadConfig(std::string* error);
+int LoadConfig(std::string* error, int writeFirstRun = 1);
 
 // Writes the live configuration to GetConfigFilePath(); only after the write
 // succeeded does it become the saved snapshot. Returns 0 with a reason on

@@ -1,0 +1,9 @@
+// Unified diffs of a file's old and new text, as `generate --diff` prints them
+// and the window's confirmation shows them.
+#pragma once
+
+#include <string>
+
+// Empty when the two texts are equal. Headers name the file as "a/<path>" and
+// "b/<path>"; hunks carry three lines of context.
+std::string UnifiedDiff(const std::string& path, const std::string& oldText, const std::string& newText);
