@@ -1,7 +1,21 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test through CTest.
+# Installs what is missing, builds, and runs every test through CTest three
+# times over: the plain build, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer (GUI tests included, offscreen), and a short
+# libFuzzer run of every fuzz target (clang 14, core library only).
 set -eu
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
+
 ./scripts/build.sh build
 ctest --test-dir build --output-on-failure -j2
+
+./scripts/build.sh build-asan -DRAVEL_SANITIZE=ON
+ctest --test-dir build-asan --output-on-failure -j2
+
+if [ ! -f build-fuzz/build.ninja ]; then
+    CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja \
+        -DRAVEL_BUILD_FUZZ=ON -DRAVEL_BUILD_GUI=OFF -DRAVEL_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build build-fuzz --target ravel_fuzzers
+ctest --test-dir build-fuzz -L fuzz --output-on-failure -j2
