@@ -17,7 +17,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     if [ -d ./examples/driver ]; then
         cp -R ./examples/driver "$scratch/driver"
     fi
-    if "$scratch/ravel_tool" generate --help >/dev/null 2>&1; then
+    if "$scratch/ravel_tool" --help | grep -q "^  generate"; then
         "$scratch/ravel_tool" list
         "$scratch/ravel_tool" generate --diff
     else
