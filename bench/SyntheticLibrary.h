@@ -1,0 +1,17 @@
+// A large driver library for benchmarks and fault tests: a real drv.c and
+// inc/drv.h with ordinary source lines added before and after their text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// About `bytes` of ordinary C source (functions, comments, blank lines),
+// every line ending in CR LF; `stem` keeps the names of two paddings apart.
+std::string SourcePadding(size_t bytes, const std::string& stem);
+
+// Writes <folder>/drv.c and <folder>/inc/drv.h: each template text with half
+// of the padding before it and half after, so that each file holds about
+// bytesPerFile. False with the reason in *error when a file cannot be
+// written.
+bool WriteSyntheticLibrary(const std::string& folder, const std::string& sourceTemplate,
+                           const std::string& headerTemplate, size_t bytesPerFile, std::string* error);
