@@ -282,9 +282,9 @@ void AddSetCommand(CLI::App& app, CliContext& context, int* exitCode)
 {
     (void)context;
     auto options = std::make_shared<SetOptions>();
-    CLI::App* set = app.add_subcommand(
-        "set", "Change the configuration and save it. Applied in this order: --folder, --mcu, --all or --none, "
-               "--select, --deselect; names match without regard to case");
+    CLI::App* set = app.add_subcommand("set", "Change the configuration and save it");
+    set->footer("Applied in this order: --folder, --mcu, --all or --none, --select, --deselect.\n"
+                "Series and IP names match without regard to case. On any error nothing is saved.");
     options->folderOption =
         set->add_option("--folder", options->folder, "driver library folder (relative to the working folder)")
             ->type_name("DIR");
@@ -294,7 +294,7 @@ void AddSetCommand(CLI::App& app, CliContext& context, int* exitCode)
     CLI::Option* all = set->add_flag("--all", options->all, "select every IP available on the series");
     CLI::Option* none = set->add_flag("--none", options->none, "deselect every IP");
     all->excludes(none);
-    set->add_option("--select", options->select, "select these IPs")->type_name("IP...")->delimiter(',');
-    set->add_option("--deselect", options->deselect, "deselect these IPs")->type_name("IP...")->delimiter(',');
+    set->add_option("--select", options->select, "select these IPs")->type_name("IP")->delimiter(',');
+    set->add_option("--deselect", options->deselect, "deselect these IPs")->type_name("IP")->delimiter(',');
     set->callback([options, exitCode]() { Guarded(exitCode, [&]() { return RunSet(*options); }); });
 }
