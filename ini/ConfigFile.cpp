@@ -317,7 +317,7 @@ int SaveConfigFile(const std::string& path, const DriverConfig& config, std::str
     InitConfigHeader(header, kVersion, kCompany);
     header.configPath = file;
     header.baseFolder = RemoveLastComponent(file);
-    header.config = const_cast<DriverConfig*>(&config);
+    header.config = const_cast<DriverConfig*>(&config);  // the write steps only read it
     header.writeMapping = WriteConfigSections;
 
     if (!SaveIniFile(file, 0, WriteInformation, &header, error)) {
