@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/Platform.h"
 
@@ -86,6 +87,14 @@ bool ScanName(std::string_view text, std::string_view prefix, std::string_view s
         return false;
     name.assign(rest.substr(i, j - i));
     return true;
+}
+
+std::string FoldedName(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldAscii(c);
+    return folded;
 }
 
 size_t RecordSize(const IniField* fields, bool* valid)
@@ -290,9 +299,16 @@ int CIniFile::GetSectionName(int index, std::string& name) const
 
 int CIniFile::FindSection(std::string_view name) const
 {
+    // Section names are unique ignoring case, so the one found last is still
+    // the first match when its name matches.
+    if (m_lastFound >= 0 && m_lastFound < static_cast<int>(m_sectionNames.size()) &&
+        NamesEqual(m_sectionNames[static_cast<size_t>(m_lastFound)], name))
+        return m_lastFound;
     for (size_t i = 0; i < m_sectionNames.size(); ++i) {
-        if (NamesEqual(m_sectionNames[i], name))
-            return static_cast<int>(i);
+        if (NamesEqual(m_sectionNames[i], name)) {
+            m_lastFound = static_cast<int>(i);
+            return m_lastFound;
+        }
     }
     return -1;
 }
@@ -309,6 +325,24 @@ int CIniFile::FindOrAddSection(std::string_view name)
 
 void CIniFile::Parse(std::string_view text)
 {
+    // Name lookups while parsing go through hash indexes of the folded names,
+    // so a file of a million keys or sections parses in linear time rather
+    // than hanging; the first name that matches still wins, as in FindKey.
+    std::unordered_map<std::string, int> sectionAt;
+    for (int s = 0; s < SectionCount(); ++s)
+        sectionAt.emplace(FoldedName(m_sectionNames[static_cast<size_t>(s)]), s);
+    std::unordered_map<int, std::unordered_map<std::string, int>> keyAt;
+    auto keysOf = [&](int s) -> std::unordered_map<std::string, int>& {
+        auto found = keyAt.find(s);
+        if (found != keyAt.end())
+            return found->second;
+        std::unordered_map<std::string, int>& keys = keyAt[s];
+        const CIniSection& section = *m_sections[static_cast<size_t>(s)];
+        for (int k = 0; k < section.KeyCount(); ++k)
+            keys.emplace(FoldedName(section.m_keyNames[static_cast<size_t>(k)]), k);
+        return keys;
+    };
+
     int current = -1;
     std::string name;
     size_t start = 0;
@@ -320,7 +354,12 @@ void CIniFile::Parse(std::string_view text)
             line.remove_suffix(1);
 
         if (ScanName(line, m_headerPrefix, m_headerSuffix, name)) {
-            current = FindOrAddSection(name);
+            auto [entry, added] = sectionAt.emplace(FoldedName(name), SectionCount());
+            if (added) {
+                m_sectionNames.push_back(name);
+                m_sections.push_back(std::make_unique<CIniSection>());
+            }
+            current = entry->second;
             continue;
         }
         // Lines before the first header belong to no section.
@@ -329,8 +368,8 @@ void CIniFile::Parse(std::string_view text)
         CIniSection& section = *m_sections[static_cast<size_t>(current)];
         if (!section.ParseKeyName(line, name))
             continue;
-        const int at = section.FindKey(name);
-        section.SetKeyFromLine(at >= 0 ? at : section.KeyCount(), line);
+        const int at = keysOf(current).emplace(FoldedName(name), section.KeyCount()).first->second;
+        section.SetKeyFromLine(at, line);
     }
 }
 

@@ -135,6 +135,12 @@ public:
     // The value text without one pair of surrounding double quotes; empty when
     // the value is missing.
     void GetQuotedString(std::string_view section, std::string_view key, int index, std::string& text) const;
+
+private:
+    // The section FindSection found last: readers ask for one section many
+    // times in a row (a table's keys one by one), and a large file may hold
+    // many sections before it.
+    mutable int m_lastFound = -1;
 };
 
 // Cuts the text at every occurrence of the separator (which must not be
