@@ -186,8 +186,12 @@ int ReadConfigSections(const CIniFile& doc, void* user, const IniReadOps& ops)
     doc.GetQuotedString("Config", "MCU", 0, text);
     CopyText(config.mcuName, text);
 
+    // A key name that starts with a zero byte would be an empty field, which
+    // ends its table and would strand the rows after it: such keys are skipped.
     int rows = 0;
     for (int k = 0; rows < MAX_MCU_ENTRIES && ops.getKeyName(doc, "MCU", k, name); ++k) {
+        if (name[0] == '\0')
+            continue;
         McuEntry& row = config.mcus[rows++];
         CopyText(row.series, name);
         doc.GetQuotedString("MCU", name, 0, text);
@@ -201,8 +205,11 @@ int ReadConfigSections(const CIniFile& doc, void* user, const IniReadOps& ops)
     const int mcuRows = McuRowCount(config);
     for (int t = 0; t < mcuRows; ++t) {
         const std::string section = IpSectionName(config.mcus[t].series);
-        for (int k = 0; k < MAX_IP_ENTRIES && ops.getKeyName(doc, section, k, name); ++k) {
-            IpEntry& row = config.ipTables[t][k];
+        int used = 0;
+        for (int k = 0; used < MAX_IP_ENTRIES && ops.getKeyName(doc, section, k, name); ++k) {
+            if (name[0] == '\0')
+                continue;
+            IpEntry& row = config.ipTables[t][used++];
             CopyText(row.name, name);
             ops.getValue(doc, section, name, 0, &row.checked, sizeof row.checked, kBoolType);
             doc.GetQuotedString(section, name, 1, text);

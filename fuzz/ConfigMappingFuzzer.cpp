@@ -1,0 +1,171 @@
+// Any INI text loaded as the configuration file: no crash, every text field
+// of the record zero-terminated within its width, rows behind a table's end
+// all zero, an IP checked only where it is available, and a current series
+// that names a used row. The loaded record, written out and read back, must
+// be the same record, except where the file format itself cannot carry it
+// (listed at SkipRoundTrip).
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "config/DriverConfig.h"
+#include "config/SelectionRules.h"
+#include "ini/ConfigFile.h"
+#include "ini/ConfigMapping.h"
+#include "ini/IniFile.h"
+#include "platform/Platform.h"
+
+namespace {
+
+template <size_t N>
+bool Terminated(const char (&field)[N])
+{
+    return std::memchr(field, 0, N) != nullptr;
+}
+
+// One memcmp rather than a byte loop: the loop's comparisons would each be
+// traced by the fuzzer's instrumentation over more than a megabyte.
+template <typename T>
+bool AllZero(const T& value)
+{
+    static const T zero{};
+    return std::memcmp(&value, &zero, sizeof value) == 0;
+}
+
+std::string Folded(const char* text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+void CheckRecord(const DriverConfig& config)
+{
+    FUZZ_CHECK(Terminated(config.folder));
+    FUZZ_CHECK(Terminated(config.mcuName));
+    const int mcuRows = McuRowCount(config);
+    FUZZ_CHECK(mcuRows >= 1);
+    for (int m = 0; m < MAX_MCU_ENTRIES; ++m) {
+        FUZZ_CHECK(Terminated(config.mcus[m].series));
+        FUZZ_CHECK(Terminated(config.mcus[m].parts));
+        if (m >= mcuRows)
+            FUZZ_CHECK(AllZero(config.mcus[m]));
+    }
+    for (int t = 0; t < MAX_MCU_ENTRIES; ++t) {
+        const int rows = IpRowCount(config, t);
+        for (int i = 0; i < MAX_IP_ENTRIES; ++i) {
+            const IpEntry& row = config.ipTables[t][i];
+            FUZZ_CHECK(Terminated(row.name));
+            FUZZ_CHECK(Terminated(row.seriesFilter));
+            if (i >= rows) {
+                FUZZ_CHECK_MSG(AllZero(row), "table " + std::to_string(t) + " row " + std::to_string(i));
+                continue;
+            }
+            FUZZ_CHECK(row.checked == 0 || row.checked == 1);
+            if (t < mcuRows) {
+                FUZZ_CHECK(row.available == IsIpAvailable(row, config.mcus[t].series));
+                FUZZ_CHECK(!row.checked || row.available);
+            }
+        }
+    }
+}
+
+// Records the file format cannot carry as they stand: a name that a written
+// line would turn into a section header or whose section name would end at
+// its ']'; two names that became one when cut to their field; a series named
+// exactly "ALL", which is never written to [MCU].
+bool SkipRoundTrip(const DriverConfig& config)
+{
+    auto unwritable = [](const char* name) { return name[0] == '[' || std::strchr(name, ']') != nullptr; };
+    std::set<std::string> series;
+    const int mcuRows = McuRowCount(config);
+    for (int m = 0; m < mcuRows; ++m) {
+        const char* name = config.mcus[m].series;
+        const bool appendedAll = m == mcuRows - 1 && mcuRows < MAX_MCU_ENTRIES && std::strcmp(name, "ALL") == 0;
+        if (!appendedAll && std::strcmp(name, "ALL") == 0)
+            return true;
+        if (unwritable(name) || !series.insert(Folded(name)).second)
+            return true;
+        std::set<std::string> names;
+        const int rows = IpRowCount(config, m);
+        for (int i = 0; i < rows; ++i) {
+            if (unwritable(config.ipTables[m][i].name) || !names.insert(Folded(config.ipTables[m][i].name)).second)
+                return true;
+        }
+    }
+    return false;
+}
+
+void CheckRoundTrip(const DriverConfig& loaded, const std::string& file)
+{
+    ConfigHeader out;
+    InitConfigHeader(out, "1.0", "Orvanta");
+    out.configPath = file;
+    out.baseFolder = RemoveLastComponent(file);
+    out.config = const_cast<DriverConfig*>(&loaded);
+    out.writeMapping = WriteConfigSections;
+    CIniFile written;
+    WriteInformation(written, &out, g_iniWriteOps);
+    const std::string text = written.ToText();
+
+    static DriverConfig again;
+    ConfigHeader in;
+    InitConfigHeader(in, "1.0", "Orvanta");
+    in.configPath = file;
+    in.baseFolder = out.baseFolder;
+    in.config = &again;
+    in.readMapping = ReadConfigSections;
+    CIniFile read;
+    read.Parse(text);
+    ReadInformation(read, &in, g_iniReadOps);
+    NormalizeConfig(again);
+    // The folder is written without a trailing separator and read back so.
+    static DriverConfig expected;
+    expected = loaded;
+    std::string folder = expected.folder;
+    if (folder.size() > 1 && EndsWithSeparator(folder)) {
+        folder.pop_back();
+        CopyText(expected.folder, folder);
+    }
+    FUZZ_CHECK_MSG(IsConfigDirty(expected, again) == 0, "written text:\n" + text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string file = CombinePath(FuzzScratchDir(), "ravel_tool.ini");
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    // Static: the record is well over a megabyte.
+    static DriverConfig config;
+    std::memset(&config, 0x5A, sizeof config);  // garbage the load must not leave behind
+    std::string error;
+    LoadConfigFile(file, config, &error, 0);
+    CheckRecord(config);
+
+    SelectSavedMcu(config);
+    FUZZ_CHECK(config.mcuIndex >= 0 && config.mcuIndex < McuRowCount(config));
+    FUZZ_CHECK(Terminated(config.mcuName));
+
+    if (!SkipRoundTrip(config))
+        CheckRoundTrip(config, file);
+    return 0;
+}
+
+void MakeSeedInputs(const std::string& dataDir, std::vector<std::string>& seeds)
+{
+    for (const std::string& file : ListFiles(dataDir, [](const std::string& p) { return EndsWith(p, ".ini"); }))
+        seeds.push_back(ReadFileBytes(file));
+    seeds.push_back(
+        "[Config]\r\nPath=\"../lib/driver\"\r\nMCU=\"zr5a1\"\r\n\r\n[MCU]\r\nZR5A1=\"KQ2260\"\r\nZR5=\"X\"\r\n\r\n"
+        "[IP_list_ZR5A1]\r\nGPIO=true,\"ZR5A1\"\r\nDAC=T,\"ZR7A1\"\r\nUART=yes,\"\"\r\n\r\n[IP_list_ZR5]\r\n"
+        "ADC=TRUE,\"ZR5A1;ZR5B1\"\r\n\r\n[IP_list_ALL]\r\nX=true\r\n");
+}
