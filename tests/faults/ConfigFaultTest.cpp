@@ -136,8 +136,9 @@ TEST_F(ConfigFaults, TenMegabyteFilesLoad)
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(ReadFileOrDie(m_config), *text);
         // The last shape's current series lists all its IPs.
-        if (text == &wantedLast)
+        if (text == &wantedLast) {
             EXPECT_NE(r.out.find("IP255"), std::string::npos);
+        }
     }
 }
 
