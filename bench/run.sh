@@ -1,0 +1,172 @@
+#!/bin/sh
+# Runs every benchmark and writes a short table of the figures against their
+# targets to bench/results.md (and prints it). Each comparison is measured
+# side by side in one run, so that a busy machine slows both sides alike.
+#
+#   ./bench/run.sh            # everything (about five minutes)
+#   BENCH_QUICK=1 ./bench/run.sh   # fewer runs, for trying the script out
+set -eu
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+
+dir=build-bench
+if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVEL_BUILD_BENCH=ON -DRAVEL_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$dir"
+
+exe=$PWD/$dir/ravel_tool
+stats=$PWD/$dir/bench/bench_process_stats
+work=$(mktemp -d "${TMPDIR:-/tmp}/ravel_bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+rows=$work/rows.md
+: >"$rows"
+
+if [ -n "${BENCH_QUICK:-}" ]; then
+    runs="--runs 3"
+    gbench="--benchmark_min_time=0.05"
+else
+    runs="--min-runs 10"
+    gbench="--benchmark_min_time=1"
+fi
+
+row() { # what, measured, target, verdict
+    printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4" >>"$rows"
+}
+verdict() { # value limit: "met" when value <= limit
+    awk -v v="$1" -v l="$2" 'BEGIN { print (v <= l) ? "met" : "**missed**" }'
+}
+# A column of a Google Benchmark CSV line: csv_field FILE NAME-PREFIX COLUMN-NAME
+csv_field() {
+    awk -F, -v name="$2" -v col="$3" '
+        $1 == "name" { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); idx[h] = i } next }
+        !("name" in idx) { next }
+        { n = $1; gsub(/"/, "", n) }
+        index(n, name) == 1 { print $(idx[col]); exit }' "$1"
+}
+# Mean seconds of a hyperfine CSV row: mean_of FILE NAME
+mean_of() {
+    awk -F, -v name="$2" 'NR > 1 && $1 == name { print $2 }' "$1"
+}
+mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
+
+echo "== IsConfigDirty, two full equal records"
+"$dir/bench/bench_config" $gbench --benchmark_out="$work/dirty.csv" --benchmark_out_format=csv
+for arg in 0 1; do
+    t=$(csv_field "$work/dirty.csv" "BM_IsConfigDirty_FullEqual/$arg" cpu_time)
+    pct=$(csv_field "$work/dirty.csv" "BM_IsConfigDirty_FullEqual/$arg" pct_of_50ms_tick)
+    label=$([ "$arg" = 0 ] && echo "identical copies" || echo "equal ignoring case")
+    row "IsConfigDirty, 16×256 rows, $label" "$(printf '%.0f µs per call, %.2f%% of a 50 ms tick' "$t" "$pct")" \
+        "(none set)" "—"
+done
+
+echo "== Loading and saving a full configuration file"
+"$dir/bench/bench_config_file" $gbench --benchmark_out="$work/file.csv" --benchmark_out_format=csv
+for what in Load Save; do
+    tool=$(csv_field "$work/file.csv" "BM_${what}FullConfigFile" tool_ms)
+    plain=$(csv_field "$work/file.csv" "BM_${what}FullConfigFile" plain_ms)
+    ratio=$(csv_field "$work/file.csv" "BM_${what}FullConfigFile" ratio)
+    kb=$(csv_field "$work/file.csv" "BM_${what}FullConfigFile" file_kb)
+    base=$([ "$what" = Load ] && echo "reading the file" || echo "replacing the file safely")
+    row "$what a full configuration file (16 series × 256 IPs, $(printf '%.0f' "$kb") KB)" \
+        "$(printf '%.2f ms; %.1f× %s (%.2f ms)' "$tool" "$ratio" "$base" "$plain")" "(none set)" "—"
+done
+
+# A configuration file that points at a library; the example library's
+# selection (every IP) differs from the first-run one, so each generation
+# below rewrites both files.
+cfg=$work/ravel_tool.ini
+cp tests/data/first_run.ini "$cfg"
+
+if "$exe" generate --help >/dev/null 2>&1 && [ -f examples/driver/drv.c ]; then
+    echo "== Generation on the example library, against process start"
+    mkdir -p "$work/example.orig"
+    cp -R examples/driver/. "$work/example.orig/"
+    cp -R "$work/example.orig" "$work/example"
+    restore_example="cp $work/example.orig/drv.c $work/example/drv.c && cp $work/example.orig/inc/drv.h $work/example/inc/drv.h"
+    hyperfine -N $runs --warmup 3 --export-csv "$work/example.csv" \
+        --prepare "sh -c '$restore_example'" -n generate "$exe --config $cfg generate --folder $work/example" \
+        -n version "$exe --version"
+    g=$(mean_of "$work/example.csv" generate)
+    v=$(mean_of "$work/example.csv" version)
+    row "Generate on the example library vs \`ravel_tool --version\`" \
+        "$(awk -v g="$g" -v v="$v" 'BEGIN { printf "%.1f ms vs %.1f ms: %.2f×, +%.1f ms", g*1000, v*1000, g/v, (g-v)*1000 }')" \
+        "little above process start" "$(awk -v g="$g" -v v="$v" 'BEGIN { print ((g - v) < 0.050) ? "met (< 50 ms added)" : "**missed**" }')"
+
+    echo "== Generation on a 50 MB library, against cp of the same two files"
+    "$dir/bench/bench_make_library" examples/driver "$work/big.orig" 50
+    cp -R "$work/big.orig" "$work/big"
+    mkdir -p "$work/copy/inc"
+    size=$(($(stat -c %s "$work/big.orig/drv.c") + $(stat -c %s "$work/big.orig/inc/drv.h")))
+    restore_big="cp $work/big.orig/drv.c $work/big/drv.c && cp $work/big.orig/inc/drv.h $work/big/inc/drv.h"
+    hyperfine $runs --warmup 1 --export-csv "$work/big.csv" --prepare "$restore_big" \
+        -n generate "$exe --config $cfg generate --folder $work/big" \
+        -n cp "cp $work/big/drv.c $work/copy/drv.c && cp $work/big/inc/drv.h $work/copy/drv.h" \
+        -n "cp+sync" "cp $work/big/drv.c $work/copy/drv.c && cp $work/big/inc/drv.h $work/copy/drv.h && sync $work/copy/drv.c $work/copy/drv.h"
+    g=$(mean_of "$work/big.csv" generate)
+    c=$(mean_of "$work/big.csv" cp)
+    s=$(mean_of "$work/big.csv" "cp+sync")
+    ratio=$(awk -v g="$g" -v c="$c" 'BEGIN { printf "%.2f", g / c }')
+    row "Generate on a $(mb "$size") MB library vs \`cp\` of the two files" \
+        "$(awk -v g="$g" -v c="$c" -v s="$s" 'BEGIN { printf "%.0f ms vs %.0f ms: **%.2f×** (cp with sync of the copies: %.0f ms, %.2f×)", g*1000, c*1000, g/c, s*1000, g/s }')" \
+        "≤ 2.0×" "$(verdict "$ratio" 2.0)"
+
+    echo "== Peak resident size"
+    sh -c "$restore_big"
+    rss=$("$stats" rss -- "$exe" --config "$cfg" generate --folder "$work/big" | sed -n 's/.*max_rss_kb=\([0-9]*\).*/\1/p')
+    start=$("$stats" rss -- "$exe" --version | sed -n 's/.*max_rss_kb=\([0-9]*\).*/\1/p')
+    limit=$((3 * size / 1024 + start))
+    row "Peak resident size, generate on the $(mb "$size") MB library" \
+        "$(awk -v r="$rss" -v s="$start" -v f="$size" 'BEGIN { printf "%.1f MB = %.2f× the files + %.1f MB process start", r/1024, (r-s)*1024/f, s/1024 }')" \
+        "≤ 3× the files + process start ($(awk -v l="$limit" 'BEGIN { printf "%.1f MB", l/1024 }'))" "$(verdict "$rss" "$limit")"
+else
+    row "Generation benchmarks" "skipped: this build has no \`generate\` command or example library" "" ""
+fi
+
+echo "== The window idle under Xvfb"
+if [ "$(uname)" = Linux ] && command -v xvfb-run >/dev/null 2>&1; then
+    for setup in first-run full; do
+        if [ "$setup" = full ]; then
+            # Sixteen series of 256 IPs: the change check's worst case on every tick.
+            awk 'BEGIN {
+                printf "[Config]\r\nPath=\"\"\r\nMCU=\"S10\"\r\n\r\n[MCU]\r\n"
+                for (m = 10; m < 26; m++) printf "S%d=\"P%d\"\r\n", m, m
+                for (m = 10; m < 26; m++) {
+                    printf "\r\n[IP_list_S%d]\r\n", m
+                    for (k = 0; k < 256; k++) printf "PERIPHERAL_%d=true,\"S%d;ZR7A1;ZR5A1;ZR5B1;ZR5C1\"\r\n", k, m
+                }
+            }' >"$work/full.ini"
+            config=$work/full.ini
+        else
+            config=$cfg
+        fi
+        out=$(xvfb-run -a "$stats" idle 3 10 -- "$exe" --config "$config" 2>&1 | grep core_pct || true)
+        pct=$(echo "$out" | sed -n 's/.*core_pct=\([0-9.]*\).*/\1/p')
+        if [ -n "$pct" ]; then
+            row "Window open and idle for 10 s under Xvfb ($setup configuration)" \
+                "$(echo "$out" | sed -n 's/cpu_ms=\([0-9]*\) window_ms=\([0-9]*\) core_pct=\([0-9.]*\)/\1 ms CPU in \2 ms: \3% of one core/p')" \
+                "< 1% of one core" "$(awk -v p="$pct" 'BEGIN { print (p < 1.0) ? "met" : "**missed**" }')"
+        else
+            row "Window idle ($setup configuration)" "not measured: the window did not stay open" "< 1% of one core" "**missed**"
+        fi
+    done
+else
+    row "Window idle" "skipped: needs Linux and xvfb-run" "" ""
+fi
+
+cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')
+mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo 2>/dev/null)
+os=$( (. /etc/os-release && echo "$PRETTY_NAME") 2>/dev/null || uname -s)
+{
+    echo "# Benchmark results"
+    echo
+    echo "Measured by \`./bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $cpu, $(nproc) cores, $mem,"
+    echo "$os, kernel $(uname -r); Release build. The machine is shared, so absolute times"
+    echo "vary from run to run; the ratios are taken side by side within one run."
+    echo
+    echo "| benchmark | measured | target | |"
+    echo "|---|---|---|---|"
+    cat "$rows"
+} >bench/results.md
+echo
+cat bench/results.md
