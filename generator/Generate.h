@@ -45,6 +45,12 @@ struct GenerateReport {
     std::vector<std::string> changedFiles;  // files actually rewritten
 };
 
+// Writes a plan's new texts: every file that changes is checked first, then
+// replaced; when a later replacement fails, the files already replaced are put
+// back. A file whose text would not change is not touched. Returns 1 on
+// success, 0 with report->error set ("<file>: <cause>") on failure.
+int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report);
+
 // Rewrites drv.c and inc/drv.h from the record's current IP table: both
 // files or neither. A file whose text would not change is not rewritten.
 // Returns 1 on success, 0 with report->error set on failure.
