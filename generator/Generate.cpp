@@ -60,8 +60,12 @@ bool CheckIpNames(const DriverConfig& config, std::vector<std::string>& warnings
             return false;
         }
         if (!IsCIdentifier(name)) {
-            warnings.push_back(item + ": not a C identifier, so the generated \"" + Printable(IpEnumName(name)) +
-                               "\" and \"" + Printable(CreateFileFunctionName(name)) + "\" cannot compile");
+            std::string broken;
+            for (const std::string& generated : {IpEnumName(name), CreateFileFunctionName(name)}) {
+                if (!IsCIdentifier(generated))
+                    broken += (broken.empty() ? "\"" : " and \"") + Printable(generated) + "\"";
+            }
+            warnings.push_back(item + ": not a C identifier, so the generated " + broken + " cannot compile");
         }
     }
     return true;
