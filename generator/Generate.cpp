@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "generator/Rewrite.h"
 #include "platform/Platform.h"
@@ -69,6 +70,30 @@ bool CheckIpNames(const DriverConfig& config, std::vector<std::string>& warnings
         }
     }
     return true;
+}
+
+// Compares in pieces, so that a large file is not held twice more. False
+// with the reason in *why when the file differs or cannot be read.
+bool FileHolds(const std::string& path, const std::string& text, std::string* why)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *why = path + ": cannot be read again before writing; nothing was written";
+        return false;
+    }
+    char piece[65536];
+    size_t offset = 0;
+    bool same = true;
+    while (same && in) {
+        in.read(piece, sizeof piece);
+        const size_t n = static_cast<size_t>(in.gcount());
+        same = n <= text.size() - offset && text.compare(offset, n, piece, n) == 0;
+        offset += n;
+    }
+    if (same && in.eof() && offset == text.size())
+        return true;
+    *why = path + ": changed on disk since it was read; nothing was written, run again";
+    return false;
 }
 
 }  // namespace
@@ -171,9 +196,18 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
     if (plan.HeaderChanges())
         changes.push_back({&plan.headerPath, &plan.oldHeader, &plan.newHeader});
 
-    // Every file that is to change must be replaceable before any is touched.
+    if (changes.empty())
+        return 1;
+    // Never write over bytes that were not seen: an edit saved since the plan
+    // was made would be lost.
     for (const Change& change : changes) {
-        if (!CanReplaceFile(*change.path, &out.error))
+        if (!FileHolds(*change.path, *change.oldText, &out.error))
+            return 0;
+    }
+    // Both files must be replaceable before either is touched, so that the
+    // pair is generated together or not at all.
+    for (const std::string* path : {&plan.sourcePath, &plan.headerPath}) {
+        if (!CanReplaceFile(*path, &out.error))
             return 0;
     }
     for (size_t i = 0; i < changes.size(); ++i) {

@@ -45,9 +45,10 @@ struct GenerateReport {
     std::vector<std::string> changedFiles;  // files actually rewritten
 };
 
-// Writes a plan's new texts: every file that changes is checked first, then
-// replaced; when a later replacement fails, the files already replaced are put
-// back. A file whose text would not change is not touched. Returns 1 on
+// Writes a plan's new texts. When anything changes, both files are checked
+// first, then each file whose text changes is replaced; when the second
+// replacement fails, the first is put back. A file whose text would not
+// change is not touched. Returns 1 on
 // success, 0 with report->error set ("<file>: <cause>") on failure.
 int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report);
 

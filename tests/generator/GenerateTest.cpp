@@ -153,15 +153,23 @@ TEST_F(Library, ReadOnlyHeaderLeavesBothFilesAlone)
     EXPECT_EQ(GenerateExpectingFailure(), m_header + ": file is read-only");
 }
 
-TEST_F(Library, ReadOnlyHeaderThatNeedsNoChangeIsNotInTheWay)
+TEST_F(Library, ReadOnlyFilesMatterOnlyWhenSomethingIsWritten)
 {
+    // The header is up to date, but drv.c changes: the pair is refused as one.
     WriteFileOrDie(m_header, ReadFileOrDie(kExpected + "/inc/drv.h"));
     ASSERT_EQ(chmod(m_header.c_str(), 0444), 0);
+    EXPECT_EQ(GenerateExpectingFailure(), m_header + ": file is read-only");
+
+    // Both up to date: nothing to write, nothing refused.
+    WriteFileOrDie(m_source, ReadFileOrDie(kExpected + "/drv.c"));
+    ASSERT_EQ(chmod(m_source.c_str(), 0444), 0);
+    const FileState source = StateOf(m_source);
     const FileState header = StateOf(m_header);
     GenerateReport report;
     ASSERT_EQ(GenerateDriver(*m_config, &report), 1) << report.error;
-    EXPECT_EQ(report.changedFiles, std::vector<std::string>{m_source});
-    EXPECT_EQ(ReadFileOrDie(m_source), ReadFileOrDie(kExpected + "/drv.c"));
+    EXPECT_EQ(report.error, "");
+    EXPECT_TRUE(report.changedFiles.empty());
+    EXPECT_TRUE(StateOf(m_source) == source);
     EXPECT_TRUE(StateOf(m_header) == header);
 }
 
@@ -268,6 +276,30 @@ TEST_F(Library, WriteThatFailsPartWayLeavesBothFilesAsTheyWere)
         EXPECT_EQ(TreeListing(m_dir.Path()), listing);
     }
     EXPECT_EQ(GenerateUnderFileSizeLimit(*m_config, RLIM_INFINITY), "succeeded");
+}
+
+TEST_F(Library, AStalePlanWritesNothing)
+{
+    GenerationPlan plan;
+    std::string error;
+    ASSERT_EQ(PlanGeneration(*m_config, plan, &error), 1) << error;
+    WriteFileOrDie(m_header, ReadFileOrDie(m_header) + "/* saved in an editor meanwhile */\r\n");
+    const FileState source = StateOf(m_source);
+    const FileState header = StateOf(m_header);
+    GenerateReport report;
+    EXPECT_EQ(ApplyGenerationPlan(plan, &report), 0);
+    EXPECT_EQ(report.error, m_header + ": changed on disk since it was read; nothing was written, run again");
+    EXPECT_TRUE(StateOf(m_source) == source);
+    EXPECT_TRUE(StateOf(m_header) == header);
+}
+
+TEST_F(Library, SuccessReportsTheFilesWritten)
+{
+    GenerateReport report;
+    ASSERT_EQ(GenerateDriver(*m_config, &report), 1) << report.error;
+    EXPECT_EQ(report.error, "");
+    EXPECT_TRUE(report.warnings.empty());
+    EXPECT_EQ(report.changedFiles, (std::vector<std::string>{m_source, m_header}));
 }
 
 TEST_F(Library, PlanningTouchesNothing)
