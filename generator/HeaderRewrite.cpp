@@ -36,18 +36,17 @@ SourceRegion FindIpEnumRegion(SourceRewriter& rewriter)
                     break;
                 }
                 region.end = p;
+                region.opener = openedAt;
                 region.found = 1;
                 break;
             }
         }
     }
-    if (!region.found)
-        region.start = 0;
     rewriter.reader.Rewind();
     return region;
 }
 
-SourceRegion FindPrototypeRegion(SourceRewriter& rewriter)
+SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence)
 {
     SourceRegion region;
     bool inGroup = false;
@@ -58,6 +57,16 @@ SourceRegion FindPrototypeRegion(SourceRewriter& rewriter)
         const char* line = nullptr;
         if (!rewriter.ReadLine(&line))
             break;
+        if (fence && fence->found && fence->opener <= p && p <= fence->end) {
+            // The enumeration's lines belong to it: they open nothing here,
+            // and a run that reaches them ends before them.
+            if (inRun) {
+                region.end = p;
+                region.found = 1;
+                break;
+            }
+            continue;
+        }
         if (inRun) {
             if (!IsPrototypeLine(line) && !rewriter.CurrentLineIsEmpty()) {
                 region.end = p;
@@ -71,6 +80,7 @@ SourceRegion FindPrototypeRegion(SourceRewriter& rewriter)
                 inRun = true;
             }
         } else if (IsDocLine(line) && IsDefgroupLine(line, kPrototypeGroup)) {
+            region.opener = p;
             inGroup = true;
             region.progress = 1;
         }
@@ -120,9 +130,8 @@ int RewriteDriverHeader(const std::string& path, const DriverConfig& config, Rew
         return 0;
     result.oldText.assign(rewriter.reader.buffer, rewriter.reader.length);
 
-    RegionPlan regions[] = {{FindIpEnumRegion(rewriter), WriteIpEnum},
-                            {FindPrototypeRegion(rewriter), WritePrototypes}};
-    const SourceRegion& enumRegion = regions[0].region;
+    const SourceRegion enumRegion = FindIpEnumRegion(rewriter);
+    RegionPlan regions[] = {{enumRegion, WriteIpEnum}, {FindPrototypeRegion(rewriter, &enumRegion), WritePrototypes}};
     if (!enumRegion.found) {
         const char* why = enumRegion.progress == 0   ? "no \"typedef enum\" line found"
                           : enumRegion.progress == 3 ? "the enumeration closing with \"EM_IP\" is written on one line"

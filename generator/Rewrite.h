@@ -20,6 +20,9 @@ struct SourceRegion {
     int found = 0;
     size_t start = 0;
     size_t end = 0;
+    // Position of the line that opened the region ("@defgroup" or "typedef
+    // enum"), which stays in the file.
+    size_t opener = 0;
     // How far the locating pass got when `found` stays 0, for the warning:
     // 0 no opening marker, 1 opened but never closed, 2 (prototypes) a run
     // that reaches the end of the file, 3 (enumeration) opened and closed on
@@ -55,7 +58,11 @@ int LastSelectedIpIndex(const DriverConfig& config);
 // Locating passes: each rewinds the reader before and after and writes nothing.
 SourceRegion FindCreateFileTableRegion(SourceRewriter& rewriter);
 SourceRegion FindIpEnumRegion(SourceRewriter& rewriter);
-SourceRegion FindPrototypeRegion(SourceRewriter& rewriter);
+// With a fence (the located enumeration), the fenced lines, from the one
+// that opened it to its closing line, are not looked at, except that a run
+// reaching them ends there: the two regions then never overlap, and the
+// next run finds the same regions again.
+SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence = nullptr);
 
 // Generated lines, each ending in CR LF.
 void WriteCreateFileTable(SourceRewriter& rewriter, const DriverConfig& config);

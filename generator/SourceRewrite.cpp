@@ -124,6 +124,8 @@ SourceRegion FindCreateFileTableRegion(SourceRewriter& rewriter)
             break;
         if (IsDocLine(line)) {
             if (IsDefgroupLine(line, kTableGroup)) {
+                if (!inGroup)
+                    region.opener = p;
                 inGroup = true;
                 region.progress = 1;
             } else if (IsGroupEndLine(line) && inGroup) {
