@@ -1,0 +1,199 @@
+// The rewrite of drv.c and inc/drv.h on any text and any selection: no crash;
+// every line outside the located regions comes out with only trailing blanks
+// and tabs removed and a CR LF end, the regions hold exactly the generated
+// lines, and a second run over the output gives the same bytes.
+//
+// Input: byte 0 picks the series (the current IP table), bytes 1-4 the checked
+// bits of its rows, byte 5 the number of rows (1 to 27) and whether some get
+// long names; then drv.c up to the first zero byte, then inc/drv.h (which may
+// itself hold zero bytes: such a file must be refused, not rewritten).
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "config/DriverConfig.h"
+#include "config/SelectionRules.h"
+#include "generator/Rewrite.h"
+#include "platform/Platform.h"
+
+namespace {
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Lines as users' editors see them: cut at LF, with one CR before it part of
+// the line end.
+struct Line {
+    size_t position;
+    std::string text;
+};
+std::vector<Line> SplitLines(const std::string& text)
+{
+    std::vector<Line> lines;
+    size_t p = 0;
+    while (p < text.size()) {
+        size_t lf = text.find('\n', p);
+        size_t end = lf == std::string::npos ? text.size() : lf;
+        size_t contentEnd = (lf != std::string::npos && end > p && text[end - 1] == '\r') ? end - 1 : end;
+        lines.push_back(Line{p, text.substr(p, contentEnd - p)});
+        p = lf == std::string::npos ? text.size() : lf + 1;
+    }
+    return lines;
+}
+
+std::string Generated(RegionWriter write, const DriverConfig& config)
+{
+    static const std::string blank = [] {
+        std::string path = CombinePath(FuzzScratchDir(), "blank.txt");
+        WriteBytes(path, "");
+        return path;
+    }();
+    SourceRewriter scratch;
+    FUZZ_CHECK(scratch.Open(blank) == 1);
+    write(scratch, config);
+    std::string text = scratch.output;
+    scratch.Close();
+    return text;
+}
+
+// The text the pass must produce, built from the located regions without the
+// library's own pass or line reader.
+std::string Expected(const std::string& text, const RegionPlan* regions, size_t count, const DriverConfig& config)
+{
+    std::string out;
+    for (const Line& line : SplitLines(text)) {
+        bool claimed = false;
+        for (size_t i = 0; i < count && !claimed; ++i) {
+            const SourceRegion& r = regions[i].region;
+            if (!r.found)
+                continue;
+            if (r.start <= line.position && line.position < r.end) {
+                claimed = true;
+            } else if (line.position == r.end) {
+                out += Generated(regions[i].write, config);
+                out += std::string(TrimRight(line.text)) + "\r\n";
+                claimed = true;
+            }
+        }
+        if (!claimed)
+            out += std::string(TrimRight(line.text)) + "\r\n";
+    }
+    return out;
+}
+
+void CheckFile(const std::string& path, const std::string& text, bool header, const DriverConfig& config)
+{
+    RewriteResult result;
+    std::string error;
+    const int ok = header ? RewriteDriverHeader(path, config, result, &error)
+                          : RewriteDriverSource(path, config, result, &error);
+    if (text.find('\0') != std::string::npos) {
+        FUZZ_CHECK(ok == 0);
+        FUZZ_CHECK(error.rfind(path + ": ", 0) == 0);
+        return;
+    }
+    FUZZ_CHECK_MSG(ok == 1, error);
+    FUZZ_CHECK(result.oldText == text);
+
+    SourceRewriter rewriter;
+    FUZZ_CHECK(rewriter.Open(path) == 1);
+    std::vector<RegionPlan> regions;
+    if (header) {
+        const SourceRegion enumRegion = FindIpEnumRegion(rewriter);
+        regions.push_back(RegionPlan{enumRegion, WriteIpEnum});
+        regions.push_back(RegionPlan{FindPrototypeRegion(rewriter, &enumRegion), WritePrototypes});
+    } else {
+        regions.push_back(RegionPlan{FindCreateFileTableRegion(rewriter), WriteCreateFileTable});
+    }
+    rewriter.Close();
+    const std::string expected = Expected(text, regions.data(), regions.size(), config);
+    FUZZ_CHECK_MSG(result.newText == expected, "input:\n" + text + "\noutput:\n" + result.newText);
+
+    // The output rewritten once more gives the same bytes.
+    WriteBytes(path, result.newText);
+    RewriteResult again;
+    FUZZ_CHECK((header ? RewriteDriverHeader(path, config, again, &error)
+                       : RewriteDriverSource(path, config, again, &error)) == 1);
+    FUZZ_CHECK_MSG(again.newText == result.newText,
+                   "first output:\n" + result.newText + "\nsecond output:\n" + again.newText);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 6)
+        return 0;
+    static DriverConfig config;
+    static const DriverConfig firstRun = [] {
+        DriverConfig c;
+        MakeFirstRunConfig(c, "/opt/ravel/ravel_tool");
+        NormalizeConfig(c);
+        return c;
+    }();
+    config = firstRun;
+    config.mcuIndex = data[0] % McuRowCount(config);
+    IpEntry* table = CurrentIpTable(config);
+    const uint32_t mask = static_cast<uint32_t>(data[1]) | (static_cast<uint32_t>(data[2]) << 8) |
+                          (static_cast<uint32_t>(data[3]) << 16) | (static_cast<uint32_t>(data[4]) << 24);
+    // At least one row: loading gives every empty table the catalog, so the
+    // current table is never empty (and with no row the prototype list would
+    // generate no prototype line for the next run to find).
+    const int rows = 1 + (data[5] & 0x7F) % BUILTIN_IP_COUNT;
+    for (int i = 0; i < BUILTIN_IP_COUNT; ++i) {
+        if (i >= rows) {
+            table[i] = IpEntry{};
+            continue;
+        }
+        // Checked whether available or not: a checked unavailable IP counts
+        // as not selected.
+        table[i].checked = (mask >> i) & 1;
+        if ((data[5] & 0x80) && i % 5 == 0) {
+            const std::string longName = "PERIPHERAL_WITH_A_LONG_NAME_" + std::to_string(i);
+            CopyText(table[i].name, longName);
+        }
+    }
+
+    const std::string input(reinterpret_cast<const char*>(data) + 6, size - 6);
+    const size_t split = input.find('\0');
+    const std::string source = input.substr(0, split);
+    const std::string header = split == std::string::npos ? std::string() : input.substr(split + 1);
+    const std::string dir = FuzzScratchDir();
+    const std::string sourcePath = CombinePath(dir, "drv.c");
+    const std::string headerPath = CombinePath(dir, "drv.h");
+    WriteBytes(sourcePath, source);
+    WriteBytes(headerPath, header);
+    CheckFile(sourcePath, source, false, config);
+    CheckFile(headerPath, header, true, config);
+    return 0;
+}
+
+void MakeSeedInputs(const std::string& dataDir, std::vector<std::string>& seeds)
+{
+    // Each golden case's input pair, and the example library's, under a few
+    // selections.
+    std::vector<std::string> folders;
+    for (const std::string& file :
+         ListFiles(dataDir, [](const std::string& p) { return EndsWith(p, "drv.c"); })) {
+        folders.push_back(file.substr(0, file.size() - 5));
+    }
+    folders.push_back(std::string(RAVEL_SOURCE_DIR) + "/examples/driver/");
+    const char selections[][6] = {
+        {0, '\xff', '\xff', '\xff', '\x07', 26},
+        {3, '\x55', '\x21', '\x00', '\x04', 26},
+        {1, 0, 0, 0, 0, 26},
+        {5, '\x01', 0, 0, 0, static_cast<char>(0x80 | 11)},
+    };
+    for (const std::string& folder : folders) {
+        const std::string source = ReadFileBytes(folder + "drv.c");
+        const std::string header = ReadFileBytes(folder + "inc/drv.h");
+        if (source.empty() && header.empty())
+            continue;
+        for (const auto& selection : selections)
+            seeds.push_back(std::string(selection, 6) + source + std::string(1, '\0') + header);
+    }
+}
