@@ -1,0 +1,102 @@
+#include "AppTestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/Prompts.h"
+#include "ini/ConfigFile.h"
+
+void EnsureTestApp()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    // Lives for the whole test program.
+    new QApplication(argc, argv);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+PromptRecorder::PromptRecorder()
+{
+    SetPromptHandler([this](QMessageBox& box) {
+        m_prompts.push_back(
+            {box.windowTitle(), box.text(), box.detailedText(), box.icon(), box.standardButtons()});
+        if (m_during) {
+            auto action = std::move(m_during);
+            m_during = nullptr;
+            action();
+        }
+        QMessageBox::StandardButton answer = QMessageBox::No;
+        if (!m_answers.empty()) {
+            answer = m_answers.front();
+            m_answers.pop_front();
+        } else if (!(box.standardButtons() & QMessageBox::No)) {
+            answer = QMessageBox::Ok;
+        }
+        return answer;
+    });
+}
+
+PromptRecorder::~PromptRecorder()
+{
+    SetPromptHandler(nullptr);
+}
+
+int PromptRecorder::Count(const QString& caption) const
+{
+    int n = 0;
+    for (const RecordedPrompt& prompt : m_prompts)
+        n += prompt.caption == caption ? 1 : 0;
+    return n;
+}
+
+QWidget* FindTopLevel(const char* objectName)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->objectName() == QLatin1String(objectName))
+            return widget;
+    }
+    return nullptr;
+}
+
+void WindowTest::SetUp()
+{
+    EnsureTestApp();
+    SetConfigFilePath(ConfigPath());
+    CopyTree(std::string(RAVEL_TEST_DATA_DIR) + "/app/driver", LibraryFolder());
+}
+
+void WindowTest::TearDown()
+{
+    m_window.reset();
+    SetFolderChooser(nullptr);
+    SetConfigFilePath(std::string());
+}
+
+CDriverConfigDlg& WindowTest::OpenWindow()
+{
+    m_window = std::make_unique<CDriverConfigDlg>();
+    m_window->show();
+    return *m_window;
+}
+
+void WindowTest::SetFolder(const std::string& folder)
+{
+    m_window->FolderEdit()->setText(QString::fromLocal8Bit(folder.c_str()));
+    Tick();
+}
