@@ -223,6 +223,8 @@ void CDriverConfigDlg::OnInitDialog()
     FillMcuCombo();
     FillIpList();
     UpdateControlsFromConfig();
+    // Right from the start rather than one tick later.
+    UpdateButtons();
     m_generateButton->setFocus();
 }
 

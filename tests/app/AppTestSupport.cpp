@@ -3,10 +3,76 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include "app/Prompts.h"
+#include "config/DriverConfig.h"
 #include "ini/ConfigFile.h"
+
+namespace {
+
+QStyleOptionViewItem RowOption(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text();
+    option.font = list->font();
+    option.checkState = item->checkState();
+    return option;
+}
+
+}  // namespace
+
+void ClickCheckBoxOfRow(QListWidget* list, int row)
+{
+    const QStyleOptionViewItem option = RowOption(list, row);
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+}
+
+void DoubleClickRowText(QListWidget* list, int row)
+{
+    const QStyleOptionViewItem option = RowOption(list, row);
+    const QRect text = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+    // The order a real double click arrives in.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, text.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, text.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, text.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, text.center());
+}
+
+std::vector<int> ListChecks(const QListWidget* list)
+{
+    std::vector<int> checks;
+    for (int i = 0; i < list->count(); ++i)
+        checks.push_back(list->item(i)->checkState() == Qt::Checked ? 1 : 0);
+    return checks;
+}
+
+std::vector<int> TableChecks()
+{
+    std::vector<int> checks;
+    const IpEntry* table = CurrentIpTable(g_liveConfig);
+    for (int i = 0; i < CurrentIpRowCount(g_liveConfig); ++i)
+        checks.push_back(table[i].checked ? 1 : 0);
+    return checks;
+}
+
+std::vector<int> TableAvailability()
+{
+    std::vector<int> available;
+    const IpEntry* table = CurrentIpTable(g_liveConfig);
+    for (int i = 0; i < CurrentIpRowCount(g_liveConfig); ++i)
+        available.push_back(table[i].available ? 1 : 0);
+    return available;
+}
 
 void EnsureTestApp()
 {

@@ -17,9 +17,20 @@
 #include "app/DriverConfigDlg.h"
 #include "support/TestSupport.h"
 
+class QListWidget;
 class QWidget;
 
 void EnsureTestApp();
+
+// Mouse input on a row of the IP list as a user gives it: a click on the
+// row's check box, and a double click on its text.
+void ClickCheckBoxOfRow(QListWidget* list, int row);
+void DoubleClickRowText(QListWidget* list, int row);
+
+// Check marks of the list's rows, and checked flags of the current table.
+std::vector<int> ListChecks(const QListWidget* list);
+std::vector<int> TableChecks();
+std::vector<int> TableAvailability();
 
 // Processes events until the condition holds or the time is up.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 3000);
