@@ -14,8 +14,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/ravel_tool.XXXXXX")
     trap 'rm -rf "$scratch"' EXIT
     cp ./build/ravel_tool "$scratch/"
-    cp -R ./examples/driver "$scratch/driver"
-    if "$scratch/ravel_tool" generate --help >/dev/null 2>&1; then
+    if [ -d ./examples/driver ]; then
+        cp -R ./examples/driver "$scratch/driver"
+    fi
+    if "$scratch/ravel_tool" --help | grep -q "^  generate"; then
         "$scratch/ravel_tool" list
         "$scratch/ravel_tool" generate --diff
     else

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Platform.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// Names in the folder other than the given ones (left-over temporary files).
+std::vector<std::string> Leftovers(const std::string& folder, const std::vector<std::string>& expected)
+{
+    std::vector<std::string> extra;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (std::find(expected.begin(), expected.end(), name) == expected.end())
+            extra.push_back(name);
+    }
+    return extra;
+}
+
+TEST(ExistenceTests, FilesAndFolders)
+{
+    ScratchDir dir;
+    WriteFileOrDie(dir / "f.txt", "x");
+    EXPECT_TRUE(PathExists(dir / "f.txt"));
+    EXPECT_FALSE(IsDirectory(dir / "f.txt"));
+    EXPECT_TRUE(IsDirectory(dir.Path()));
+    EXPECT_FALSE(PathExists(dir / "missing"));
+    EXPECT_FALSE(PathExists(""));
+}
+
+TEST(CreateDirectories, MakesMissingParents)
+{
+    ScratchDir dir;
+    std::string deep = dir / "a/b/c";
+    std::string error;
+    ASSERT_TRUE(CreateDirectories(deep, &error)) << error;
+    EXPECT_TRUE(IsDirectory(deep));
+    EXPECT_TRUE(CreateDirectories(deep, &error)) << "an existing folder is fine";
+
+    WriteFileOrDie(dir / "file", "x");
+    EXPECT_FALSE(CreateDirectories(dir / "file/sub", &error));
+    EXPECT_NE(error.find(dir / "file"), std::string::npos) << error;
+}
+
+TEST(ReadWholeFile, ReadsBytesExactlyAndNamesFailures)
+{
+    ScratchDir dir;
+    std::string bytes("a\0b\r\n\xff", 6);
+    WriteFileOrDie(dir / "bin", bytes);
+    std::string contents;
+    std::string error;
+    ASSERT_TRUE(ReadWholeFile(dir / "bin", contents, &error)) << error;
+    EXPECT_EQ(contents, bytes);
+
+    EXPECT_FALSE(ReadWholeFile(dir / "missing", contents, &error));
+    EXPECT_EQ(error, dir / "missing" + ": No such file or directory");
+
+    EXPECT_FALSE(ReadWholeFile(dir.Path(), contents, &error));
+    EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
+}
+
+TEST(ReplaceFile, ReplacesContentsAndKeepsPermissions)
+{
+    ScratchDir dir;
+    std::string path = dir / "drv.c";
+    WriteFileOrDie(path, "old text\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+
+    std::string error;
+    ASSERT_TRUE(ReplaceFile(path, "new text\r\n", &error)) << error;
+    EXPECT_EQ(ReadFileOrDie(path), "new text\r\n");
+    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_TRUE(Leftovers(dir.Path(), {"drv.c"}).empty());
+}
+
+TEST(ReplaceFile, CreatesAMissingFile)
+{
+    ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(ReplaceFile(dir / "new.ini", "[A]\r\n", &error)) << error;
+    EXPECT_EQ(ReadFileOrDie(dir / "new.ini"), "[A]\r\n");
+    EXPECT_EQ(ModeOf(dir / "new.ini") & 0600u, 0600u);
+}
+
+TEST(ReplaceFile, RefusesAReadOnlyFileAndLeavesItAlone)
+{
+    ScratchDir dir;
+    std::string path = dir / "drv.h";
+    WriteFileOrDie(path, "keep me\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+
+    std::string error;
+    EXPECT_FALSE(CanReplaceFile(path, &error));
+    EXPECT_EQ(error, path + ": file is read-only");
+    error.clear();
+    EXPECT_FALSE(ReplaceFile(path, "changed\n", &error));
+    EXPECT_EQ(error, path + ": file is read-only");
+    EXPECT_EQ(ReadFileOrDie(path), "keep me\n");
+    EXPECT_TRUE(Leftovers(dir.Path(), {"drv.h"}).empty());
+}
+
+TEST(ReplaceFile, RefusesAReadOnlyFolder)
+{
+    ScratchDir dir;
+    fs::create_directory(dir / "ro");
+    std::string path = dir / "ro/drv.c";
+    WriteFileOrDie(path, "keep me\n");
+    ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
+
+    std::string error;
+    EXPECT_FALSE(ReplaceFile(path, "changed\n", &error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_EQ(ReadFileOrDie(path), "keep me\n");
+}
+
+TEST(ReplaceFile, FollowsASymlinkAndKeepsTheLink)
+{
+    ScratchDir dir;
+    fs::create_directory(dir / "real");
+    WriteFileOrDie(dir / "real/drv.c", "old\n");
+    fs::create_symlink("real/drv.c", dir / "link.c");
+
+    std::string error;
+    ASSERT_TRUE(ReplaceFile(dir / "link.c", "new\n", &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.c"));
+    EXPECT_EQ(fs::read_symlink(dir / "link.c"), "real/drv.c");
+    EXPECT_EQ(ReadFileOrDie(dir / "real/drv.c"), "new\n");
+    EXPECT_TRUE(Leftovers(dir.Path(), {"real", "link.c"}).empty());
+    EXPECT_TRUE(Leftovers(dir / "real", {"drv.c"}).empty());
+}
+
+TEST(ReplaceFile, RefusesAFileWithSeveralHardLinks)
+{
+    ScratchDir dir;
+    WriteFileOrDie(dir / "a.c", "shared\n");
+    fs::create_hard_link(dir / "a.c", dir / "b.c");
+
+    std::string error;
+    EXPECT_FALSE(ReplaceFile(dir / "a.c", "changed\n", &error));
+    EXPECT_NE(error.find("hard links"), std::string::npos) << error;
+    EXPECT_EQ(ReadFileOrDie(dir / "a.c"), "shared\n");
+    EXPECT_EQ(ReadFileOrDie(dir / "b.c"), "shared\n");
+}
+
+TEST(ReplaceFile, RefusesADirectory)
+{
+    ScratchDir dir;
+    fs::create_directory(dir / "cfg.ini");
+    std::string error;
+    EXPECT_FALSE(ReplaceFile(dir / "cfg.ini", "x", &error));
+    EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
+    EXPECT_TRUE(IsDirectory(dir / "cfg.ini"));
+}
+
+TEST(ReplaceFile, MissingFolderIsNamed)
+{
+    ScratchDir dir;
+    std::string error;
+    EXPECT_FALSE(ReplaceFile(dir / "nope/x.ini", "x", &error));
+    EXPECT_EQ(error, dir / "nope" + ": No such file or directory");
+}
+
+}  // namespace
