@@ -48,7 +48,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, FIXED_DIALOG_FLAGS)
     m_historyList->setObjectName(QStringLiteral("IDC_HISTORY"));
     m_historyList->setGeometry(du.Rect(10, 46, 213, 29));
     m_historyList->setSortingEnabled(false);
-    m_historyList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Newest first, in the order added.
     m_historyList->addItem(QStringLiteral("2019/05/21 增加CAN"));
     m_historyList->addItem(QStringLiteral("2019/01/28 增加MCU描述字段"));

@@ -30,7 +30,7 @@ int g_timerPending = 1;
 int g_pumpBusy = 0;
 
 // Declared by the generator's line reader.
-void ReleaseFileBuffers();
+int ReleaseFileBuffers();
 
 namespace {
 
@@ -159,7 +159,6 @@ void CDriverConfigDlg::CreateControls()
     m_ipList->setGeometry(du.Rect(15, 62, 108, 249));
     m_ipList->setSortingEnabled(false);
     m_ipList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_ipList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_ipList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_ipList->setUniformItemSizes(true);
 

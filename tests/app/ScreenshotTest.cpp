@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "app/AboutDlg.h"
+#include "app/AppResources.h"
 
 namespace {
 
@@ -50,4 +51,8 @@ TEST_F(ScreenshotTest, MainWindowAboutBoxAndInformationDialog)
     CInfoDlg info(QStringLiteral("Create driver successfully!"), 60000, &window);
     info.show();
     Save(info, "information-dialog");
+
+    const QPixmap icon = AppIcon().pixmap(256, 256);
+    ASSERT_FALSE(icon.isNull());
+    ASSERT_TRUE(icon.save(ScreenshotPath("icon")));
 }
