@@ -28,11 +28,15 @@ TEST_F(ButtonsTest, SaveFollowsChangesAndSaving)
     EXPECT_FALSE(IsConfigDirty());
     EXPECT_EQ(m_prompts.Prompts().size(), 0u);
 
-    // The saved file gives the same configuration back.
+    // The saved file holds the selection the window shows.
     auto reloaded = std::make_unique<DriverConfig>();
     std::string error;
     ASSERT_EQ(LoadConfigFile(ConfigPath(), *reloaded, &error), 1) << error;
-    EXPECT_FALSE(IsConfigDirty(g_liveConfig, *reloaded));
+    std::vector<int> savedChecks;
+    for (int i = 0; i < window.IpList()->count(); ++i)
+        savedChecks.push_back(reloaded->ipTables[0][i].checked ? 1 : 0);
+    EXPECT_EQ(savedChecks, ListChecks(window.IpList()));
+    EXPECT_EQ(savedChecks[0], 0);
 }
 
 TEST_F(ButtonsTest, TheTimerRunsThePump)

@@ -132,3 +132,22 @@ TEST_F(GenerateTest, FailureShowsFileAndCauseAndChangesNothing)
     EXPECT_EQ(ReadFileOrDie(Source()), m_oldSource);
     EXPECT_TRUE(window.isVisible());
 }
+
+TEST_F(GenerateTest, WarningsFollowTheSuccessMessage)
+{
+    // A drv.c without the create-file group: generated, but with a warning.
+    WriteFileOrDie(Source(), "/* no table here */\r\nint unused;\r\n");
+    CDriverConfigDlg& window = OpenOnLibrary();
+    m_prompts.Queue(QMessageBox::Yes);
+    QTest::mouseClick(window.GenerateButton(), Qt::LeftButton);
+
+    InfoDialogWatch watch;
+    QString seenBeforeWarning;
+    m_prompts.WhileNextBoxIsUp([&] { seenBeforeWarning = watch.seenText; });
+    Tick();
+    ASSERT_EQ(m_prompts.Count(QStringLiteral("Warning")), 1);
+    EXPECT_TRUE(m_prompts.Prompts().back().text.contains(QString::fromStdString(Source())))
+        << m_prompts.Prompts().back().text.toStdString();
+    EXPECT_EQ(seenBeforeWarning, QStringLiteral("Create driver successfully!"));
+    EXPECT_NE(ReadFileOrDie(Header()), m_oldHeader);
+}
