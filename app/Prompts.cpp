@@ -3,6 +3,9 @@
 #include <utility>
 
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QTextEdit>
 
 namespace {
 
@@ -24,8 +27,16 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& text,
 {
     QMessageBox box(icon, caption, text, buttons, owner);
     box.setDefaultButton(defaultButton);
-    if (!details.isEmpty())
+    if (!details.isEmpty()) {
         box.setDetailedText(details);
+        // Details here are diffs: columns matter, and long lines must not wrap.
+        if (auto* text = box.findChild<QTextEdit*>()) {
+            text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            text->setLineWrapMode(QTextEdit::NoWrap);
+            const QFontMetrics metrics(text->font());
+            text->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('x')) * 90);
+        }
+    }
     return RunPrompt(box);
 }
 

@@ -1,14 +1,18 @@
 // Leaves pictures of every window in build/screenshots for people to look
 // at; the checks here only make sure each picture was taken.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "AppTestSupport.h"
 #include "app/AboutDlg.h"
 #include "app/AppResources.h"
+#include "app/Prompts.h"
 
 namespace {
 
@@ -51,6 +55,23 @@ TEST_F(ScreenshotTest, MainWindowAboutBoxAndInformationDialog)
     CInfoDlg info(QStringLiteral("Create driver successfully!"), 60000, &window);
     info.show();
     Save(info, "information-dialog");
+
+    // The confirmation with its preview of the changes opened.
+    bool asked = false;
+    SetPromptHandler([&](QMessageBox& box) {
+        asked = true;
+        box.show();
+        for (QAbstractButton* button : box.buttons()) {
+            if (box.buttonRole(button) == QMessageBox::ActionRole)
+                button->click();  // "Show Details..."
+        }
+        QTest::qWait(50);  // let the box lay itself out anew
+        Save(box, "confirm-generate");
+        return QMessageBox::No;
+    });
+    window.GenerateButton()->click();
+    SetPromptHandler(nullptr);
+    EXPECT_TRUE(asked);
 
     const QPixmap icon = AppIcon().pixmap(256, 256);
     ASSERT_FALSE(icon.isNull());
