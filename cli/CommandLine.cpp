@@ -1,10 +1,39 @@
 #include "cli/CommandLine.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <iostream>
+#include <stdexcept>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 
 #include "cli/Commands.h"
+#include "ini/ConfigFile.h"
+
+namespace {
+
+// An explicit --config that names nothing: an error, not a first run.
+struct ConfigPathError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void ApplyConfigOption(const CLI::Option& option, const std::string& path)
+{
+    if (option.count() > 0) {
+        if (path.empty())
+            throw ConfigPathError("--config: empty file name");
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(path, ec);
+        if (ec)
+            throw ConfigPathError(path + ": " + ec.message());
+        if (!exists)
+            throw ConfigPathError(path + ": " + std::error_code(ENOENT, std::generic_category()).message());
+    }
+    SetConfigFilePath(path);
+}
+
+}  // namespace
 
 void PrintError(const std::string& what)
 {
@@ -28,16 +57,28 @@ int RunCommandLine(int argc, char** argv, bool* openWindow)
 
     CliContext context;
     int exitCode = EXIT_OK;
-    app.add_option("--config", context.configPath,
-                   "configuration file to use instead of the one beside the executable")
-        ->type_name("FILE");
+    CLI::Option* configOption =
+        app.add_option("--config", context.configPath,
+                       "configuration file to use instead of the one beside the executable (must exist)")
+            ->type_name("FILE");
+
+    AddListCommand(app, context, &exitCode);
+    AddSetCommand(app, context, &exitCode);
+    // The generate command registers on the line below.
 
     // Registered subcommands; each also accepts --config after its name.
-    // (Subcommands are added by the commands' own source files.)
-    (void)exitCode;
+    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+        sub->fallthrough();
+
+    // Runs after parsing and before any subcommand, also when there is none
+    // (the window then opens with that file).
+    app.parse_complete_callback([&]() { ApplyConfigOption(*configOption, context.configPath); });
 
     try {
         app.parse(argc, argv);
+    } catch (const ConfigPathError& e) {
+        PrintError(e.what());
+        return EXIT_ERROR;
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return EXIT_OK;

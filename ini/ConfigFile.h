@@ -13,11 +13,23 @@ std::string GetModuleFolder();
 std::string GetModuleBaseName();
 
 // The configuration file in use: the one named by SetConfigFilePath when set,
-// otherwise the executable's folder, its base name and ".ini".
+// otherwise the executable's folder, its base name and ".ini" (always added,
+// also to a base name holding a dot). When the executable's folder is not
+// writable (an installed copy), it is ravel_tool.ini in the folder ravel_tool
+// under $XDG_CONFIG_HOME, or ~/.config when that is unset or empty.
 std::string GetConfigFilePath();
-// Names another configuration file (the command line's --config); an empty
-// text goes back to the default.
+// Names another configuration file (the command line's --config); a relative
+// path is taken against the working folder now. An empty text goes back to
+// the default.
 void SetConfigFilePath(const std::string& path);
+
+// Makes the module functions, the default configuration file and the first
+// run act as if the executable were at exePath; an empty text goes back to
+// the running executable.
+void SetModulePath(const std::string& exePath);
+// Replaces the test of whether the executable's folder is writable (null
+// restores the default, the rule the safe file replacement applies).
+void SetFolderWritableCheck(bool (*check)(const std::string& folder));
 
 // Fills the record from the file, or makes the first-run configuration and
 // writes the file when there is none. Relative Path texts are resolved

@@ -1,0 +1,300 @@
+// `list` shows the configuration; `set` changes it with the window's rules and
+// saves it.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "config/DriverConfig.h"
+#include "config/SelectionRules.h"
+#include "ini/ConfigFile.h"
+#include "platform/Platform.h"
+
+namespace {
+
+struct IpLine {
+    std::string name;
+    bool available;
+    bool selected;
+    int index;  // number in the generated files, -1 when not selected
+};
+
+std::vector<IpLine> IpLines(const DriverConfig& config, int table)
+{
+    std::vector<IpLine> lines;
+    int next = 0;
+    const int rows = IpRowCount(config, table);
+    for (int i = 0; i < rows; ++i) {
+        const IpEntry& row = config.ipTables[table][i];
+        const bool selected = row.checked != 0 && row.available != 0;
+        lines.push_back({row.name, row.available != 0, selected, selected ? next++ : -1});
+    }
+    return lines;
+}
+
+std::string KnownSeries(const DriverConfig& config)
+{
+    std::string list;
+    for (int m = 0; m < McuRowCount(config); ++m)
+        list += (m > 0 ? ", " : "") + std::string(config.mcus[m].series);
+    return list;
+}
+
+// The row of the named series, or -1 after an error naming it.
+int FindSeriesOrComplain(const DriverConfig& config, const std::string& series)
+{
+    const int index = FindMcuBySeries(config, series.c_str());
+    if (index < 0)
+        PrintError(series + ": unknown MCU series (known: " + KnownSeries(config) + ")");
+    return index;
+}
+
+int FindIpRow(const DriverConfig& config, const std::string& name)
+{
+    const int rows = CurrentIpRowCount(config);
+    const IpEntry* table = CurrentIpTable(config);
+    for (int i = 0; i < rows; ++i) {
+        if (EqualNoCase(table[i].name, name))
+            return i;
+    }
+    return -1;
+}
+
+std::string PadRight(const std::string& text, size_t width)
+{
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string PadLeft(const std::string& text, size_t width)
+{
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+void PrintListText(const DriverConfig& config, int table)
+{
+    std::ostream& out = std::cout;
+    out << "Configuration: " << GetConfigFilePath() << '\n';
+    out << "Folder:        " << (config.folder[0] ? config.folder : "(none)") << '\n';
+    out << "Current MCU:   " << config.mcuName << '\n';
+
+    size_t seriesWidth = 6;
+    for (int m = 0; m < McuRowCount(config); ++m)
+        seriesWidth = std::max(seriesWidth, std::string(config.mcus[m].series).size());
+    out << "\nMCU series:\n";
+    out << "    " << PadRight("Series", seriesWidth) << "  Parts\n";
+    for (int m = 0; m < McuRowCount(config); ++m) {
+        out << (m == config.mcuIndex ? "  * " : "    ") << PadRight(config.mcus[m].series, seriesWidth) << "  "
+            << config.mcus[m].parts << '\n';
+    }
+
+    const std::vector<IpLine> lines = IpLines(config, table);
+    size_t nameWidth = 2;
+    for (const IpLine& line : lines)
+        nameWidth = std::max(nameWidth, line.name.size());
+    out << "\nIPs of " << config.mcus[table].series << ":\n";
+    out << "    Index  " << PadRight("IP", nameWidth) << "  Available  Selected\n";
+    for (const IpLine& line : lines) {
+        out << "    " << PadLeft(line.index >= 0 ? std::to_string(line.index) : "-", 5) << "  "
+            << PadRight(line.name, nameWidth) << "  " << PadRight(line.available ? "yes" : "no", 9) << "  "
+            << (line.selected ? "yes" : "no") << '\n';
+    }
+    out.flush();
+}
+
+void PrintListJson(const DriverConfig& config, int table)
+{
+    nlohmann::ordered_json doc;
+    doc["config"] = GetConfigFilePath();
+    doc["folder"] = config.folder;
+    doc["current"] = config.mcuName;
+    nlohmann::ordered_json series = nlohmann::ordered_json::array();
+    for (int m = 0; m < McuRowCount(config); ++m)
+        series.push_back({{"code", config.mcus[m].series}, {"parts", config.mcus[m].parts}});
+    doc["series"] = series;
+    nlohmann::ordered_json ips = nlohmann::ordered_json::array();
+    for (const IpLine& line : IpLines(config, table)) {
+        nlohmann::ordered_json ip;
+        ip["name"] = line.name;
+        ip["available"] = line.available;
+        ip["selected"] = line.selected;
+        ip["index"] = line.index >= 0 ? nlohmann::ordered_json(line.index) : nlohmann::ordered_json(nullptr);
+        ips.push_back(ip);
+    }
+    doc["ips"] = ips;
+    // Paths are bytes; a text that is not UTF-8 must not abort the listing.
+    std::cout << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << std::endl;
+}
+
+struct ListOptions {
+    std::string mcu;
+    bool json = false;
+};
+
+int RunList(const ListOptions& options)
+{
+    std::string error;
+    if (!LoadConfig(&error, 1)) {
+        PrintError(error);
+        return EXIT_ERROR;
+    }
+    const DriverConfig& config = g_liveConfig;
+    int table = config.mcuIndex;
+    if (!options.mcu.empty() && (table = FindSeriesOrComplain(config, options.mcu)) < 0)
+        return EXIT_ERROR;
+    if (options.json)
+        PrintListJson(config, table);
+    else
+        PrintListText(config, table);
+    return EXIT_OK;
+}
+
+struct SetOptions {
+    std::string folder;
+    std::string mcu;
+    std::vector<std::string> select;
+    std::vector<std::string> deselect;
+    bool all = false;
+    bool none = false;
+    CLI::Option* folderOption = nullptr;
+    CLI::Option* mcuOption = nullptr;
+};
+
+std::string FromWorkingFolder(const std::string& path)
+{
+    if (IsAbsolutePath(path))
+        return NormalizePath(path);
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? NormalizePath(path) : CombinePath(cwd.string(), path);
+}
+
+// Applies the changes to the live configuration; false after an error naming
+// the item, with nothing saved.
+bool ApplySet(const SetOptions& options, DriverConfig& config)
+{
+    if (options.folderOption->count() > 0) {
+        const std::string folder = FromWorkingFolder(options.folder);
+        if (options.folder.empty() || !PathExists(folder)) {
+            PrintError((options.folder.empty() ? std::string("--folder") : options.folder) + ": no such folder");
+            return false;
+        }
+        if (!IsDirectory(folder)) {
+            PrintError(options.folder + ": not a folder");
+            return false;
+        }
+        std::string why;
+        if (!SetConfigFolder(config, folder, &why)) {
+            PrintError(why);
+            return false;
+        }
+    }
+    if (options.mcuOption->count() > 0) {
+        const int index = FindSeriesOrComplain(config, options.mcu);
+        if (index < 0)
+            return false;
+        SelectMcu(config, index);
+    }
+    if (options.all)
+        ApplySelectAll(config, 1);
+    else if (options.none)
+        ApplySelectAll(config, 0);
+
+    const std::string series = config.mcus[config.mcuIndex].series;
+    for (const std::string& name : options.select) {
+        const int row = FindIpRow(config, name);
+        if (row < 0) {
+            PrintError(name + ": no such IP on series " + series);
+            return false;
+        }
+        if (CurrentIpTable(config)[row].available == 0) {
+            PrintError(name + ": not available on series " + series);
+            return false;
+        }
+        ToggleIp(config, row, 1);
+    }
+    for (const std::string& name : options.deselect) {
+        const int row = FindIpRow(config, name);
+        if (row < 0) {
+            PrintError(name + ": no such IP on series " + series);
+            return false;
+        }
+        ToggleIp(config, row, 0);
+    }
+    return true;
+}
+
+int RunSet(const SetOptions& options)
+{
+    std::string error;
+    // Nothing reaches the disk before every change has been accepted, not
+    // even a first-run file.
+    if (!LoadConfig(&error, 0)) {
+        PrintError(error);
+        return EXIT_ERROR;
+    }
+    if (!ApplySet(options, g_liveConfig))
+        return EXIT_ERROR;
+    std::string notice;
+    if (!SaveConfig(&error, &notice)) {
+        PrintError(error);
+        return EXIT_ERROR;
+    }
+    if (!notice.empty())
+        PrintError(notice);
+    return EXIT_OK;
+}
+
+// Errors inside a command end it with status 2 rather than escaping the parser.
+template <typename Run>
+void Guarded(int* exitCode, Run run)
+{
+    try {
+        *exitCode = run();
+    } catch (const std::exception& e) {
+        PrintError(e.what());
+        *exitCode = EXIT_ERROR;
+    }
+}
+
+}  // namespace
+
+void AddListCommand(CLI::App& app, CliContext& context, int* exitCode)
+{
+    (void)context;
+    auto options = std::make_shared<ListOptions>();
+    CLI::App* list = app.add_subcommand(
+        "list", "Show the driver folder, the MCU series and the IPs of the current (or given) series");
+    list->add_option("--mcu", options->mcu, "list the IPs of this series instead of the current one")
+        ->type_name("SERIES");
+    list->add_flag("--json", options->json, "print one JSON object");
+    list->callback([options, exitCode]() { Guarded(exitCode, [&]() { return RunList(*options); }); });
+}
+
+void AddSetCommand(CLI::App& app, CliContext& context, int* exitCode)
+{
+    (void)context;
+    auto options = std::make_shared<SetOptions>();
+    CLI::App* set = app.add_subcommand("set", "Change the configuration and save it");
+    set->footer("Applied in this order: --folder, --mcu, --all or --none, --select, --deselect.\n"
+                "Series and IP names match without regard to case. On any error nothing is saved.");
+    options->folderOption =
+        set->add_option("--folder", options->folder, "driver library folder (relative to the working folder)")
+            ->type_name("DIR");
+    options->mcuOption =
+        set->add_option("--mcu", options->mcu, "make this series current; selections apply to it")
+            ->type_name("SERIES");
+    CLI::Option* all = set->add_flag("--all", options->all, "select every IP available on the series");
+    CLI::Option* none = set->add_flag("--none", options->none, "deselect every IP");
+    all->excludes(none);
+    set->add_option("--select", options->select, "select these IPs")->type_name("IP")->delimiter(',');
+    set->add_option("--deselect", options->deselect, "deselect these IPs")->type_name("IP")->delimiter(',');
+    set->callback([options, exitCode]() { Guarded(exitCode, [&]() { return RunSet(*options); }); });
+}

@@ -1,0 +1,38 @@
+// The two-stage callbacks that carry a DriverConfig to and from the
+// configuration file: a header step for [Information], then the mapping of
+// [Config], [MCU] and one [IP_list_<series>] per MCU row.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "config/DriverConfig.h"
+#include "ini/IniFile.h"
+
+struct ConfigHeader {
+    // The Information block.
+    std::string execution;
+    std::string company;
+    std::string version;
+    // The configuration file, and the folder that relative Path texts are
+    // resolved against at load and written relative to at save (its own).
+    std::string configPath;
+    std::string baseFolder;
+    DriverConfig* config = nullptr;
+    IniReadCallback readMapping = nullptr;
+    IniWriteCallback writeMapping = nullptr;
+    // Set at load when a value could not be taken as it stands.
+    std::string problem;
+};
+
+// Clears the block and fills it: execution is the executable's base name.
+void InitConfigHeader(ConfigHeader& header, std::string_view version, std::string_view company);
+
+// Header step at load: runs the mapping, or gives 1 when none is set.
+int ReadInformation(const CIniFile& doc, void* user, const IniReadOps& ops);
+// Mapping at load: clears the record and fills it from the document. 1.
+int ReadConfigSections(const CIniFile& doc, void* user, const IniReadOps& ops);
+// Header step at save: writes [Information], then runs the mapping.
+int WriteInformation(CIniFile& doc, void* user, const IniWriteOps& ops);
+// Mapping at save. 1.
+int WriteConfigSections(CIniFile& doc, void* user, const IniWriteOps& ops);

@@ -1,0 +1,564 @@
+#include "ini/IniFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Platform.h"
+
+namespace {
+
+const char kLineEnd[] = "\r\n";
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+bool NamesEqual(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsSpace(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return;
+    std::string out;
+    size_t start = 0;
+    for (;;) {
+        size_t hit = text.find(from, start);
+        if (hit == std::string::npos)
+            break;
+        out.append(text, start, hit - start);
+        out.append(to);
+        start = hit + from.size();
+    }
+    if (start == 0)
+        return;
+    out.append(text, start, std::string::npos);
+    text.swap(out);
+}
+
+// A name framed by prefix and suffix at the start of a text. With a suffix the
+// name runs to the first character that occurs in it (or to the end); without
+// one it is the first blank-delimited word after the prefix. Never empty.
+bool ScanName(std::string_view text, std::string_view prefix, std::string_view suffix, std::string& name)
+{
+    if (text.substr(0, prefix.size()) != prefix)
+        return false;
+    std::string_view rest = text.substr(prefix.size());
+    if (!suffix.empty()) {
+        size_t end = rest.find_first_of(suffix);
+        if (end == std::string_view::npos)
+            end = rest.size();
+        if (end == 0)
+            return false;
+        name.assign(rest.substr(0, end));
+        return true;
+    }
+    size_t i = 0;
+    while (i < rest.size() && IsSpace(rest[i]))
+        ++i;
+    size_t j = i;
+    while (j < rest.size() && !IsSpace(rest[j]))
+        ++j;
+    if (j == i)
+        return false;
+    name.assign(rest.substr(i, j - i));
+    return true;
+}
+
+size_t RecordSize(const IniField* fields, bool* valid)
+{
+    *valid = true;
+    size_t total = 0;
+    for (const IniField* f = fields; f && f->size != 0; ++f) {
+        if (f->size < 0) {
+            *valid = false;
+            return 0;
+        }
+        total += static_cast<size_t>(f->size);
+    }
+    return total;
+}
+
+}  // namespace
+
+// ---- CIniKey ------------------------------------------------------------------
+
+int CIniKey::SetValueText(int index, std::string_view text)
+{
+    if (index < 0)
+        return 0;
+    while (m_values.size() <= static_cast<size_t>(index))
+        m_values.emplace_back();
+    m_values[static_cast<size_t>(index)].assign(text);
+    return 1;
+}
+
+int CIniKey::GetValue(int index, void* dest, size_t destSize, uint32_t type) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_values.size())
+        return 0;
+    return m_textToValue(m_values[static_cast<size_t>(index)], dest, destSize, type);
+}
+
+std::string CIniKey::EscapeCode(char c)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%%%02d", static_cast<int>(static_cast<signed char>(c)));
+    return buf;
+}
+
+std::string CIniKey::EscapedSeparator() const
+{
+    std::string out;
+    for (char c : m_separator)
+        out += EscapeCode(c);
+    return out;
+}
+
+std::string CIniKey::EscapeValue(std::string_view value) const
+{
+    std::string out(value);
+    ReplaceAll(out, m_separator, EscapedSeparator());
+    ReplaceAll(out, "\r", EscapeCode('\r'));
+    ReplaceAll(out, "\n", EscapeCode('\n'));
+    return out;
+}
+
+std::string CIniKey::UnescapeValue(std::string_view piece) const
+{
+    std::string out(piece);
+    ReplaceAll(out, EscapedSeparator(), m_separator);
+    ReplaceAll(out, EscapeCode('\r'), "\r");
+    ReplaceAll(out, EscapeCode('\n'), "\n");
+    return out;
+}
+
+std::string CIniKey::JoinedValues() const
+{
+    std::string out;
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        if (i > 0)
+            out += m_separator;
+        out += EscapeValue(m_values[i]);
+    }
+    return out;
+}
+
+// ---- CIniSection ----------------------------------------------------------------
+
+CIniKey* CIniSection::Key(int index)
+{
+    return index >= 0 && index < KeyCount() ? m_keys[static_cast<size_t>(index)].get() : nullptr;
+}
+
+const CIniKey* CIniSection::Key(int index) const
+{
+    return index >= 0 && index < KeyCount() ? m_keys[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int CIniSection::GetKeyName(int index, std::string& name) const
+{
+    if (index < 0 || index >= KeyCount())
+        return 0;
+    name = m_keyNames[static_cast<size_t>(index)];
+    return 1;
+}
+
+int CIniSection::FindKey(std::string_view name) const
+{
+    for (size_t i = 0; i < m_keyNames.size(); ++i) {
+        if (NamesEqual(m_keyNames[i], name))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int CIniSection::AddKey(std::string_view name)
+{
+    m_keyNames.emplace_back(name);
+    m_keys.push_back(std::make_unique<CIniKey>());
+    return KeyCount() - 1;
+}
+
+int CIniSection::ParseKeyName(std::string_view line, std::string& name) const
+{
+    if (m_assign.empty())
+        return 0;
+    const size_t at = line.find(m_assign);
+    if (at == std::string_view::npos)
+        return 0;
+    return ScanName(line.substr(0, at), m_keyPrefix, m_keySuffix, name) ? 1 : 0;
+}
+
+int CIniSection::SetKeyFromLine(int position, std::string_view line)
+{
+    std::string name;
+    if (position < 0 || !ParseKeyName(line, name))
+        return 0;
+    const std::string_view valueText = Trim(line.substr(line.find(m_assign) + m_assign.size()));
+    while (KeyCount() <= position)
+        AddKey(std::string_view());
+    m_keyNames[static_cast<size_t>(position)] = name;
+    CIniKey& key = *m_keys[static_cast<size_t>(position)];
+    std::vector<std::string> pieces;
+    SplitValues(valueText, key.m_separator, pieces);
+    key.m_values.clear();
+    for (size_t i = 0; i < pieces.size(); ++i)
+        key.SetValueText(static_cast<int>(i), key.UnescapeValue(pieces[i]));
+    return 1;
+}
+
+int CIniSection::GetKeyLine(int position, std::string& line) const
+{
+    if (position < 0 || position >= KeyCount())
+        return 0;
+    line = m_keyPrefix + m_keyNames[static_cast<size_t>(position)] + m_keySuffix + m_assign +
+           m_keys[static_cast<size_t>(position)]->JoinedValues();
+    return 1;
+}
+
+int CIniSection::GetValue(std::string_view key, int index, void* dest, size_t destSize, uint32_t type) const
+{
+    const CIniKey* k = Key(FindKey(key));
+    return k ? k->GetValue(index, dest, destSize, type) : 0;
+}
+
+int CIniSection::SetValue(std::string_view key, int index, const void* src, size_t srcSize, uint32_t type)
+{
+    if (key.empty())
+        return 1;
+    if (index < 0)
+        return 0;
+    int at = FindKey(key);
+    std::string text;
+    const IniValueToTextFn convert = at >= 0 ? m_keys[static_cast<size_t>(at)]->m_valueToText : ValueToText;
+    if (!convert(text, src, srcSize, type))
+        return 0;
+    if (at < 0)
+        at = AddKey(key);
+    m_keys[static_cast<size_t>(at)]->SetValueText(index, text);
+    return 1;
+}
+
+// ---- CIniFile ---------------------------------------------------------------------
+
+CIniFile::CIniFile(std::string headerPrefix, std::string headerSuffix)
+    : m_headerPrefix(std::move(headerPrefix)), m_headerSuffix(std::move(headerSuffix))
+{
+}
+
+CIniSection* CIniFile::Section(int index)
+{
+    return index >= 0 && index < SectionCount() ? m_sections[static_cast<size_t>(index)].get() : nullptr;
+}
+
+const CIniSection* CIniFile::Section(int index) const
+{
+    return index >= 0 && index < SectionCount() ? m_sections[static_cast<size_t>(index)].get() : nullptr;
+}
+
+int CIniFile::GetSectionName(int index, std::string& name) const
+{
+    if (index < 0 || index >= SectionCount())
+        return 0;
+    name = m_sectionNames[static_cast<size_t>(index)];
+    return 1;
+}
+
+int CIniFile::FindSection(std::string_view name) const
+{
+    for (size_t i = 0; i < m_sectionNames.size(); ++i) {
+        if (NamesEqual(m_sectionNames[i], name))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int CIniFile::FindOrAddSection(std::string_view name)
+{
+    int at = FindSection(name);
+    if (at >= 0)
+        return at;
+    m_sectionNames.emplace_back(name);
+    m_sections.push_back(std::make_unique<CIniSection>());
+    return SectionCount() - 1;
+}
+
+void CIniFile::Parse(std::string_view text)
+{
+    int current = -1;
+    std::string name;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        start = end == std::string_view::npos ? text.size() : end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+
+        if (ScanName(line, m_headerPrefix, m_headerSuffix, name)) {
+            current = FindOrAddSection(name);
+            continue;
+        }
+        // Lines before the first header belong to no section.
+        if (current < 0)
+            continue;
+        CIniSection& section = *m_sections[static_cast<size_t>(current)];
+        if (!section.ParseKeyName(line, name))
+            continue;
+        const int at = section.FindKey(name);
+        section.SetKeyFromLine(at >= 0 ? at : section.KeyCount(), line);
+    }
+}
+
+bool CIniFile::Load(const std::string& path, std::string* error)
+{
+    std::string contents;
+    if (!ReadWholeFile(path, contents, error))
+        return false;
+    Parse(contents);
+    return true;
+}
+
+std::string CIniFile::ToText() const
+{
+    std::string out;
+    std::string line;
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        if (s > 0)
+            out += kLineEnd;
+        out += m_headerPrefix + m_sectionNames[s] + m_headerSuffix + kLineEnd;
+        const CIniSection& section = *m_sections[s];
+        for (int k = 0; k < section.KeyCount(); ++k) {
+            section.GetKeyLine(k, line);
+            out += line;
+            out += kLineEnd;
+        }
+    }
+    return out;
+}
+
+bool CIniFile::Save(const std::string& path, std::string* error) const
+{
+    const std::string folder = RemoveLastComponent(path);
+    if (!folder.empty() && !PathExists(folder) && !CreateDirectoryTree(folder, error))
+        return false;
+    return ReplaceFile(path, ToText(), error);
+}
+
+int CIniFile::GetValue(std::string_view section, std::string_view key, int index, void* dest, size_t destSize,
+                       uint32_t type) const
+{
+    const CIniSection* s = Section(FindSection(section));
+    return s ? s->GetValue(key, index, dest, destSize, type) : 0;
+}
+
+void CIniFile::SetQuotedString(std::string_view section, std::string_view key, int index, std::string_view text)
+{
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted.append(text);
+    quoted += '"';
+    CIniSection& s = *m_sections[static_cast<size_t>(FindOrAddSection(section))];
+    if (key.empty())
+        return;
+    // The text's own size, so that nothing in it is taken for its end.
+    s.SetValue(key, index, quoted.data(), quoted.size(), INI_STRING);
+}
+
+void CIniFile::GetQuotedString(std::string_view section, std::string_view key, int index, std::string& text) const
+{
+    text.clear();
+    const CIniSection* s = Section(FindSection(section));
+    const CIniKey* k = s ? s->Key(s->FindKey(key)) : nullptr;
+    if (!k || index < 0 || static_cast<size_t>(index) >= k->m_values.size())
+        return;
+    std::vector<char> buffer(k->m_values[static_cast<size_t>(index)].size() + 1, '\0');
+    if (!k->GetValue(index, buffer.data(), buffer.size(), INI_STRING))
+        return;
+    std::string_view value(buffer.data());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    text.assign(value);
+}
+
+// ---- free functions -----------------------------------------------------------------
+
+void SplitValues(std::string_view text, std::string_view separator, std::vector<std::string>& pieces)
+{
+    pieces.clear();
+    if (separator.empty()) {
+        pieces.emplace_back(Trim(text));
+        return;
+    }
+    size_t offset = 0;
+    while (offset <= text.size()) {
+        size_t hit = text.find(separator, offset);
+        size_t end = hit == std::string_view::npos ? text.size() : hit;
+        pieces.emplace_back(Trim(text.substr(offset, end - offset)));
+        offset = end + separator.size();
+    }
+}
+
+int CreateDirectoryTree(const std::string& path, std::string* error)
+{
+    return CreateDirectories(path, error) ? 1 : 0;
+}
+
+// ---- access operations ----------------------------------------------------------------
+
+int IniGetSectionName(const CIniFile& doc, int index, std::string& name)
+{
+    return doc.GetSectionName(index, name);
+}
+
+int IniGetKeyName(const CIniFile& doc, std::string_view section, int index, std::string& name)
+{
+    const CIniSection* s = doc.Section(doc.FindSection(section));
+    return s ? s->GetKeyName(index, name) : 0;
+}
+
+int IniGetValue(const CIniFile& doc, std::string_view section, std::string_view key, int index, void* dest,
+                size_t destSize, uint32_t type)
+{
+    return doc.GetValue(section, key, index, dest, destSize, type);
+}
+
+int IniGetTable(const CIniFile& doc, std::string_view section, void* dest, size_t destSize, int rows,
+                const IniField* fields)
+{
+    bool valid = false;
+    const size_t recordSize = RecordSize(fields, &valid);
+    if (!valid || rows <= 0)
+        return 0;
+    unsigned char* cursor = static_cast<unsigned char*>(dest);
+    size_t left = destSize;
+    for (int r = 0; r < rows; ++r) {
+        const CIniSection* s = doc.Section(doc.FindSection(section));
+        if (!s || r >= s->KeyCount())
+            return r;
+        if (recordSize > left)
+            return r;
+        const CIniKey& key = *s->Key(r);
+        int k = 0;
+        for (const IniField* f = fields; f && f->size != 0; ++f, ++k) {
+            const size_t size = static_cast<size_t>(f->size);
+            key.GetValue(k, cursor, size, IniWithSize(f->type, static_cast<uint32_t>(size)));
+            cursor += size;
+            left -= size;
+        }
+    }
+    return rows;
+}
+
+int IniGetKeyLine(const CIniFile& doc, std::string_view section, int index, std::string& line)
+{
+    const CIniSection* s = doc.Section(doc.FindSection(section));
+    return s ? s->GetKeyLine(index, line) : 0;
+}
+
+int IniSetValue(CIniFile& doc, std::string_view section, std::string_view key, int index, const void* src,
+                size_t srcSize, uint32_t type)
+{
+    CIniSection& s = *doc.Section(doc.FindOrAddSection(section));
+    return s.SetValue(key, index, src, srcSize, type);
+}
+
+int IniSetTable(CIniFile& doc, std::string_view section, std::string_view prefix, const void* src, size_t srcSize,
+                int rows, const IniField* fields)
+{
+    bool valid = false;
+    const size_t recordSize = RecordSize(fields, &valid);
+    if (!valid || rows <= 0)
+        return 0;
+    const unsigned char* cursor = static_cast<const unsigned char*>(src);
+    size_t left = srcSize;
+    for (int n = 1; n <= rows; ++n) {
+        if (recordSize > left)
+            break;
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", n);
+        const std::string key = std::string(prefix) + number;
+        int k = 0;
+        for (const IniField* f = fields; f && f->size != 0; ++f, ++k) {
+            const size_t size = static_cast<size_t>(f->size);
+            IniSetValue(doc, section, key, k, cursor, size, IniWithSize(f->type, static_cast<uint32_t>(size)));
+            cursor += size;
+            left -= size;
+        }
+    }
+    return 0;
+}
+
+int IniSetKeyLine(CIniFile& doc, std::string_view section, int position, std::string_view line)
+{
+    CIniSection& s = *doc.Section(doc.FindOrAddSection(section));
+    std::string name;
+    if (!s.ParseKeyName(line, name))
+        return 0;
+    if (position < 0)
+        position = s.KeyCount();
+    const int existing = s.FindKey(name);
+    if (existing >= 0)
+        position = existing;
+    return s.SetKeyFromLine(position, line);
+}
+
+const IniReadOps g_iniReadOps = {IniGetSectionName, IniGetKeyName, IniGetValue, IniGetTable, IniGetKeyLine};
+const IniWriteOps g_iniWriteOps = {IniSetValue, IniSetTable, IniSetKeyLine};
+
+// ---- drivers ------------------------------------------------------------------------
+
+int LoadIniFile(const std::string& path, IniReadCallback callback, void* user, std::string* error)
+{
+    if (error)
+        error->clear();
+    if (!PathExists(path))
+        return 0;
+    CIniFile doc;
+    std::string readError;
+    const bool whole = doc.Load(path, &readError);
+    if (!callback)
+        return 0;
+    if (!whole && error)
+        *error = readError;
+    return callback(doc, user, g_iniReadOps);
+}
+
+int SaveIniFile(const std::string& path, int loadExisting, IniWriteCallback callback, void* user,
+                std::string* error)
+{
+    CIniFile doc;
+    if (loadExisting && PathExists(path)) {
+        // Rewriting what was only partly read would drop the rest.
+        if (!doc.Load(path, error))
+            return 0;
+    }
+    if (callback)
+        callback(doc, user, g_iniWriteOps);
+    return doc.Save(path, error) ? 1 : 0;
+}

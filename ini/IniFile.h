@@ -1,0 +1,208 @@
+// A small general INI document library: ordered sections, ordered keys, and an
+// ordered list of value texts per key, read from and written to text files.
+//
+// Format. "[name]" starts a section (the name runs to the first "]"; a line
+// that starts with a blank is never a header). Any other line holding "=" is a
+// key line: the key name is the first blank-delimited word before the first
+// "=", the value text is everything after it, trimmed. The value text is cut
+// at every "," into values, each trimmed and unescaped: "%44" stands for the
+// separator, "%13" for CR and "%10" for LF ("%" itself is not escaped). Lines
+// before the first header, key lines without a name and all other lines are
+// ignored. A later header naming an existing section (in any letter case)
+// continues it; a later line for an existing key replaces its values.
+//
+// Written files end every line in CR LF, hold an empty line between two
+// sections and none after the last. Reading accepts CR LF and bare LF.
+//
+// Names are compared without regard to the case of ASCII letters. Texts are
+// bytes; nothing converts encodings. Nothing limits the length of a name or a
+// value: only the typed reads into fixed destinations cut texts.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ini/IniCodec.h"
+
+class CIniKey {
+public:
+    CIniKey() = default;
+    virtual ~CIniKey() = default;
+
+    std::vector<std::string> m_values;  // unescaped, in order
+    std::string m_separator{","};
+    IniTextToValueFn m_textToValue = TextToValue;
+    IniValueToTextFn m_valueToText = ValueToText;
+
+    // Sets value index to the text, first appending empty values up to it.
+    // Returns 1; 0 for a negative index.
+    int SetValueText(int index, std::string_view text);
+    // Converts value index into dest (destSize bytes). 0 when there is no
+    // such value (dest untouched); otherwise the converter's result.
+    int GetValue(int index, void* dest, size_t destSize, uint32_t type) const;
+
+    // "%" and the character's code in decimal, at least two digits, the code
+    // taken as a signed byte: "%44" for ",".
+    static std::string EscapeCode(char c);
+    // The escape texts of the separator's characters, joined.
+    std::string EscapedSeparator() const;
+    // The value as written in a file, and back.
+    std::string EscapeValue(std::string_view value) const;
+    std::string UnescapeValue(std::string_view piece) const;
+    // All values escaped and joined by the separator.
+    std::string JoinedValues() const;
+};
+
+class CIniSection {
+public:
+    CIniSection() = default;
+    virtual ~CIniSection() = default;
+
+    std::vector<std::string> m_keyNames;
+    std::vector<std::unique_ptr<CIniKey>> m_keys;  // element i belongs to name i
+    std::string m_keyPrefix;
+    std::string m_keySuffix;
+    std::string m_assign{"="};
+
+    int KeyCount() const { return static_cast<int>(m_keys.size()); }
+    CIniKey* Key(int index);
+    const CIniKey* Key(int index) const;
+
+    // 1 and the name of key index; 0 past the end.
+    int GetKeyName(int index, std::string& name) const;
+    // Index of the key of that name, or -1.
+    int FindKey(std::string_view name) const;
+    // Appends a key with no values; returns its index.
+    int AddKey(std::string_view name);
+    // 1 and the key name of a key line; 0 when the line holds no m_assign or
+    // no name before it.
+    int ParseKeyName(std::string_view line, std::string& name) const;
+    // Puts the key of a key line at a position: keys with empty names are
+    // appended up to it, then its name and values are replaced. 1; 0 when the
+    // line is no key line.
+    int SetKeyFromLine(int position, std::string_view line);
+    // 1 and the key's line as a file holds it (without line break); 0 past
+    // the end.
+    int GetKeyLine(int position, std::string& line) const;
+
+    // 0 when there is no such key; otherwise CIniKey::GetValue.
+    int GetValue(std::string_view key, int index, void* dest, size_t destSize, uint32_t type) const;
+    // Finds or appends the key and stores the value converted to text at the
+    // index. An empty key name changes nothing. 1; 0 when the source could
+    // not be converted.
+    int SetValue(std::string_view key, int index, const void* src, size_t srcSize, uint32_t type);
+};
+
+class CIniFile {
+public:
+    explicit CIniFile(std::string headerPrefix = "[", std::string headerSuffix = "]");
+    virtual ~CIniFile() = default;
+
+    std::vector<std::string> m_sectionNames;
+    std::vector<std::unique_ptr<CIniSection>> m_sections;  // element i belongs to name i
+    std::string m_headerPrefix;
+    std::string m_headerSuffix;
+
+    // Merges the file into the document. False with "<path>: <cause>" when
+    // it could not be read whole; the document then keeps what it held.
+    bool Load(const std::string& path, std::string* error);
+    // Merges a text in the file format into the document.
+    void Parse(std::string_view text);
+    // The document in the file format.
+    std::string ToText() const;
+    // Writes the document, creating missing folders, through a safe
+    // replacement: the path holds the old text or the new one, never a part.
+    bool Save(const std::string& path, std::string* error) const;
+
+    int SectionCount() const { return static_cast<int>(m_sections.size()); }
+    CIniSection* Section(int index);
+    const CIniSection* Section(int index) const;
+
+    int GetSectionName(int index, std::string& name) const;
+    int FindSection(std::string_view name) const;
+    // Index of the section, appending an empty one in this letter case first
+    // when there is none.
+    int FindOrAddSection(std::string_view name);
+
+    // 0 when there is no such section or key; otherwise CIniKey::GetValue.
+    int GetValue(std::string_view section, std::string_view key, int index, void* dest, size_t destSize,
+                 uint32_t type) const;
+    // Stores the text between double quotes, creating section and key; an
+    // empty key name creates the section alone.
+    void SetQuotedString(std::string_view section, std::string_view key, int index, std::string_view text);
+    // The value text without one pair of surrounding double quotes; empty when
+    // the value is missing.
+    void GetQuotedString(std::string_view section, std::string_view key, int index, std::string& text) const;
+};
+
+// Cuts the text at every occurrence of the separator (which must not be
+// empty) and trims each piece. An empty text gives one empty piece.
+void SplitValues(std::string_view text, std::string_view separator, std::vector<std::string>& pieces);
+
+// 1 when the folder exists or was created with its missing parents; 0 (with
+// the reason in *error) when the path is empty or creation failed.
+int CreateDirectoryTree(const std::string& path, std::string* error = nullptr);
+
+// ---- access operations handed to the callbacks ------------------------------
+
+int IniGetSectionName(const CIniFile& doc, int index, std::string& name);
+// 0 when there is no such section; otherwise as CIniSection::GetKeyName.
+int IniGetKeyName(const CIniFile& doc, std::string_view section, int index, std::string& name);
+int IniGetValue(const CIniFile& doc, std::string_view section, std::string_view key, int index, void* dest,
+                size_t destSize, uint32_t type);
+// Reads up to rows records laid out by fields from the keys of the section,
+// by position, into dest. Returns the number of rows read: fewer when the
+// section has fewer keys, or when dest has no room for more. A missing value
+// leaves its field untouched.
+int IniGetTable(const CIniFile& doc, std::string_view section, void* dest, size_t destSize, int rows,
+                const IniField* fields);
+// 0 when there is no such section; otherwise as CIniSection::GetKeyLine.
+int IniGetKeyLine(const CIniFile& doc, std::string_view section, int index, std::string& line);
+
+// Creates the section and sets the value; an empty key name creates the
+// section alone. 1; 0 when the source could not be converted.
+int IniSetValue(CIniFile& doc, std::string_view section, std::string_view key, int index, const void* src,
+                size_t srcSize, uint32_t type);
+// Writes rows records laid out by fields as keys named prefix and the row
+// number in four digits ("Row0001"). Reads no further than srcSize. Always 0.
+int IniSetTable(CIniFile& doc, std::string_view section, std::string_view prefix, const void* src, size_t srcSize,
+                int rows, const IniField* fields);
+// Creates the section and puts the key line at the position (-1 appends; a
+// key of the same name keeps its own position). 0 when the line is no key line.
+int IniSetKeyLine(CIniFile& doc, std::string_view section, int position, std::string_view line);
+
+struct IniReadOps {
+    int (*getSectionName)(const CIniFile&, int, std::string&);
+    int (*getKeyName)(const CIniFile&, std::string_view, int, std::string&);
+    int (*getValue)(const CIniFile&, std::string_view, std::string_view, int, void*, size_t, uint32_t);
+    int (*getTable)(const CIniFile&, std::string_view, void*, size_t, int, const IniField*);
+    int (*getKeyLine)(const CIniFile&, std::string_view, int, std::string&);
+};
+
+struct IniWriteOps {
+    int (*setValue)(CIniFile&, std::string_view, std::string_view, int, const void*, size_t, uint32_t);
+    int (*setTable)(CIniFile&, std::string_view, std::string_view, const void*, size_t, int, const IniField*);
+    int (*setKeyLine)(CIniFile&, std::string_view, int, std::string_view);
+};
+
+extern const IniReadOps g_iniReadOps;
+extern const IniWriteOps g_iniWriteOps;
+
+using IniReadCallback = int (*)(const CIniFile& doc, void* user, const IniReadOps& ops);
+using IniWriteCallback = int (*)(CIniFile& doc, void* user, const IniWriteOps& ops);
+
+// Parses the file into a temporary document and runs the callback on it.
+// Returns 0 when the file does not exist (the callback is not called) or there
+// is no callback; otherwise the callback's result. When the file exists but
+// could not be read whole, *error receives the reason and the callback runs on
+// what was parsed.
+int LoadIniFile(const std::string& path, IniReadCallback callback, void* user, std::string* error = nullptr);
+
+// Builds a temporary document (first loading the existing file when
+// loadExisting is not 0), lets the callback fill it and writes it. Returns 1
+// when the file was written; 0 with the reason in *error, the file unchanged.
+// An existing file that cannot be read whole is not rewritten with loadExisting.
+int SaveIniFile(const std::string& path, int loadExisting, IniWriteCallback callback, void* user,
+                std::string* error = nullptr);

@@ -1,0 +1,397 @@
+// The configuration file: first run, mapping in both directions, failures,
+// and where the file lives.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "config/DriverConfig.h"
+#include "config/SelectionRules.h"
+#include "ini/ConfigFile.h"
+#include "platform/Platform.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::string Golden(const std::string& name)
+{
+    return ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/" + name);
+}
+
+bool AlwaysWritable(const std::string&)
+{
+    return true;
+}
+
+bool NeverWritable(const std::string&)
+{
+    return false;
+}
+
+// Sets an environment variable for one test and puts it back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        if (old)
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// The records are over a megabyte each: they live on the heap.
+using Record = std::unique_ptr<DriverConfig>;
+Record NewRecord()
+{
+    Record r = std::make_unique<DriverConfig>();
+    ClearConfig(*r);
+    return r;
+}
+
+class ConfigFile : public ::testing::Test {
+protected:
+    void SetUp() override { SetFolderWritableCheck(AlwaysWritable); }
+    void TearDown() override
+    {
+        SetModulePath(std::string());
+        SetConfigFilePath(std::string());
+        SetFolderWritableCheck(nullptr);
+    }
+
+    // An executable at <dir>/<sub>/ravel_tool; returns its folder.
+    std::string PlaceExecutable(const std::string& sub = "app")
+    {
+        const std::string folder = m_dir / sub;
+        std::filesystem::create_directories(folder);
+        SetModulePath(folder + "/ravel_tool");
+        return folder;
+    }
+
+    ScratchDir m_dir;
+};
+
+TEST_F(ConfigFile, FirstRunBesideADriverFolderWritesTheKnownFile)
+{
+    const std::string app = PlaceExecutable();
+    std::filesystem::create_directory(app + "/driver");
+    const std::string path = app + "/ravel_tool.ini";
+
+    Record config = NewRecord();
+    std::string error;
+    EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
+    EXPECT_EQ(ReadFileOrDie(path), Golden("first_run.ini"));
+    EXPECT_STREQ(config->folder, (app + "/driver").c_str());
+    EXPECT_STREQ(config->mcuName, "ZR7A1");
+
+    // Read again, the file gives the same configuration.
+    Record again = NewRecord();
+    EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
+    EXPECT_EQ(IsConfigDirty(*config, *again), 0);
+    EXPECT_STREQ(again->folder, (app + "/driver").c_str());
+    EXPECT_EQ(McuRowCount(*again), 6);
+    EXPECT_EQ(IpRowCount(*again, 5), 27);
+}
+
+TEST_F(ConfigFile, FirstRunWithoutDriverFolderStoresTheExecutablesFolder)
+{
+    const std::string app = PlaceExecutable();
+    const std::string path = app + "/ravel_tool.ini";
+    Record config = NewRecord();
+    std::string error;
+    EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
+    EXPECT_STREQ(config->folder, (app + "/").c_str());
+    std::string expected = Golden("first_run.ini");
+    expected.replace(expected.find("Path=\"./driver\""), 15, "Path=\".\"");
+    EXPECT_EQ(ReadFileOrDie(path), expected);
+
+    Record again = NewRecord();
+    EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
+    EXPECT_STREQ(again->folder, app.c_str());
+}
+
+TEST_F(ConfigFile, FirstRunCanStayInMemory)
+{
+    const std::string app = PlaceExecutable();
+    Record config = NewRecord();
+    std::string error;
+    EXPECT_EQ(LoadConfigFile(app + "/ravel_tool.ini", *config, &error, 0), 1) << error;
+    EXPECT_FALSE(PathExists(app + "/ravel_tool.ini"));
+    EXPECT_EQ(McuRowCount(*config), 6);
+    EXPECT_STREQ(config->mcuName, "ZR7A1");
+}
+
+TEST_F(ConfigFile, SaveAfterEditsWritesTheKnownFile)
+{
+    const std::string app = PlaceExecutable();
+    std::filesystem::create_directory(app + "/driver");
+    const std::string path = app + "/ravel_tool.ini";
+    Record config = NewRecord();
+    std::string error;
+    ASSERT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
+
+    ASSERT_TRUE(SetConfigFolder(*config, m_dir / "libs/driver", &error));
+    ToggleIp(*config, 3, 0);  // AES on ZR7A1
+    SelectMcu(*config, FindMcuBySeries(*config, "zr5c1"));
+    ApplySelectAll(*config, 0);
+    ToggleIp(*config, 13, 1);  // GPIO
+    ToggleIp(*config, 23, 1);  // UART
+    CopyText(config->mcus[4].parts, "KQ4490,KQ4491");
+
+    std::string notice = "stale";
+    EXPECT_EQ(SaveConfigFile(path, *config, &error, &notice), 1) << error;
+    EXPECT_EQ(notice, "");
+    EXPECT_EQ(ReadFileOrDie(path), Golden("saved_after_edits.ini"));
+
+    Record again = NewRecord();
+    EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
+    EXPECT_EQ(IsConfigDirty(*config, *again), 0);
+}
+
+TEST_F(ConfigFile, LoadTakesWhatTheFileSaysAndIgnoresTheRest)
+{
+    const std::string app = PlaceExecutable();
+    const std::string path = app + "/ravel_tool.ini";
+    const std::string longSeries(40, 'S');
+    WriteFileOrDie(path,
+                   "stray=before any header\n"
+                   "[Information]\nVersion=9.9\nExecution=\"other\"\n"
+                   "[Config]\nPath=\".\\sub\\lib\"\nMCU=\"zr5a1\"\n"
+                   "[MCU]\nZR5A1=\"KQ2260\"\n" +
+                       longSeries + "=\"" + std::string(300, 'p') + "\"\n" +
+                       "[IP_list_ZR5A1]\n"
+                       "GPIO=True,\"ZR5A1\"\nUART=T,\"ZR5A1\"\nSPI=t,\"ZR5A1\"\nADC=TRUE,\"ZR5A1\"\n"
+                       "DAC=yes,\"ZR5A1\"\nCAN=1,\"ZR5A1\"\nDMA=,\"ZR5A1\"\nRTC=true,\"ZR7A1\"\n"
+                       "  =no name\n"
+                       "[Extra]\nfoo=bar\n");
+    SetConfigFilePath(path);
+    std::string error;
+    ASSERT_EQ(LoadConfig(&error), 1) << error;
+
+    const DriverConfig& saved = g_savedConfig;
+    EXPECT_STREQ(saved.folder, (app + "/sub/lib").c_str());
+    EXPECT_STREQ(saved.mcuName, "zr5a1");
+    ASSERT_EQ(McuRowCount(saved), 3);
+    EXPECT_EQ(std::string(saved.mcus[1].series), longSeries.substr(0, NAME_SIZE - 1));
+    EXPECT_EQ(std::string(saved.mcus[1].parts), std::string(TEXT_SIZE - 1, 'p'));
+    EXPECT_STREQ(saved.mcus[2].series, "ALL");
+
+    ASSERT_EQ(IpRowCount(saved, 0), 8);
+    const int checked[] = {1, 1, 1, 1, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(saved.ipTables[0][i].checked, checked[i]) << saved.ipTables[0][i].name;
+    EXPECT_EQ(saved.ipTables[0][7].available, 0);  // RTC does not exist on ZR5A1
+    // Missing sections give the catalog, checked where available.
+    ASSERT_EQ(IpRowCount(saved, 1), 27);
+    EXPECT_EQ(saved.ipTables[1][0].checked, 0);
+    ASSERT_EQ(IpRowCount(saved, 2), 27);
+    EXPECT_EQ(saved.ipTables[2][26].checked, 1);
+
+    // The saved series takes its row's spelling, which is no change.
+    EXPECT_STREQ(g_liveConfig.mcuName, "ZR5A1");
+    EXPECT_EQ(g_liveConfig.mcuIndex, 0);
+    EXPECT_EQ(IsConfigDirty(), 0);
+
+    ASSERT_EQ(SaveConfig(&error), 1) << error;
+    const std::string written = ReadFileOrDie(path);
+    EXPECT_EQ(written.find("[Extra]"), std::string::npos);
+    EXPECT_EQ(written.find("stray"), std::string::npos);
+    EXPECT_NE(written.find("[Information]\r\nVersion=1.0\r\nExecution=\"ravel_tool\"\r\n"), std::string::npos);
+    EXPECT_NE(written.find("Path=\"./sub/lib\"\r\nMCU=\"ZR5A1\""), std::string::npos);
+    EXPECT_NE(written.find("[MCU]\r\nZR5A1=\"KQ2260\"\r\n" + longSeries.substr(0, NAME_SIZE - 1) + "=\""),
+              std::string::npos);
+}
+
+TEST_F(ConfigFile, TableLimitsAndAMissingMcuSection)
+{
+    const std::string app = PlaceExecutable();
+    const std::string path = app + "/ravel_tool.ini";
+    std::string text = "[Config]\nMCU=\"NOPE\"\n[MCU]\n";
+    for (int i = 0; i < 17; ++i)
+        text += "S" + std::to_string(i) + "=\"p\"\n";
+    text += "[IP_list_S0]\n";
+    for (int i = 0; i < 300; ++i)
+        text += "IP" + std::to_string(i) + "=true,\"S0\"\n";
+    WriteFileOrDie(path, text);
+    SetConfigFilePath(path);
+    std::string error;
+    ASSERT_EQ(LoadConfig(&error), 1) << error;
+    EXPECT_EQ(McuRowCount(g_savedConfig), 16);
+    EXPECT_STREQ(g_savedConfig.mcus[15].series, "S15");
+    EXPECT_EQ(IpRowCount(g_savedConfig, 0), 256);
+    EXPECT_STREQ(g_savedConfig.ipTables[0][255].name, "IP255");
+    // A saved series that names no row: the first row is current.
+    EXPECT_EQ(g_liveConfig.mcuIndex, 0);
+    EXPECT_STREQ(g_liveConfig.mcuName, "S0");
+
+    WriteFileOrDie(path, "[Config]\nPath=\"\"\n");
+    ASSERT_EQ(LoadConfig(&error), 1) << error;
+    ASSERT_EQ(McuRowCount(g_savedConfig), 1);
+    EXPECT_STREQ(g_savedConfig.mcus[0].series, "ALL");
+    EXPECT_STREQ(g_savedConfig.folder, "");
+    EXPECT_EQ(IpRowCount(g_savedConfig, 0), 27);
+    ASSERT_EQ(SaveConfig(&error), 1) << error;
+    const std::string written = ReadFileOrDie(path);
+    EXPECT_NE(written.find("Path=\"\"\r\nMCU=\"ALL\"\r\n\r\n[IP_list_ALL]\r\n"), std::string::npos) << written;
+}
+
+TEST_F(ConfigFile, PathTexts)
+{
+    const std::string app = PlaceExecutable();
+    const std::string path = app + "/ravel_tool.ini";
+    Record config = NewRecord();
+    std::string error;
+    struct Case {
+        std::string pathValue;
+        std::string folder;
+        std::string writtenBack;
+    } cases[] = {
+        {"/opt/lib", "/opt/lib", app.substr(0, 0) + RelativePath(app, "/opt/lib")},
+        {"driver/", app + "/driver/", "./driver"},
+        {"..\\shared\\.\\lib", m_dir / "shared/lib", "../shared/lib"},
+        {".", app, "."},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        WriteFileOrDie(path, "[Config]\nPath=\"" + c.pathValue + "\"\n");
+        EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
+        EXPECT_EQ(std::string(config->folder), c.folder) << c.pathValue;
+        ASSERT_EQ(SaveConfigFile(path, *config, &error), 1) << error;
+        EXPECT_NE(ReadFileOrDie(path).find("Path=\"" + c.writtenBack + "\"\r\n"), std::string::npos) << c.pathValue;
+    }
+
+    // A path that does not fit is not cut: the folder stays empty and the load says why.
+    const std::string tooLong = "/" + std::string(300, 'x');
+    const std::string text = "[Config]\r\nPath=\"" + tooLong + "\"\r\n";
+    WriteFileOrDie(path, text);
+    EXPECT_EQ(LoadConfigFile(path, *config, &error), 0);
+    EXPECT_STREQ(config->folder, "");
+    EXPECT_EQ(error.rfind(path + ": Path \"" + tooLong + "\" cannot be used: ", 0), 0u) << error;
+    EXPECT_NE(error.find("too long"), std::string::npos) << error;
+    EXPECT_EQ(ReadFileOrDie(path), text);
+    EXPECT_EQ(McuRowCount(*config), 1);
+}
+
+TEST_F(ConfigFile, FailedSaveLeavesFileAndKeepsTheChange)
+{
+    const std::string app = PlaceExecutable();
+    const std::string path = app + "/ravel_tool.ini";
+    SetConfigFilePath(path);
+    std::string error;
+    ASSERT_EQ(LoadConfig(&error), 1) << error;
+    const std::string before = ReadFileOrDie(path);
+
+    SelectMcu(g_liveConfig, 2);
+    ASSERT_EQ(IsConfigDirty(), 1);
+    ASSERT_EQ(chmod(app.c_str(), 0555), 0);
+    EXPECT_EQ(SaveConfig(&error), 0);
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    EXPECT_EQ(ReadFileOrDie(path), before);
+    EXPECT_EQ(IsConfigDirty(), 1);
+
+    ASSERT_EQ(chmod(app.c_str(), 0755), 0);
+    EXPECT_EQ(SaveConfig(&error), 1) << error;
+    EXPECT_EQ(IsConfigDirty(), 0);
+    EXPECT_NE(ReadFileOrDie(path).find("MCU=\"ZR5B1\""), std::string::npos);
+}
+
+TEST_F(ConfigFile, AFileNotReadWholeIsKeptAsideAtTheFirstSave)
+{
+    const std::string app = PlaceExecutable();
+    const std::string path = app + "/ravel_tool.ini";
+    // A folder where the file should be cannot be read; what it holds must survive.
+    std::filesystem::create_directory(path);
+    WriteFileOrDie(path + "/inside", "user data");
+    WriteFileOrDie(path + ".bak", "older backup");
+
+    Record config = NewRecord();
+    std::string error;
+    EXPECT_EQ(LoadConfigFile(path, *config, &error), 0);
+    EXPECT_EQ(error, path + ": is a directory, not a file");
+    EXPECT_TRUE(IsDirectory(path));  // not rewritten at load
+    EXPECT_EQ(McuRowCount(*config), 1);
+    EXPECT_STREQ(config->folder, "");
+
+    std::string notice;
+    ASSERT_EQ(SaveConfigFile(path, *config, &error, &notice), 1) << error;
+    EXPECT_EQ(notice, path + ": could not be read whole when it was loaded; the old file was kept as " + path + ".bak.1");
+    EXPECT_EQ(ReadFileOrDie(path + ".bak.1/inside"), "user data");
+    EXPECT_EQ(ReadFileOrDie(path + ".bak"), "older backup");
+    EXPECT_NE(ReadFileOrDie(path).find("[IP_list_ALL]"), std::string::npos);
+
+    // Only the first save moves anything.
+    ASSERT_EQ(SaveConfigFile(path, *config, &error, &notice), 1) << error;
+    EXPECT_EQ(notice, "");
+    EXPECT_FALSE(PathExists(path + ".bak.2"));
+}
+
+TEST_F(ConfigFile, TheFileBearsTheBaseNamePlusIniEvenWithADot)
+{
+    const std::string folder = m_dir / "bin";
+    std::filesystem::create_directory(folder);
+    SetModulePath(folder + "/ravel-1.2.3");
+    EXPECT_EQ(GetModuleFolder(), folder);
+    EXPECT_EQ(GetModuleBaseName(), "ravel-1.2");
+    EXPECT_EQ(GetConfigFilePath(), folder + "/ravel-1.2.ini");
+
+    std::string error;
+    ASSERT_EQ(LoadConfig(&error), 1) << error;
+    EXPECT_NE(ReadFileOrDie(folder + "/ravel-1.2.ini").find("Execution=\"ravel-1.2\""), std::string::npos);
+
+    SetConfigFilePath("relative/other.ini");
+    EXPECT_EQ(GetConfigFilePath(), std::filesystem::current_path().string() + "/relative/other.ini");
+}
+
+TEST_F(ConfigFile, AnUnwritableExecutableFolderUsesTheUserConfigFolder)
+{
+    const std::string app = PlaceExecutable();
+    std::filesystem::create_directory(app + "/driver");
+    SetFolderWritableCheck(NeverWritable);
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", (m_dir / "xdg").c_str());
+        EXPECT_EQ(GetConfigFilePath(), m_dir / "xdg/ravel_tool/ravel_tool.ini");
+
+        // First run there: missing folders are made, and Path is relative to that folder.
+        std::string error;
+        ASSERT_EQ(LoadConfig(&error), 1) << error;
+        const std::string written = ReadFileOrDie(m_dir / "xdg/ravel_tool/ravel_tool.ini");
+        EXPECT_NE(written.find("Path=\"../../app/driver\""), std::string::npos);
+        ASSERT_EQ(LoadConfig(&error), 1) << error;
+        EXPECT_STREQ(g_savedConfig.folder, (app + "/driver").c_str());
+    }
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", "");
+        ScopedEnv home("HOME", (m_dir / "home").c_str());
+        EXPECT_EQ(GetConfigFilePath(), m_dir / "home/.config/ravel_tool/ravel_tool.ini");
+    }
+
+    // The default test: a folder without write permission, also for root.
+    SetFolderWritableCheck(nullptr);
+    EXPECT_EQ(GetConfigFilePath(), app + "/ravel_tool.ini");
+    ASSERT_EQ(chmod(app.c_str(), 0555), 0);
+    ScopedEnv xdg("XDG_CONFIG_HOME", (m_dir / "xdg").c_str());
+    EXPECT_EQ(GetConfigFilePath(), m_dir / "xdg/ravel_tool/ravel_tool.ini");
+}
+
+}  // namespace
