@@ -271,7 +271,7 @@ void CDriverConfigDlg::UpdateControlsFromConfig()
     m_syncing = false;
     ShowSelectAll();
     const QString folder = FromBytes(g_liveConfig.folder);
-    if (m_folderEdit->text() != folder)
+    if (!m_folderRefused && m_folderEdit->text() != folder)
         m_folderEdit->setText(folder);
     UpdateIpChecks();
 }
@@ -313,17 +313,15 @@ void CDriverConfigDlg::UpdateConfigFromControls()
     g_liveConfig.mcuIndex = m_mcuIndex;
 
     const QByteArray folder = m_folderEdit->text().toLocal8Bit();
-    if (std::strcmp(folder.constData(), g_liveConfig.folder) == 0)
-        return;
     std::string error;
-    if (SetConfigFolder(g_liveConfig, std::string_view(folder.constData(), folder.size()), &error)) {
-        m_folderEdit->setToolTip(QString());
-    } else {
-        // A path cut to fit would name another folder: nothing is generated
-        // into, or saved as, anything but what the edit shows.
-        CopyText(g_liveConfig.folder, "");
-        m_folderEdit->setToolTip(FromBytes(error));
-    }
+    const bool refused = std::strcmp(folder.constData(), g_liveConfig.folder) != 0 &&
+                         !SetConfigFolder(g_liveConfig, std::string_view(folder.constData(), folder.size()), &error);
+    if (refused == m_folderRefused)
+        return;
+    // A path cut to fit would name another folder: the configuration keeps
+    // the last folder that fitted, and nothing is generated meanwhile.
+    m_folderRefused = refused;
+    m_folderEdit->setToolTip(refused ? FromBytes(error) : QString());
 }
 
 void CDriverConfigDlg::showEvent(QShowEvent* event)
@@ -424,7 +422,7 @@ void CDriverConfigDlg::UpdateButtons()
 {
     m_configDirty = IsConfigDirty();
     m_saveButton->setEnabled(m_configDirty != 0);
-    m_generateButton->setEnabled(CanGenerate() != 0);
+    m_generateButton->setEnabled(!m_folderRefused && CanGenerate() != 0);
 }
 
 void CDriverConfigDlg::OnGenerate()

@@ -120,6 +120,8 @@ private:
     // Set while the window itself changes the list or the combo box, whose
     // change signals are meant for the user's actions only.
     bool m_syncing = false;
+    // The Folder edit holds a path too long for the configuration.
+    bool m_folderRefused = false;
     QString m_loadError;
     bool m_loadErrorShown = false;
 };

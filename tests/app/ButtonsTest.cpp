@@ -105,3 +105,25 @@ TEST_F(ButtonsTest, GenerateOnlyForAFolderHoldingTheLibrary)
         EXPECT_EQ(window.GenerateButton()->isEnabled(), c.enabled) << "folder: '" << c.folder << "'";
     }
 }
+
+TEST_F(ButtonsTest, FolderTooLongIsRefusedNotCut)
+{
+    CDriverConfigDlg& window = OpenWindow();
+    SetFolder(LibraryFolder());
+    ASSERT_TRUE(window.GenerateButton()->isEnabled());
+
+    const std::string tooLong = LibraryFolder() + "/" + std::string(FOLDER_SIZE, 'a');
+    SetFolder(tooLong);
+    EXPECT_FALSE(window.GenerateButton()->isEnabled());
+    EXPECT_EQ(g_liveConfig.folder, LibraryFolder());
+    EXPECT_FALSE(window.FolderEdit()->toolTip().isEmpty());
+
+    // Other changes leave the typed text alone.
+    QTest::mouseClick(window.SelectAllBox(), Qt::LeftButton);
+    Tick();
+    EXPECT_EQ(window.FolderEdit()->text().toStdString(), tooLong);
+
+    SetFolder(LibraryFolder());
+    EXPECT_TRUE(window.GenerateButton()->isEnabled());
+    EXPECT_TRUE(window.FolderEdit()->toolTip().isEmpty());
+}
