@@ -25,6 +25,7 @@
 #include "config/SelectionRules.h"
 #include "generator/Generate.h"
 #include "ini/ConfigFile.h"
+#include "platform/Platform.h"
 
 int g_timerPending = 1;
 int g_pumpBusy = 0;
@@ -54,18 +55,26 @@ int FromCheckState(Qt::CheckState state)
     return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
 }
 
+// A file of the library named from the library's folder, as `generate --diff` names it.
+std::string PathInLibrary(const std::string& path, const std::string& library)
+{
+    const std::string prefix = EndsWithSeparator(library) ? library : library + PathSeparator();
+    return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+}
+
 // What a generation would do to both files, for the confirmation's details.
 QString GenerationPreview(const DriverConfig& config)
 {
     GenerationPlan plan;
     std::string error;
     if (!PlanGeneration(config, plan, &error))
-        return QStringLiteral("The changes cannot be shown: %1").arg(FromBytes(error));
-    std::string diff = UnifiedDiff(plan.sourcePath, plan.oldSource, plan.newSource);
-    diff += UnifiedDiff(plan.headerPath, plan.oldHeader, plan.newHeader);
+        return QStringLiteral("The changes cannot be shown: %1\n").arg(FromBytes(error));
+    const std::string library = RemoveLastComponent(plan.sourcePath);
+    std::string diff = UnifiedDiff(PathInLibrary(plan.sourcePath, library), plan.oldSource, plan.newSource);
+    diff += UnifiedDiff(PathInLibrary(plan.headerPath, library), plan.oldHeader, plan.newHeader);
     QString text = diff.empty() ? QStringLiteral("%1 and %2 are already up to date: generating changes nothing.\n")
                                       .arg(FromBytes(plan.sourcePath), FromBytes(plan.headerPath))
-                                : FromBytes(diff);
+                                : QStringLiteral("Driver library: %1\n\n%2").arg(FromBytes(library), FromBytes(diff));
     for (const std::string& warning : plan.warnings)
         text += QStringLiteral("warning: %1\n").arg(FromBytes(warning));
     return text;

@@ -70,10 +70,11 @@ TEST_F(GenerateTest, EnterAsksWithAPreviewAndNoDoesNothing)
     EXPECT_EQ(ask.text, QStringLiteral("Sure to create driver?"));
     EXPECT_EQ(ask.icon, QMessageBox::Question);
     EXPECT_EQ(ask.buttons, QMessageBox::Yes | QMessageBox::No);
-    // The details are the unified diff of both files.
-    EXPECT_TRUE(ask.details.contains(QStringLiteral("+++ b/%1").arg(QString::fromStdString(Source()))))
-        << ask.details.toStdString();
-    EXPECT_TRUE(ask.details.contains(QStringLiteral("+++ b/%1").arg(QString::fromStdString(Header()))))
+    // The details are the unified diff of both files, named as `generate --diff` names them.
+    EXPECT_TRUE(ask.details.contains(QString::fromStdString(LibraryFolder()))) << ask.details.toStdString();
+    EXPECT_TRUE(ask.details.contains(QStringLiteral("\n+++ b/drv.c\n"))) << ask.details.toStdString();
+    const std::string header = std::string("inc") + PathSeparator() + "drv.h";
+    EXPECT_TRUE(ask.details.contains(QStringLiteral("\n+++ b/%1\n").arg(QString::fromStdString(header))))
         << ask.details.toStdString();
 
     Tick();
