@@ -35,6 +35,7 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& text,
             text->setLineWrapMode(QTextEdit::NoWrap);
             const QFontMetrics metrics(text->font());
             text->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('x')) * 90);
+            text->setFixedHeight(metrics.lineSpacing() * 16);
         }
     }
     return RunPrompt(box);
