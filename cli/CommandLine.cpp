@@ -64,7 +64,7 @@ int RunCommandLine(int argc, char** argv, bool* openWindow)
 
     AddListCommand(app, context, &exitCode);
     AddSetCommand(app, context, &exitCode);
-    // The generate command registers on the line below.
+    AddGenerateCommand(app, context, &exitCode);
 
     // Registered subcommands; each also accepts --config after its name.
     for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))

@@ -45,6 +45,14 @@ struct GenerateReport {
     std::vector<std::string> changedFiles;  // files actually rewritten
 };
 
+// Writes a plan's new texts. When anything changes, both files are checked
+// first (each file to be written must still hold the text the plan read, and
+// both must be replaceable), then each file whose text changes is replaced;
+// when the second replacement fails, the first is put back. A file whose text
+// would not change is not touched. Returns 1 on success, 0 with
+// report->error set ("<file>: <cause>") on failure.
+int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report);
+
 // Rewrites drv.c and inc/drv.h from the record's current IP table: both
 // files or neither. A file whose text would not change is not rewritten.
 // Returns 1 on success, 0 with report->error set on failure.

@@ -1,0 +1,157 @@
+// `generate` rewrites the driver library from the configuration, or with
+// --check only tells whether it would.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/Diff.h"
+#include "config/DriverConfig.h"
+#include "config/SelectionRules.h"
+#include "generator/Generate.h"
+#include "ini/ConfigFile.h"
+#include "platform/Platform.h"
+
+namespace {
+
+struct GenerateOptions {
+    std::string folder;
+    std::string mcu;
+    bool check = false;
+    bool diff = false;
+    CLI::Option* folderOption = nullptr;
+    CLI::Option* mcuOption = nullptr;
+};
+
+std::string FromWorkingFolder(const std::string& path)
+{
+    if (IsAbsolutePath(path))
+        return NormalizePath(path);
+    std::error_code ec;
+    const std::filesystem::path cwd = std::filesystem::current_path(ec);
+    return ec ? NormalizePath(path) : CombinePath(cwd.string(), path);
+}
+
+std::string KnownSeries(const DriverConfig& config)
+{
+    std::string list;
+    for (int m = 0; m < McuRowCount(config); ++m)
+        list += (m > 0 ? ", " : "") + std::string(config.mcus[m].series);
+    return list;
+}
+
+// The file's path below the library folder, for diff headers: a/drv.c.
+std::string PathInLibrary(const std::string& path, const std::string& sourcePath)
+{
+    const std::string library = RemoveLastComponent(sourcePath);
+    const std::string prefix = EndsWithSeparator(library) ? library : library + PathSeparator();
+    return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+}
+
+void PrintWarnings(const std::vector<std::string>& warnings)
+{
+    for (const std::string& warning : warnings)
+        PrintError("warning: " + warning);
+}
+
+int RunGenerate(const GenerateOptions& options)
+{
+    std::string error;
+    // --check writes nothing at all: a first-run configuration stays in memory.
+    if (!LoadConfig(&error, options.check ? 0 : 1)) {
+        PrintError(error);
+        return EXIT_ERROR;
+    }
+    // Options apply to this run only; nothing here is saved.
+    DriverConfig& config = g_liveConfig;
+    if (options.folderOption->count() > 0) {
+        if (options.folder.empty()) {
+            PrintError("--folder: empty folder name");
+            return EXIT_ERROR;
+        }
+        if (!SetConfigFolder(config, FromWorkingFolder(options.folder), &error)) {
+            PrintError(error);
+            return EXIT_ERROR;
+        }
+    }
+    if (options.mcuOption->count() > 0) {
+        const int index = FindMcuBySeries(config, options.mcu.c_str());
+        if (index < 0) {
+            PrintError(options.mcu + ": unknown MCU series (known: " + KnownSeries(config) + ")");
+            return EXIT_ERROR;
+        }
+        SelectMcu(config, index);
+    }
+
+    GenerationPlan plan;
+    if (!PlanGeneration(config, plan, &error)) {
+        PrintError(error);
+        return EXIT_ERROR;
+    }
+    PrintWarnings(plan.warnings);
+
+    if (options.diff) {
+        std::cout << UnifiedDiff(PathInLibrary(plan.sourcePath, plan.sourcePath), plan.oldSource, plan.newSource)
+                  << UnifiedDiff(PathInLibrary(plan.headerPath, plan.sourcePath), plan.oldHeader, plan.newHeader);
+    }
+
+    const bool changes = plan.SourceChanges() || plan.HeaderChanges();
+    if (options.check) {
+        if (plan.SourceChanges())
+            std::cout << "would change: " << plan.sourcePath << '\n';
+        if (plan.HeaderChanges())
+            std::cout << "would change: " << plan.headerPath << '\n';
+        if (!changes)
+            std::cout << "up to date: " << plan.sourcePath << " and " << plan.headerPath << '\n';
+        std::cout.flush();
+        return changes ? EXIT_CHANGES : EXIT_OK;
+    }
+
+    GenerateReport report;
+    if (!ApplyGenerationPlan(plan, &report)) {
+        PrintError(report.error);
+        return EXIT_ERROR;
+    }
+    for (const std::string& path : report.changedFiles)
+        std::cout << "changed: " << path << '\n';
+    if (report.changedFiles.empty())
+        std::cout << "nothing changed: " << plan.sourcePath << " and " << plan.headerPath << " are up to date\n";
+    std::cout.flush();
+    return EXIT_OK;
+}
+
+}  // namespace
+
+void AddGenerateCommand(CLI::App& app, CliContext& context, int* exitCode)
+{
+    (void)context;
+    auto options = std::make_shared<GenerateOptions>();
+    CLI::App* generate = app.add_subcommand(
+        "generate", "Rewrite the create-file table in drv.c and the IP list and prototypes in inc/drv.h");
+    generate->footer("--folder and --mcu apply to this run only; the configuration file is not changed.\n"
+                     "Exit status: 0 done (with --check: up to date), 1 with --check: a file would change,\n"
+                     "2 error (nothing on disk changed).");
+    options->folderOption =
+        generate
+            ->add_option("--folder", options->folder,
+                         "driver library folder, or the folder above its \"driver\" folder (relative to the "
+                         "working folder)")
+            ->type_name("DIR");
+    options->mcuOption =
+        generate->add_option("--mcu", options->mcu, "generate for this series instead of the current one")
+            ->type_name("SERIES");
+    generate->add_flag("--check", options->check, "write nothing; exit 1 when a file would change, 0 when not");
+    generate->add_flag("--diff", options->diff, "print a unified diff of what changes");
+    generate->callback([options, exitCode]() {
+        try {
+            *exitCode = RunGenerate(*options);
+        } catch (const std::exception& e) {
+            PrintError(e.what());
+            *exitCode = EXIT_ERROR;
+        }
+    });
+}

@@ -1,0 +1,43 @@
+// A process-wide pool of memory blocks that each hold one whole file. Blocks
+// are reused from one file to the next and freed only by ReleaseFileBuffers,
+// so repeated generations need no new memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// One allocation: this header, then `capacity` bytes of data area.
+struct BufferBlock {
+    BufferBlock* next;
+    size_t capacity;  // at least the loaded file's length plus one
+    int inUse;        // 1 while a reader holds the block
+};
+
+// Capacities of new blocks; a file longer than the last class minus one gets
+// a block of exactly its length plus one.
+constexpr size_t FILE_BUFFER_SIZE_CLASSES[] = {256, 1024, 4096, 16384, 65536, 131072};
+
+// The capacity a new block gets for a file of `length` bytes.
+size_t FileBufferCapacityFor(size_t length);
+
+// Reads the whole file into a pool block (first fit in list order, else a new
+// block), marks it in use and returns its data area: the file's bytes, then a
+// zero byte. Returns null with "<path>: <cause>" in *error when the path is not
+// a regular file or cannot be read whole; no block is held then.
+char* LoadWholeFile(const std::string& path, size_t* length, std::string* error);
+
+// Gives back a block that LoadWholeFile handed out: zero-filled, free for reuse.
+void ReturnFileBuffer(char* text);
+
+// Frees every block, in use or not. Returns 1.
+int ReleaseFileBuffers();
+
+// The blocks in list order, for tests and diagnostics.
+struct FileBufferInfo {
+    size_t capacity;
+    int inUse;
+};
+std::vector<FileBufferInfo> FileBufferPoolBlocks();
+// Capacity of the block whose data area starts at `text`.
+size_t FileBufferCapacity(const char* text);

@@ -1,0 +1,250 @@
+#include "generator/Generate.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "generator/Rewrite.h"
+#include "platform/Platform.h"
+
+namespace {
+
+const char* const kSourceName = "drv.c";
+const char* const kIncludeFolder = "inc";
+const char* const kHeaderName = "drv.h";
+const char* const kDriverSubFolder = "driver";
+
+std::string HeaderRelativePath()
+{
+    return std::string(kIncludeFolder) + PathSeparator() + kHeaderName;
+}
+
+bool HoldsLibrary(const std::string& folder)
+{
+    return PathExists(DriverSourcePath(folder)) && PathExists(DriverHeaderPath(folder));
+}
+
+// A name as it can be shown on one line: control bytes spelled out.
+std::string Printable(std::string_view text)
+{
+    std::string shown;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (u < 0x20 || u == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            shown += buf;
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
+// Names go into generated lines whole: a line break would split a line and
+// turn the rest of a commented-out entry into live code, so it is refused.
+// Names that are merely not identifiers are written, with a warning.
+bool CheckIpNames(const DriverConfig& config, std::vector<std::string>& warnings, std::string* error)
+{
+    const IpEntry* table = CurrentIpTable(config);
+    const int rows = CurrentIpRowCount(config);
+    for (int i = 0; i < rows; ++i) {
+        const std::string_view name = IpRowName(table[i]);
+        const std::string item = "IP \"" + Printable(name) + "\"";
+        if (name.find_first_of("\r\n") != std::string_view::npos) {
+            if (error)
+                *error = item + ": the name holds a line break and cannot be written into a source line";
+            return false;
+        }
+        if (!IsCIdentifier(name)) {
+            std::string broken;
+            for (const std::string& generated : {IpEnumName(name), CreateFileFunctionName(name)}) {
+                if (!IsCIdentifier(generated))
+                    broken += (broken.empty() ? "\"" : " and \"") + Printable(generated) + "\"";
+            }
+            warnings.push_back(item + ": not a C identifier, so the generated " + broken + " cannot compile");
+        }
+    }
+    return true;
+}
+
+// Compares in pieces, so that a large file is not held twice more. False
+// with the reason in *why when the file differs or cannot be read.
+bool FileHolds(const std::string& path, const std::string& text, std::string* why)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *why = path + ": cannot be read again before writing; nothing was written";
+        return false;
+    }
+    char piece[65536];
+    size_t offset = 0;
+    bool same = true;
+    while (same && in) {
+        in.read(piece, sizeof piece);
+        const size_t n = static_cast<size_t>(in.gcount());
+        same = n <= text.size() - offset && text.compare(offset, n, piece, n) == 0;
+        offset += n;
+    }
+    if (same && in.eof() && offset == text.size())
+        return true;
+    *why = path + ": changed on disk since it was read; nothing was written, run again";
+    return false;
+}
+
+}  // namespace
+
+std::string DriverSourcePath(const std::string& folder)
+{
+    return CombinePath(folder, kSourceName);
+}
+
+std::string DriverHeaderPath(const std::string& folder)
+{
+    return CombinePath(folder, HeaderRelativePath());
+}
+
+std::string ResolveDriverFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return std::string();
+    if (HoldsLibrary(folder))
+        return folder;
+    const std::string sub = CombinePath(folder, kDriverSubFolder);
+    if (HoldsLibrary(sub))
+        return sub;
+    return std::string();
+}
+
+int CanGenerate(const DriverConfig& config)
+{
+    const std::string folder(config.folder, strnlen(config.folder, sizeof config.folder));
+    return !folder.empty() && PathExists(folder) && !ResolveDriverFolder(folder).empty() ? 1 : 0;
+}
+
+int CanGenerate()
+{
+    return CanGenerate(g_liveConfig);
+}
+
+int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string* error)
+{
+    plan = GenerationPlan();
+    const std::string folder(config.folder, strnlen(config.folder, sizeof config.folder));
+    if (folder.empty()) {
+        if (error)
+            *error = "driver folder: none is set";
+        return 0;
+    }
+    if (!PathExists(folder)) {
+        if (error)
+            *error = folder + ": folder does not exist";
+        return 0;
+    }
+    const std::string library = ResolveDriverFolder(folder);
+    if (library.empty()) {
+        if (error) {
+            *error = folder + ": no driver library here (neither this folder nor its \"" + kDriverSubFolder +
+                     "\" sub-folder holds both " + kSourceName + " and " + HeaderRelativePath() + ")";
+        }
+        return 0;
+    }
+
+    std::vector<std::string> nameWarnings;
+    if (!CheckIpNames(config, nameWarnings, error))
+        return 0;
+
+    plan.sourcePath = DriverSourcePath(library);
+    plan.headerPath = DriverHeaderPath(library);
+    RewriteResult source;
+    if (!RewriteDriverSource(plan.sourcePath, config, source, error))
+        return 0;
+    RewriteResult header;
+    if (!RewriteDriverHeader(plan.headerPath, config, header, error))
+        return 0;
+
+    plan.oldSource = std::move(source.oldText);
+    plan.newSource = std::move(source.newText);
+    plan.oldHeader = std::move(header.oldText);
+    plan.newHeader = std::move(header.newText);
+    plan.warnings = std::move(source.warnings);
+    plan.warnings.insert(plan.warnings.end(), header.warnings.begin(), header.warnings.end());
+    plan.warnings.insert(plan.warnings.end(), nameWarnings.begin(), nameWarnings.end());
+    return 1;
+}
+
+int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
+{
+    GenerateReport local;
+    GenerateReport& out = report ? *report : local;
+    out.error.clear();
+    out.changedFiles.clear();
+    out.warnings = plan.warnings;
+
+    struct Change {
+        const std::string* path;
+        const std::string* oldText;
+        const std::string* newText;
+    };
+    std::vector<Change> changes;
+    if (plan.SourceChanges())
+        changes.push_back({&plan.sourcePath, &plan.oldSource, &plan.newSource});
+    if (plan.HeaderChanges())
+        changes.push_back({&plan.headerPath, &plan.oldHeader, &plan.newHeader});
+
+    if (changes.empty())
+        return 1;
+    // Never write over bytes that were not seen: an edit saved since the plan
+    // was made would be lost.
+    for (const Change& change : changes) {
+        if (!FileHolds(*change.path, *change.oldText, &out.error))
+            return 0;
+    }
+    // Both files must be replaceable before either is touched, so that the
+    // pair is generated together or not at all.
+    for (const std::string* path : {&plan.sourcePath, &plan.headerPath}) {
+        if (!CanReplaceFile(*path, &out.error))
+            return 0;
+    }
+    for (size_t i = 0; i < changes.size(); ++i) {
+        std::string cause;
+        if (ReplaceFile(*changes[i].path, *changes[i].newText, &cause)) {
+            out.changedFiles.push_back(*changes[i].path);
+            continue;
+        }
+        out.error = cause;
+        // Both files or neither: put back what was already replaced.
+        for (size_t k = i; k-- > 0;) {
+            std::string restoreCause;
+            if (ReplaceFile(*changes[k].path, *changes[k].oldText, &restoreCause)) {
+                out.error += "; " + *changes[k].path + " was put back as it was";
+            } else {
+                out.error += "; " + *changes[k].path + " holds the new text and could not be put back (" +
+                             restoreCause + ")";
+            }
+        }
+        out.changedFiles.clear();
+        return 0;
+    }
+    return 1;
+}
+
+int GenerateDriver(const DriverConfig& config, GenerateReport* report)
+{
+    GenerateReport local;
+    GenerateReport& out = report ? *report : local;
+    out = GenerateReport();
+    GenerationPlan plan;
+    if (!PlanGeneration(config, plan, &out.error))
+        return 0;
+    return ApplyGenerationPlan(plan, &out);
+}
+
+int GenerateDriver(GenerateReport* report)
+{
+    return GenerateDriver(g_liveConfig, report);
+}

@@ -1,0 +1,74 @@
+// Whole-file line reading through the buffer pool, and the rewriter that pairs
+// a reader with the new text of the same file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+constexpr int LINE_BUFFER_SIZE = 4096;
+
+// One open file, handed out a line at a time. Every line has a position: the
+// offset of its first byte in the text, the same on every pass.
+struct LineReader {
+    std::string path;
+    size_t length = 0;
+    char* buffer = nullptr;         // the loaded text; null when nothing is loaded
+    const char* cursor = nullptr;   // start of the next line
+    const char* textEnd = nullptr;  // the text's first zero byte
+    const char* lineStart = nullptr;  // first byte of the line last read, in the text
+    char line[LINE_BUFFER_SIZE] = {};  // the line last read, at most 4095 characters
+    int lineNumber = 0;
+    size_t lineLength = 0;          // the line's length before any cutting, terminator excluded
+    int truncated = 0;              // set once a line had to be cut; kept until the next Open
+
+    LineReader() = default;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader() { Close(); }
+
+    // Loads the file whole. Returns 0 with "<path>: <cause>" in *error when it
+    // cannot be loaded; nothing is held then.
+    int Open(const std::string& filePath, std::string* error = nullptr);
+    // Reads the next line into `line`. Returns 0 at the end of the text.
+    int ReadLine(int expandTabs, int tabWidth, int trimRight);
+    // Back to the first line; lineNumber and truncated keep their values.
+    void Rewind();
+    void Close();
+
+    // Offset of the next line to be read.
+    size_t Position() const { return buffer ? static_cast<size_t>(cursor - buffer) : 0; }
+    // The whole line last read, however long, terminator excluded, untrimmed.
+    std::string_view WholeLine() const { return std::string_view(lineStart, lineLength); }
+};
+
+// The old text of a file in a reader, and its new text being built in memory.
+// Nothing is written to disk here: the caller replaces the file once every new
+// text it needs exists.
+struct SourceRewriter {
+    LineReader reader;
+    std::string output;
+    bool open = false;
+
+    // Loads the file. Refuses, with "<path>: <cause>" in *error, a file that
+    // cannot be read whole, that is not a regular file, or that holds a zero
+    // byte (it could not be carried over faithfully).
+    int Open(const std::string& path, std::string* error = nullptr);
+    // The next line, trimmed on the right, no tab expansion. *text stays valid
+    // until the next read.
+    int ReadLine(const char** text);
+    size_t Position() const { return reader.Position(); }
+    // Appends `count` bytes of `text` (all of it when count is 0), then CR LF
+    // when appendLineBreak is set. Does nothing while not open.
+    void WriteText(std::string_view text, int appendLineBreak = 1, size_t count = 0);
+    // Appends the line last read as it came, trimmed on the right; a line too
+    // long for the line buffer is carried over whole.
+    void WriteCurrentLine();
+    // True when the line last read has no characters once trailing blanks and
+    // tabs are removed, judged on the whole line.
+    bool CurrentLineIsEmpty() const;
+    void Close();
+};
+
+// The text without its trailing blanks and tabs.
+std::string_view TrimRight(std::string_view text);

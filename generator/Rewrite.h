@@ -1,0 +1,98 @@
+// Rewriting the marked regions of drv.c and inc/drv.h from the current IP
+// table: naming rules, line-marker tests, the locating passes, the generated
+// lines, and the one writing pass that carries every other line over.
+//
+// Everything here works in memory: the new text of a file is built whole and
+// handed back; replacing the file on disk is the caller's step.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/DriverConfig.h"
+#include "generator/LineReader.h"
+
+// One located region of a file, by line positions: lines from `start` up to,
+// not including, `end` are replaced; the line at `end` stays.
+struct SourceRegion {
+    int found = 0;
+    size_t start = 0;
+    size_t end = 0;
+    // Position of the line that opened the region ("@defgroup" or "typedef
+    // enum"), which stays in the file.
+    size_t opener = 0;
+    // How far the locating pass got when `found` stays 0, for the warning:
+    // 0 no opening marker, 1 opened but never closed, 2 (prototypes) a run
+    // that reaches the end of the file, 3 (enumeration) opened and closed on
+    // one line.
+    int progress = 0;
+};
+
+// Marker tests on one line, trimmed on the right (leading blanks kept).
+int IsDocLine(const char* line);
+int IsDefgroupLine(const char* line, const char* group);
+int IsGroupEndLine(const char* line);
+int IsEnumStartLine(const char* line);
+int IsEnumCloseLine(const char* line);
+int IsEnumTagLine(const char* line);
+int IsPrototypeLine(const char* line);
+
+// KEYBOARD -> KEYBOARD_CreateFile (letters a-z upper-cased).
+std::string CreateFileFunctionName(std::string_view name);
+// KEYBOARD -> emIP_KEYBOARD; an empty name gives emIP_COUNT.
+std::string IpEnumName(std::string_view name);
+// True when the text is a C identifier: a letter or '_', then letters,
+// digits and '_'.
+int IsCIdentifier(std::string_view text);
+
+// The row's name, never read past its field.
+std::string_view IpRowName(const IpEntry& row);
+
+// Checked and available.
+int IsSelectedIp(const IpEntry& row);
+// Highest selected row of the current IP table, or -1.
+int LastSelectedIpIndex(const DriverConfig& config);
+
+// Locating passes: each rewinds the reader before and after and writes nothing.
+SourceRegion FindCreateFileTableRegion(SourceRewriter& rewriter);
+SourceRegion FindIpEnumRegion(SourceRewriter& rewriter);
+// With a fence (the located enumeration), the fenced lines, from the one
+// that opened it to its closing line, are not looked at, except that a run
+// reaching them ends there: the two regions then never overlap, and the
+// next run finds the same regions again.
+SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence = nullptr);
+
+// Generated lines, each ending in CR LF.
+void WriteCreateFileTable(SourceRewriter& rewriter, const DriverConfig& config);
+void WriteIpEnum(SourceRewriter& rewriter, const DriverConfig& config);
+void WritePrototypes(SourceRewriter& rewriter, const DriverConfig& config);
+
+using RegionWriter = void (*)(SourceRewriter& rewriter, const DriverConfig& config);
+struct RegionPlan {
+    SourceRegion region;
+    RegionWriter write;
+};
+
+// The writing pass: every line from the start, in order. A line inside a found
+// region is dropped; at a region's end line the region's generated lines go
+// first, then the line. Regions are looked at in the order given, and a line
+// that one region claims is not looked at for the next.
+void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t count, const DriverConfig& config);
+
+struct RewriteResult {
+    std::string oldText;
+    std::string newText;
+    // A region not found: "<path>: <what was looked for>".
+    std::vector<std::string> warnings;
+};
+
+// New text of drv.c (the create-file table) and of inc/drv.h (the EM_IP
+// enumeration, then the prototype list). Return 0 with "<path>: <cause>" in
+// *error when the file cannot be loaded or carried over; missing regions are
+// no error, only warnings.
+int RewriteDriverSource(const std::string& path, const DriverConfig& config, RewriteResult& result,
+                        std::string* error);
+int RewriteDriverHeader(const std::string& path, const DriverConfig& config, RewriteResult& result,
+                        std::string* error);

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/Diff.h"
+
+namespace {
+
+// "1\n2\n...\nn\n"
+std::string Numbered(int n)
+{
+    std::string text;
+    for (int i = 1; i <= n; ++i)
+        text += std::to_string(i) + "\n";
+    return text;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+TEST(UnifiedDiff, HunksAsDiffToolsWriteThem)
+{
+    const std::string ten = Numbered(10);
+    const std::string twenty = Numbered(20);
+    const struct {
+        const char* what;
+        std::string oldText;
+        std::string newText;
+        std::string diff;
+    } cases[] = {
+        {"equal texts give nothing", ten, ten, ""},
+        {"one changed line with three lines of context", ten, Replace(ten, "5\n", "five\n"),
+         "--- a/f.c\n+++ b/f.c\n@@ -2,7 +2,7 @@\n 2\n 3\n 4\n-5\n+five\n 6\n 7\n 8\n"},
+        {"context is cut at the start of the file", ten, Replace(ten, "1\n", "one\n"),
+         "--- a/f.c\n+++ b/f.c\n@@ -1,4 +1,4 @@\n-1\n+one\n 2\n 3\n 4\n"},
+        {"changes far apart make two hunks", twenty, Replace(Replace(twenty, "\n2\n", "\ntwo\n"), "19\n", ""),
+         "--- a/f.c\n+++ b/f.c\n@@ -1,5 +1,5 @@\n 1\n-2\n+two\n 3\n 4\n 5\n@@ -16,5 +16,4 @@\n 16\n 17\n 18\n-19\n 20\n"},
+        {"changes six lines apart share one hunk", twenty, Replace(Replace(twenty, "\n5\n", "\n"), "12\n", "twelve\n"),
+         "--- a/f.c\n+++ b/f.c\n@@ -2,14 +2,13 @@\n 2\n 3\n 4\n-5\n 6\n 7\n 8\n 9\n 10\n 11\n-12\n+twelve\n 13\n 14\n 15\n"},
+        {"lines added to an empty file", "", "a\r\nb\r\n", "--- a/f.c\n+++ b/f.c\n@@ -0,0 +1,2 @@\n+a\r\n+b\r\n"},
+        {"a line end added to the last line", "x\ny", "x\ny\n",
+         "--- a/f.c\n+++ b/f.c\n@@ -1,2 +1,2 @@\n x\n-y\n\\ No newline at end of file\n+y\n"},
+        {"CR LF in place of LF", "a\nb\n", "a\r\nb\r\n", "--- a/f.c\n+++ b/f.c\n@@ -1,2 +1,2 @@\n-a\n-b\n+a\r\n+b\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(UnifiedDiff("f.c", c.oldText, c.newText), c.diff);
+    }
+}
+
+}  // namespace

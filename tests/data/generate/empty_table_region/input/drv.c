@@ -1,0 +1,8 @@
+#include "drv.h"
+
+/// @defgroup Function_Point
+/// @brief Create-file table.
+/// @{
+/// @}
+
+int unused;

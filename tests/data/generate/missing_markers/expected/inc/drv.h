@@ -1,0 +1,2 @@
+/* no enumeration, no prototype group */
+void KEYBOARD_CreateFile(HANDLE handle);

@@ -1,0 +1,4 @@
+/* no create-file table here */   
+#include "drv.h"	
+
+int x;

@@ -1,0 +1,3 @@
+/// @defgroup Function_Point
+/// @{
+fpCreateFile createFileInterface[emIP_COUNT] = { KEYBOARD_CreateFile };

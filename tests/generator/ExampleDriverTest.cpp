@@ -1,0 +1,92 @@
+// The example library must stay valid C whatever the selection: generate into
+// one copy of it selection after selection, and let the C compiler judge.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+#include <unistd.h>
+
+#include "config/DriverConfig.h"
+#include "config/SelectionRules.h"
+#include "generator/Generate.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// The program's full path from PATH, as a shell would find it.
+std::string FindProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return std::string();
+}
+
+struct Selection {
+    std::string what;
+    std::string series;
+    std::vector<int> rows;  // rows to select after clearing; empty with `all` set keeps the defaults
+    bool all = true;
+};
+
+TEST(ExampleDriver, CompilesForAnySelection)
+{
+    ScratchDir dir;
+    CopyTree(std::string(RAVEL_SOURCE_DIR) + "/examples/driver", dir.Path());
+
+    std::vector<Selection> selections;
+    for (const char* series : {"ZR7A1", "ZR5A1", "ZR5B1", "ZR5C1", "ZR7B1", "ALL"})
+        selections.push_back({std::string("defaults of ") + series, series, {}, true});
+    selections.push_back({"nothing selected", "ALL", {}, false});
+    selections.push_back({"only the first IP", "ALL", {0}, false});
+    selections.push_back({"only the last IP", "ALL", {26}, false});
+    selections.push_back({"every other IP", "ALL", {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25}, false});
+    std::mt19937 random(20240521);
+    for (int k = 0; k < 3; ++k) {
+        Selection s{"random subset " + std::to_string(k), "ALL", {}, false};
+        for (int row = 0; row < 27; ++row) {
+            if (random() % 2)
+                s.rows.push_back(row);
+        }
+        selections.push_back(s);
+    }
+
+    const std::string cc = FindProgram("cc");
+    ASSERT_FALSE(cc.empty()) << "no C compiler named cc on PATH";
+
+    auto config = std::make_unique<DriverConfig>();
+    for (const Selection& selection : selections) {
+        SCOPED_TRACE(selection.what);
+        MakeFirstRunConfig(*config, "/nonexistent/ravel_tool");
+        NormalizeConfig(*config);
+        SelectMcu(*config, FindMcuBySeries(*config, selection.series.c_str()));
+        if (!selection.all) {
+            ApplySelectAll(*config, 0);
+            for (int row : selection.rows)
+                ASSERT_EQ(ToggleIp(*config, row, 1), 1);
+        }
+        CopyText(config->folder, dir.Path());
+
+        GenerateReport report;
+        ASSERT_EQ(GenerateDriver(*config, &report), 1) << report.error;
+        EXPECT_TRUE(report.warnings.empty());
+
+        const ProcessResult compiled =
+            RunProcess(cc, {"-std=c99", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-Iinc", "drv.c"}, dir.Path());
+        EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+// Folder resolution, and generations against real files that cannot be
+// carried over or replaced: afterwards both files are exactly as they were.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "config/DriverConfig.h"
+#include "generator/Generate.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kInput = std::string(RAVEL_TEST_DATA_DIR) + "/generate/parts_example/input";
+const std::string kExpected = std::string(RAVEL_TEST_DATA_DIR) + "/generate/parts_example/expected";
+
+// KEYBOARD and ADC selected, DISPLAY and AES not.
+std::unique_ptr<DriverConfig> FourRowConfig(const std::string& folder)
+{
+    auto config = std::make_unique<DriverConfig>();
+    ClearConfig(*config);
+    CopyText(config->folder, folder);
+    CopyText(config->mcus[0].series, "TEST");
+    CopyText(config->mcuName, "TEST");
+    const char* names[] = {"KEYBOARD", "DISPLAY", "ADC", "AES"};
+    for (int i = 0; i < 4; ++i) {
+        IpEntry& row = config->ipTables[0][i];
+        CopyText(row.name, names[i]);
+        row.checked = i % 2 == 0;
+        row.available = 1;
+    }
+    return config;
+}
+
+struct FileState {
+    std::string bytes;
+    ino_t inode = 0;
+    struct timespec modified = {};
+    bool operator==(const FileState& o) const
+    {
+        return bytes == o.bytes && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileState StateOf(const std::string& path)
+{
+    FileState state;
+    if (fs::is_regular_file(path))  // reading a FIFO would block
+        state.bytes = ReadFileOrDie(path);
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        state.inode = st.st_ino;
+        state.modified = st.st_mtim;
+    }
+    return state;
+}
+
+// Names of the files in a folder tree, to catch left-over temporary files.
+std::vector<std::string> TreeListing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Library : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CopyTree(kInput, m_dir.Path());
+        m_source = m_dir / "drv.c";
+        m_header = m_dir / "inc/drv.h";
+        m_config = FourRowConfig(m_dir.Path());
+    }
+    // Runs a generation that must fail, and checks that it touched nothing.
+    std::string GenerateExpectingFailure()
+    {
+        const FileState source = StateOf(m_source);
+        const FileState header = StateOf(m_header);
+        const auto listing = TreeListing(m_dir.Path());
+        GenerateReport report;
+        EXPECT_EQ(GenerateDriver(*m_config, &report), 0);
+        EXPECT_TRUE(report.changedFiles.empty());
+        EXPECT_TRUE(StateOf(m_source) == source);
+        EXPECT_TRUE(StateOf(m_header) == header);
+        EXPECT_EQ(TreeListing(m_dir.Path()), listing);
+        return report.error;
+    }
+
+    ScratchDir m_dir;
+    std::string m_source;
+    std::string m_header;
+    std::unique_ptr<DriverConfig> m_config;
+};
+
+TEST(ResolveDriverFolder, TriesTheFolderThenItsDriverSubFolder)
+{
+    ScratchDir dir;
+    const std::string both = dir / "both";
+    const std::string sub = dir / "sub";
+    const std::string onlySource = dir / "onlySource";
+    const std::string subLacksHeader = dir / "subLacksHeader";
+    CopyTree(kInput, both);
+    CopyTree(kInput, sub + "/driver");
+    CopyTree(kInput, onlySource + "/driver");
+    WriteFileOrDie(onlySource + "/drv.c", "");
+    WriteFileOrDie(subLacksHeader + "/driver/drv.c", "");
+
+    EXPECT_EQ(ResolveDriverFolder(both), both);
+    EXPECT_EQ(ResolveDriverFolder(sub), sub + "/driver");
+    EXPECT_EQ(ResolveDriverFolder(onlySource), onlySource + "/driver");
+    EXPECT_EQ(ResolveDriverFolder(subLacksHeader), "");
+    EXPECT_EQ(DriverHeaderPath(both), both + "/inc/drv.h");
+
+    auto config = FourRowConfig(both);
+    EXPECT_EQ(CanGenerate(*config), 1);
+    CopyText(config->folder, sub);
+    EXPECT_EQ(CanGenerate(*config), 1);
+    for (const std::string& folder : {std::string(), subLacksHeader, dir / "missing"}) {
+        CopyText(config->folder, folder);
+        EXPECT_EQ(CanGenerate(*config), 0) << folder;
+    }
+}
+
+TEST_F(Library, NoLibraryNoFolderAreErrors)
+{
+    CopyText(m_config->folder, "");
+    EXPECT_EQ(GenerateExpectingFailure(), "driver folder: none is set");
+    CopyText(m_config->folder, m_dir / "inc");
+    EXPECT_EQ(GenerateExpectingFailure(), (m_dir / "inc") +
+                                              ": no driver library here (neither this folder nor its \"driver\" "
+                                              "sub-folder holds both drv.c and inc/drv.h)");
+    CopyText(m_config->folder, m_dir / "gone");
+    EXPECT_EQ(GenerateExpectingFailure(), (m_dir / "gone") + ": folder does not exist");
+}
+
+TEST_F(Library, ReadOnlyHeaderLeavesBothFilesAlone)
+{
+    ASSERT_EQ(chmod(m_header.c_str(), 0444), 0);
+    EXPECT_EQ(GenerateExpectingFailure(), m_header + ": file is read-only");
+}
+
+TEST_F(Library, ReadOnlyFilesMatterOnlyWhenSomethingIsWritten)
+{
+    // The header is up to date, but drv.c changes: the pair is refused as one.
+    WriteFileOrDie(m_header, ReadFileOrDie(kExpected + "/inc/drv.h"));
+    ASSERT_EQ(chmod(m_header.c_str(), 0444), 0);
+    EXPECT_EQ(GenerateExpectingFailure(), m_header + ": file is read-only");
+
+    // Both up to date: nothing to write, nothing refused.
+    WriteFileOrDie(m_source, ReadFileOrDie(kExpected + "/drv.c"));
+    ASSERT_EQ(chmod(m_source.c_str(), 0444), 0);
+    const FileState source = StateOf(m_source);
+    const FileState header = StateOf(m_header);
+    GenerateReport report;
+    ASSERT_EQ(GenerateDriver(*m_config, &report), 1) << report.error;
+    EXPECT_EQ(report.error, "");
+    EXPECT_TRUE(report.changedFiles.empty());
+    EXPECT_TRUE(StateOf(m_source) == source);
+    EXPECT_TRUE(StateOf(m_header) == header);
+}
+
+TEST_F(Library, FilesThatCannotBeCarriedOverAreRefused)
+{
+    // A zero byte would cut the file short on rewrite.
+    WriteFileOrDie(m_header, ReadFileOrDie(m_header) + std::string("/* \0 */\r\n", 9));
+    EXPECT_EQ(GenerateExpectingFailure(),
+              m_header + ": holds a zero byte (at offset " + std::to_string(ReadFileOrDie(m_header).size() - 6) +
+                  "); it is not a text file that can be carried over, so it is left alone");
+    WriteFileOrDie(m_header, ReadFileOrDie(kInput + "/inc/drv.h"));
+
+    // Neither a folder nor a FIFO is read (a FIFO would block the read).
+    fs::rename(m_source, m_dir / "drv.c.saved");
+    fs::create_directory(m_source);
+    EXPECT_EQ(GenerateExpectingFailure(), m_source + ": is a directory, not a file");
+    fs::remove(m_source);
+    ASSERT_EQ(mkfifo(m_source.c_str(), 0644), 0);
+    EXPECT_EQ(GenerateExpectingFailure(), m_source + ": not a regular file");
+    fs::remove(m_source);
+    fs::rename(m_dir / "drv.c.saved", m_source);
+
+    // A line break in an IP name would split a generated line.
+    CopyText(m_config->ipTables[0][1].name, "DIS\nPLAY");
+    EXPECT_EQ(GenerateExpectingFailure(),
+              "IP \"DIS\\nPLAY\": the name holds a line break and cannot be written into a source line");
+}
+
+TEST_F(Library, OverlongLinesAreCarriedOverWhole)
+{
+    const std::string longComment = "/* " + std::string(6000, 'c') + " */";
+    // 4095 blanks and then text: not an empty line, so it ends the prototype run.
+    const std::string blanksThenText = std::string(4095, ' ') + "int tail;";
+    std::string header = ReadFileOrDie(m_header);
+    const std::string run = "void AES_CreateFile(HANDLE handle);\r\n";
+    header.replace(header.find(run), run.size(), run + blanksThenText + "\r\n");
+    WriteFileOrDie(m_header, longComment + "  \r\n" + header);
+
+    GenerateReport report;
+    ASSERT_EQ(GenerateDriver(*m_config, &report), 1) << report.error;
+    const std::string written = ReadFileOrDie(m_header);
+    EXPECT_EQ(written.rfind(longComment + "\r\n", 0), 0u);
+    const std::string prototypes = "//void AES_CreateFile(HANDLE handle);\r\n\r\n\r\n";
+    EXPECT_NE(written.find(prototypes + blanksThenText + "\r\n\r\n\r\n/// @}\r\n"), std::string::npos);
+}
+
+// Runs a generation in a child process whose files may grow to `limit` bytes
+// at most, so that a write fails part-way as on a full disk.
+std::string GenerateUnderFileSizeLimit(const DriverConfig& config, rlim_t limit)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return "pipe failed";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit rl = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        GenerateReport report;
+        const int ok = GenerateDriver(config, &report);
+        const std::string message = ok ? std::string("succeeded") : report.error;
+        ssize_t written = write(pipeFds[1], message.data(), message.size());
+        (void)written;
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string message;
+    char buf[512];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;)
+        message.append(buf, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return message;
+}
+
+TEST_F(Library, WriteThatFailsPartWayLeavesBothFilesAsTheyWere)
+{
+    // A header far larger than drv.c: a limit between the two lets drv.c be
+    // replaced and then fails the header, so drv.c must be put back.
+    std::string filler;
+    for (int i = 0; i < 4000; ++i)
+        filler += "/* register map line " + std::to_string(i) + " */\r\n";
+    WriteFileOrDie(m_header, filler + ReadFileOrDie(m_header));
+    ASSERT_GT(ReadFileOrDie(m_header).size(), 100000u);
+    ASSERT_LT(ReadFileOrDie(m_source).size(), 2000u);
+
+    const struct {
+        rlim_t limit;
+        std::string error;
+    } cases[] = {
+        {100, m_source + ": File too large"},
+        {50000, m_header + ": File too large; " + m_source + " was put back as it was"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const FileState source = StateOf(m_source);
+        const FileState header = StateOf(m_header);
+        const auto listing = TreeListing(m_dir.Path());
+        EXPECT_EQ(GenerateUnderFileSizeLimit(*m_config, c.limit), c.error);
+        EXPECT_EQ(ReadFileOrDie(m_source), source.bytes);
+        EXPECT_TRUE(StateOf(m_header) == header);
+        EXPECT_EQ(TreeListing(m_dir.Path()), listing);
+    }
+    EXPECT_EQ(GenerateUnderFileSizeLimit(*m_config, RLIM_INFINITY), "succeeded");
+}
+
+TEST_F(Library, AStalePlanWritesNothing)
+{
+    GenerationPlan plan;
+    std::string error;
+    ASSERT_EQ(PlanGeneration(*m_config, plan, &error), 1) << error;
+    WriteFileOrDie(m_header, ReadFileOrDie(m_header) + "/* saved in an editor meanwhile */\r\n");
+    const FileState source = StateOf(m_source);
+    const FileState header = StateOf(m_header);
+    GenerateReport report;
+    EXPECT_EQ(ApplyGenerationPlan(plan, &report), 0);
+    EXPECT_EQ(report.error, m_header + ": changed on disk since it was read; nothing was written, run again");
+    EXPECT_TRUE(StateOf(m_source) == source);
+    EXPECT_TRUE(StateOf(m_header) == header);
+}
+
+TEST_F(Library, SuccessReportsTheFilesWritten)
+{
+    GenerateReport report;
+    ASSERT_EQ(GenerateDriver(*m_config, &report), 1) << report.error;
+    EXPECT_EQ(report.error, "");
+    EXPECT_TRUE(report.warnings.empty());
+    EXPECT_EQ(report.changedFiles, (std::vector<std::string>{m_source, m_header}));
+}
+
+TEST_F(Library, PlanningTouchesNothing)
+{
+    const FileState source = StateOf(m_source);
+    const FileState header = StateOf(m_header);
+    GenerationPlan plan;
+    std::string error;
+    ASSERT_EQ(PlanGeneration(*m_config, plan, &error), 1) << error;
+    EXPECT_EQ(plan.sourcePath, m_source);
+    EXPECT_EQ(plan.oldHeader, header.bytes);
+    EXPECT_EQ(plan.newSource, ReadFileOrDie(kExpected + "/drv.c"));
+    EXPECT_EQ(plan.newHeader, ReadFileOrDie(kExpected + "/inc/drv.h"));
+    EXPECT_TRUE(plan.SourceChanges() && plan.HeaderChanges());
+    EXPECT_TRUE(StateOf(m_source) == source);
+    EXPECT_TRUE(StateOf(m_header) == header);
+}
+
+}  // namespace

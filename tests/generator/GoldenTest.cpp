@@ -1,0 +1,183 @@
+// Every folder under tests/data/generate is one case: an input library, a
+// selection, and the expected drv.c and inc/drv.h (plus, when the case has
+// any, the expected warnings). The generation must give the expected bytes,
+// and a second run must change nothing.
+//
+// selection.txt, one directive a line ('#' starts a comment):
+//   series CODE          first-run catalog, normalised, CODE current
+//   none                 clear every row of the current table
+//   select NAME          tick one row of the current table (rules apply)
+//   deselect NAME
+//   ip NAME CHECKED AVAILABLE
+//                        an explicit row; the first one starts a blank
+//                        record whose only table is made of these rows
+//
+// RAVEL_UPDATE_GOLDEN=1 writes the actual output over the expected files
+// (review the diff before committing).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "config/DriverConfig.h"
+#include "config/SelectionRules.h"
+#include "generator/Generate.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCasesDir = std::string(RAVEL_TEST_DATA_DIR) + "/generate";
+
+std::vector<std::string> CaseNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kCasesDir)) {
+        if (entry.is_directory())
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int RowByName(const DriverConfig& config, const std::string& name)
+{
+    const IpEntry* table = CurrentIpTable(config);
+    for (int i = 0; i < CurrentIpRowCount(config); ++i) {
+        if (EqualNoCase(table[i].name, name))
+            return i;
+    }
+    return -1;
+}
+
+// Fills the record from a case's selection.txt; fails the test on a bad line.
+void ApplySelection(const std::string& text, DriverConfig& config)
+{
+    ClearConfig(config);
+    MakeFirstRunConfig(config, "/nonexistent/ravel_tool");
+    NormalizeConfig(config);
+    SelectMcu(config, 0);
+    bool explicitRows = false;
+    int explicitCount = 0;
+
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (const size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb))
+            continue;
+        if (verb == "series") {
+            std::string code;
+            words >> code;
+            const int index = FindMcuBySeries(config, code.c_str());
+            ASSERT_GE(index, 0) << "unknown series " << code;
+            SelectMcu(config, index);
+        } else if (verb == "none") {
+            ApplySelectAll(config, 0);
+        } else if (verb == "select" || verb == "deselect") {
+            std::string name;
+            words >> name;
+            const int row = RowByName(config, name);
+            ASSERT_GE(row, 0) << "unknown IP " << name;
+            ToggleIp(config, row, verb == "select" ? 1 : 0);
+        } else if (verb == "ip") {
+            std::string name;
+            int checked = 0;
+            int available = 0;
+            ASSERT_TRUE(words >> name >> checked >> available) << "bad line: " << line;
+            if (!explicitRows) {
+                ClearConfig(config);
+                CopyText(config.mcus[0].series, "TEST");
+                CopyText(config.mcuName, "TEST");
+                config.mcuIndex = 0;
+                explicitRows = true;
+            }
+            ASSERT_LT(explicitCount, MAX_IP_ENTRIES);
+            IpEntry& row = config.ipTables[0][explicitCount++];
+            CopyText(row.name, name);
+            row.checked = checked;
+            row.available = available;
+        } else {
+            FAIL() << "unknown directive: " << line;
+        }
+    }
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, const std::string& folder)
+{
+    std::string text;
+    for (std::string line : lines) {
+        // Paths in warnings are shown relative to the case's library.
+        for (size_t at; (at = line.find(folder + "/")) != std::string::npos;)
+            line.erase(at, folder.size() + 1);
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::string ReadIfExists(const std::string& path)
+{
+    return fs::exists(path) ? ReadFileOrDie(path) : std::string();
+}
+
+class GoldenGeneration : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
+{
+    const std::string caseDir = kCasesDir + "/" + GetParam();
+    ScratchDir scratch;
+    const std::string library = scratch / "lib";
+    CopyTree(caseDir + "/input", library);
+
+    auto config = std::make_unique<DriverConfig>();
+    ASSERT_NO_FATAL_FAILURE(ApplySelection(ReadFileOrDie(caseDir + "/selection.txt"), *config));
+    CopyText(config->folder, library);
+
+    GenerateReport report;
+    ASSERT_EQ(GenerateDriver(*config, &report), 1) << report.error;
+    const std::string source = ReadFileOrDie(library + "/drv.c");
+    const std::string header = ReadFileOrDie(library + "/inc/drv.h");
+    const std::string warnings = JoinLines(report.warnings, library);
+
+    if (const char* update = std::getenv("RAVEL_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        WriteFileOrDie(caseDir + "/expected/drv.c", source);
+        WriteFileOrDie(caseDir + "/expected/inc/drv.h", header);
+        if (warnings.empty())
+            fs::remove(caseDir + "/expected/warnings.txt");
+        else
+            WriteFileOrDie(caseDir + "/expected/warnings.txt", warnings);
+    }
+
+    EXPECT_EQ(source, ReadFileOrDie(caseDir + "/expected/drv.c"));
+    EXPECT_EQ(header, ReadFileOrDie(caseDir + "/expected/inc/drv.h"));
+    EXPECT_EQ(warnings, ReadIfExists(caseDir + "/expected/warnings.txt"));
+
+    // Only files whose text changed were written.
+    std::vector<std::string> expectChanged;
+    if (ReadFileOrDie(caseDir + "/input/drv.c") != source)
+        expectChanged.push_back(library + "/drv.c");
+    if (ReadFileOrDie(caseDir + "/input/inc/drv.h") != header)
+        expectChanged.push_back(library + "/inc/drv.h");
+    EXPECT_EQ(report.changedFiles, expectChanged);
+
+    // A second run with the same selection finds nothing to change.
+    GenerateReport second;
+    ASSERT_EQ(GenerateDriver(*config, &second), 1) << second.error;
+    EXPECT_TRUE(second.changedFiles.empty());
+    EXPECT_EQ(ReadFileOrDie(library + "/drv.c"), source);
+    EXPECT_EQ(ReadFileOrDie(library + "/inc/drv.h"), header);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenGeneration, ::testing::ValuesIn(CaseNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
