@@ -23,15 +23,13 @@
 #include "cli/Diff.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
+#include "generator/FileBufferPool.h"
 #include "generator/Generate.h"
 #include "ini/ConfigFile.h"
 #include "platform/Platform.h"
 
 int g_timerPending = 1;
 int g_pumpBusy = 0;
-
-// Declared by the generator's line reader.
-int ReleaseFileBuffers();
 
 namespace {
 
