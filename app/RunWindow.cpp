@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include <QApplication>
-#include <QLabel>
-
+#include "app/AppResources.h"
+#include "app/DriverConfigDlg.h"
 #include "cli/CommandLine.h"
 
 namespace {
@@ -22,6 +21,30 @@ bool HaveDisplay()
 
 }  // namespace
 
+CDriverConfigApp::CDriverConfigApp(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("ravel_tool"));
+    setApplicationVersion(QStringLiteral("1.0.0.1"));
+    // Matches the installed desktop entry, so the desktop finds the window's icon.
+    setDesktopFileName(QStringLiteral("ravel_tool"));
+    InitAppResources();
+    setWindowIcon(AppIcon());
+}
+
+CDriverConfigApp::~CDriverConfigApp() = default;
+
+bool CDriverConfigApp::InitInstance()
+{
+    CDriverConfigDlg dialog;
+    dialog.exec();
+    return false;
+}
+
+int CDriverConfigApp::ExitInstance()
+{
+    return EXIT_OK;
+}
+
 int RunWindow(int argc, char** argv)
 {
     if (!HaveDisplay()) {
@@ -30,8 +53,7 @@ int RunWindow(int argc, char** argv)
                   << std::endl;
         return EXIT_ERROR;
     }
-    QApplication app(argc, argv);
-    QLabel placeholder(QStringLiteral("ravel_tool"));
-    placeholder.show();
-    return app.exec();
+    CDriverConfigApp app(argc, argv);
+    app.InitInstance();
+    return app.ExitInstance();
 }

@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ pkg-config
-qt6-base-dev libgl-dev
+qt6-base-dev qt6-svg-dev libgl-dev
 libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libdtl-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
 clang-14 libclang-rt-14-dev hyperfine"

@@ -1,0 +1,99 @@
+#include "app/Prompts.h"
+
+#include <utility>
+
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QTextEdit>
+
+namespace {
+
+PromptHandler& Handler()
+{
+    static PromptHandler handler;
+    return handler;
+}
+
+FolderChooser& Chooser()
+{
+    static FolderChooser chooser;
+    return chooser;
+}
+
+QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& text, QWidget* owner,
+                                    const QString& caption, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton, const QString& details)
+{
+    QMessageBox box(icon, caption, text, buttons, owner);
+    box.setDefaultButton(defaultButton);
+    if (!details.isEmpty()) {
+        box.setDetailedText(details);
+        // Details here are diffs: columns matter, and long lines must not wrap.
+        if (auto* text = box.findChild<QTextEdit*>()) {
+            text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            text->setLineWrapMode(QTextEdit::NoWrap);
+            const QFontMetrics metrics(text->font());
+            text->setMinimumWidth(metrics.horizontalAdvance(QLatin1Char('x')) * 90);
+            text->setFixedHeight(metrics.lineSpacing() * 16);
+        }
+    }
+    return RunPrompt(box);
+}
+
+}  // namespace
+
+void SetPromptHandler(PromptHandler handler)
+{
+    Handler() = std::move(handler);
+}
+
+QMessageBox::StandardButton RunPrompt(QMessageBox& box)
+{
+    if (Handler())
+        return Handler()(box);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void SetFolderChooser(FolderChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
+
+QString ChooseFolder(QWidget* owner, const QString& title, const QString& start)
+{
+    if (Chooser())
+        return Chooser()(owner, title, start);
+    return QFileDialog::getExistingDirectory(owner, title, start, QFileDialog::ShowDirsOnly);
+}
+
+bool AskYesNo(const QString& text, QWidget* owner, const QString& caption, const QString& details)
+{
+    return ShowBox(QMessageBox::Question, text, owner, caption, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::Yes, details) == QMessageBox::Yes;
+}
+
+bool AskYesNoCancel(const QString& text, bool* yes, QWidget* owner, const QString& caption)
+{
+    const QMessageBox::StandardButton answer =
+        ShowBox(QMessageBox::Question, text, owner, caption,
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, QString());
+    *yes = answer == QMessageBox::Yes;
+    // A box closed without a button (Escape, the close box) counts as Cancel.
+    return answer == QMessageBox::Yes || answer == QMessageBox::No;
+}
+
+void ShowErrorBox(const QString& text, QWidget* owner, const QString& caption)
+{
+    ShowBox(QMessageBox::Critical, text, owner, caption, QMessageBox::Ok, QMessageBox::Ok, QString());
+}
+
+void ShowWarningBox(const QString& text, QWidget* owner, const QString& caption)
+{
+    ShowBox(QMessageBox::Warning, text, owner, caption, QMessageBox::Ok, QMessageBox::Ok, QString());
+}
+
+void ShowNoticeBox(const QString& text, QWidget* owner, const QString& caption)
+{
+    ShowBox(QMessageBox::Information, text, owner, caption, QMessageBox::Ok, QMessageBox::Ok, QString());
+}

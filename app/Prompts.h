@@ -1,0 +1,32 @@
+// Every modal question and message of the window, and the folder chooser,
+// goes through these functions, so that tests can answer them without a
+// person at the screen.
+#pragma once
+
+#include <functional>
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+// Runs a fully built box: the installed handler answers it when there is one,
+// otherwise the box runs modally.
+using PromptHandler = std::function<QMessageBox::StandardButton(QMessageBox& box)>;
+void SetPromptHandler(PromptHandler handler);
+QMessageBox::StandardButton RunPrompt(QMessageBox& box);
+
+// Answers the folder chooser: given the owner, the title and the folder it
+// starts at, returns the chosen folder or an empty text for a cancel.
+using FolderChooser = std::function<QString(QWidget* owner, const QString& title, const QString& start)>;
+void SetFolderChooser(FolderChooser chooser);
+QString ChooseFolder(QWidget* owner, const QString& title, const QString& start);
+
+// True only for Yes. The details, when given, are the box's expandable text.
+bool AskYesNo(const QString& text, QWidget* owner, const QString& caption, const QString& details = QString());
+// False only for Cancel; *yes is true for Yes and false otherwise.
+bool AskYesNoCancel(const QString& text, bool* yes, QWidget* owner, const QString& caption);
+
+void ShowErrorBox(const QString& text, QWidget* owner, const QString& caption = QStringLiteral("Error"));
+void ShowWarningBox(const QString& text, QWidget* owner, const QString& caption = QStringLiteral("Warning"));
+void ShowNoticeBox(const QString& text, QWidget* owner, const QString& caption = QStringLiteral("Information"));

@@ -1,0 +1,168 @@
+#include "AppTestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+
+#include "app/Prompts.h"
+#include "config/DriverConfig.h"
+#include "ini/ConfigFile.h"
+
+namespace {
+
+QStyleOptionViewItem RowOption(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.text = item->text();
+    option.font = list->font();
+    option.checkState = item->checkState();
+    return option;
+}
+
+}  // namespace
+
+void ClickCheckBoxOfRow(QListWidget* list, int row)
+{
+    const QStyleOptionViewItem option = RowOption(list, row);
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+}
+
+void DoubleClickRowText(QListWidget* list, int row)
+{
+    const QStyleOptionViewItem option = RowOption(list, row);
+    const QRect text = list->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, list);
+    // The order a real double click arrives in.
+    QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, text.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, text.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, text.center());
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, text.center());
+}
+
+std::vector<int> ListChecks(const QListWidget* list)
+{
+    std::vector<int> checks;
+    for (int i = 0; i < list->count(); ++i)
+        checks.push_back(list->item(i)->checkState() == Qt::Checked ? 1 : 0);
+    return checks;
+}
+
+std::vector<int> TableChecks()
+{
+    std::vector<int> checks;
+    const IpEntry* table = CurrentIpTable(g_liveConfig);
+    for (int i = 0; i < CurrentIpRowCount(g_liveConfig); ++i)
+        checks.push_back(table[i].checked ? 1 : 0);
+    return checks;
+}
+
+std::vector<int> TableAvailability()
+{
+    std::vector<int> available;
+    const IpEntry* table = CurrentIpTable(g_liveConfig);
+    for (int i = 0; i < CurrentIpRowCount(g_liveConfig); ++i)
+        available.push_back(table[i].available ? 1 : 0);
+    return available;
+}
+
+void EnsureTestApp()
+{
+    if (QApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    // Lives for the whole test program.
+    new QApplication(argc, argv);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+PromptRecorder::PromptRecorder()
+{
+    SetPromptHandler([this](QMessageBox& box) {
+        m_prompts.push_back(
+            {box.windowTitle(), box.text(), box.detailedText(), box.icon(), box.standardButtons()});
+        if (m_during) {
+            auto action = std::move(m_during);
+            m_during = nullptr;
+            action();
+        }
+        QMessageBox::StandardButton answer = QMessageBox::No;
+        if (!m_answers.empty()) {
+            answer = m_answers.front();
+            m_answers.pop_front();
+        } else if (!(box.standardButtons() & QMessageBox::No)) {
+            answer = QMessageBox::Ok;
+        }
+        return answer;
+    });
+}
+
+PromptRecorder::~PromptRecorder()
+{
+    SetPromptHandler(nullptr);
+}
+
+int PromptRecorder::Count(const QString& caption) const
+{
+    int n = 0;
+    for (const RecordedPrompt& prompt : m_prompts)
+        n += prompt.caption == caption ? 1 : 0;
+    return n;
+}
+
+QWidget* FindTopLevel(const char* objectName)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->objectName() == QLatin1String(objectName))
+            return widget;
+    }
+    return nullptr;
+}
+
+void WindowTest::SetUp()
+{
+    EnsureTestApp();
+    SetConfigFilePath(ConfigPath());
+    CopyTree(std::string(RAVEL_TEST_DATA_DIR) + "/app/driver", LibraryFolder());
+}
+
+void WindowTest::TearDown()
+{
+    m_window.reset();
+    SetFolderChooser(nullptr);
+    SetConfigFilePath(std::string());
+}
+
+CDriverConfigDlg& WindowTest::OpenWindow()
+{
+    m_window = std::make_unique<CDriverConfigDlg>();
+    m_window->show();
+    return *m_window;
+}
+
+void WindowTest::SetFolder(const std::string& folder)
+{
+    m_window->FolderEdit()->setText(QString::fromLocal8Bit(folder.c_str()));
+    Tick();
+}

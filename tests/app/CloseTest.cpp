@@ -1,0 +1,116 @@
+// Closing: a question only when the configuration changed, judged at the
+// moment of closing; Yes saves, No discards, Cancel stays; a failed save
+// keeps the window open.
+#include <cstdio>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "config/DriverConfig.h"
+#include "ini/ConfigFile.h"
+#include "platform/Platform.h"
+
+namespace {
+
+const QString CLOSE_QUESTION = QStringLiteral("Option has changed, save it before close?");
+
+std::string ReadIfThere(const std::string& path)
+{
+    std::string text;
+    ReadWholeFile(path, text, nullptr);
+    return text;
+}
+
+}  // namespace
+
+using CloseTest = WindowTest;
+
+TEST_F(CloseTest, UnchangedClosesWithoutAsking)
+{
+    CDriverConfigDlg& window = OpenWindow();
+    Tick();
+    QTest::mouseClick(window.CloseButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+    EXPECT_TRUE(m_prompts.Prompts().empty());
+}
+
+TEST_F(CloseTest, AnswersToTheQuestion)
+{
+    struct Case {
+        const char* name;
+        QMessageBox::StandardButton answer;
+        bool closed;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"yes", QMessageBox::Yes, true, true},
+        {"no", QMessageBox::No, true, false},
+        {"cancel", QMessageBox::Cancel, false, false},
+    };
+    // Each way of closing is used once: the button, Escape and the close box.
+    const std::function<void(CDriverConfigDlg&)> ways[] = {
+        [](CDriverConfigDlg& w) { QTest::mouseClick(w.CloseButton(), Qt::LeftButton); },
+        [](CDriverConfigDlg& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+        [](CDriverConfigDlg& w) { w.close(); },
+    };
+    for (const Case& c : cases) {
+        for (const auto& close : ways) {
+            m_prompts.Clear();
+            std::remove(ConfigPath().c_str());  // a first run each time
+            CDriverConfigDlg& window = OpenWindow();
+            Tick();
+            const std::string before = ReadIfThere(ConfigPath());
+            SetFolder(LibraryFolder() + "/");
+            m_prompts.Queue(c.answer);
+            close(window);
+
+            ASSERT_EQ(m_prompts.Prompts().size(), 1u) << c.name;
+            EXPECT_EQ(m_prompts.Prompts()[0].caption, QStringLiteral("Question"));
+            EXPECT_EQ(m_prompts.Prompts()[0].text, CLOSE_QUESTION);
+            EXPECT_EQ(m_prompts.Prompts()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            EXPECT_EQ(window.isVisible(), !c.closed) << c.name;
+            EXPECT_EQ(ReadIfThere(ConfigPath()) != before, c.saved) << c.name;
+            EXPECT_EQ(IsConfigDirty() == 0, c.saved) << c.name;
+        }
+    }
+}
+
+TEST_F(CloseTest, ChangeMadeSinceTheLastTickIsNotLost)
+{
+    CDriverConfigDlg& window = OpenWindow();
+    Tick();
+    // Typed and closed at once, with no pump run in between.
+    window.FolderEdit()->setText(QString::fromStdString(LibraryFolder()));
+    m_prompts.Queue(QMessageBox::Yes);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_EQ(m_prompts.Prompts().size(), 1u);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_NE(ReadIfThere(ConfigPath()).find("lib"), std::string::npos);
+}
+
+TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen)
+{
+    CDriverConfigDlg& window = OpenWindow();
+    ClickCheckBoxOfRow(window.IpList(), 0);
+    Tick();
+    WriteFileOrDie(m_scratch / "blocker", "x");
+    SetConfigFilePath(m_scratch / "blocker/ravel_tool.ini");
+
+    m_prompts.Queue(QMessageBox::Yes);
+    QTest::mouseClick(window.CloseButton(), Qt::LeftButton);
+    ASSERT_EQ(m_prompts.Prompts().size(), 2u);
+    EXPECT_EQ(m_prompts.Prompts()[1].caption, QStringLiteral("Error"));
+    EXPECT_TRUE(m_prompts.Prompts()[1].text.contains(QStringLiteral("blocker")));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(IsConfigDirty());
+
+    // Asked again on the next try; No now closes.
+    m_prompts.Queue(QMessageBox::No);
+    QTest::mouseClick(window.CloseButton(), Qt::LeftButton);
+    EXPECT_EQ(m_prompts.Prompts().size(), 3u);
+    EXPECT_FALSE(window.isVisible());
+}

@@ -1,0 +1,100 @@
+// Dropping onto the Folder edit: a folder sets it with one trailing
+// separator; files, drags without a file list and drops elsewhere change
+// nothing, and the cursor says so outside the edit.
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
+
+#include "AppTestSupport.h"
+#include "app/FolderSelect.h"
+
+namespace {
+
+struct DragResult {
+    bool moveAccepted = false;
+    bool dropAccepted = false;
+};
+
+// A whole drag, as the platform delivers it to the dialog window.
+DragResult Drag(QWidget& window, QMimeData& data, const QPoint& at)
+{
+    DragResult result;
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted())
+        return result;
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &move);
+    result.moveAccepted = move.isAccepted();
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    result.dropAccepted = drop.isAccepted();
+    return result;
+}
+
+QUrl FileUrl(const std::string& path)
+{
+    return QUrl::fromLocalFile(QString::fromStdString(path));
+}
+
+}  // namespace
+
+using FolderDropTest = WindowTest;
+
+TEST_F(FolderDropTest, DropsOntoTheEditAndElsewhere)
+{
+    CDriverConfigDlg& window = OpenWindow();
+    const QPoint onEdit = window.FolderEdit()->geometry().center();
+    const QPoint onList = window.IpList()->geometry().center();
+    const QPoint editRightEdge(window.FolderEdit()->geometry().left() + window.FolderEdit()->width(), onEdit.y());
+    const QString original = QStringLiteral("/original/");
+    const std::string folder = LibraryFolder();
+    const std::string file = LibraryFolder() + "/drv.c";
+
+    struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        QString plainText;
+        QPoint at;
+        QString expected;  // empty: the edit keeps its text
+    };
+    const QString folderWithSeparator = QString::fromStdString(folder) + QLatin1Char('/');
+    const Case cases[] = {
+        {"folder on edit", {FileUrl(folder)}, {}, onEdit, folderWithSeparator},
+        {"folder with separator", {FileUrl(folder + "/")}, {}, onEdit, folderWithSeparator},
+        {"several, first counts", {FileUrl(folder + "/inc"), FileUrl(folder)}, {}, onEdit,
+         QString::fromStdString(folder + "/inc/")},
+        {"folder on list", {FileUrl(folder)}, {}, onList, {}},
+        {"right edge is outside", {FileUrl(folder)}, {}, editRightEdge, {}},
+        {"file on edit", {FileUrl(file)}, {}, onEdit, {}},
+        {"file first of several", {FileUrl(file), FileUrl(folder)}, {}, onEdit, {}},
+        {"no file list", {}, QString::fromStdString(folder), onEdit, {}},
+        {"not a local file", {QUrl(QStringLiteral("https://example.org/driver/"))}, {}, onEdit, {}},
+    };
+    for (const Case& c : cases) {
+        window.FolderEdit()->setText(original);
+        QMimeData data;
+        if (!c.urls.isEmpty())
+            data.setUrls(c.urls);
+        if (!c.plainText.isEmpty())
+            data.setText(c.plainText);
+        const DragResult result = Drag(window, data, c.at);
+        const bool takes = !c.expected.isEmpty();
+        EXPECT_EQ(window.FolderEdit()->text(), takes ? c.expected : original) << c.name;
+        // The cursor shows copy exactly where a drop would be taken.
+        EXPECT_EQ(result.moveAccepted, takes) << c.name;
+        EXPECT_EQ(result.dropAccepted, takes) << c.name;
+    }
+}
+
+TEST_F(FolderDropTest, TheEditTakesNoTextDropsOfItsOwn)
+{
+    CDriverConfigDlg& window = OpenWindow();
+    EXPECT_FALSE(window.FolderEdit()->acceptDrops());
+    EXPECT_TRUE(window.acceptDrops());
+}

@@ -1,0 +1,154 @@
+// Generate: Enter leads to the confirmation with a preview of the changes,
+// No does nothing, Yes rewrites both files and shows the self-closing
+// message, a failure is shown with its file and cause.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "AppTestSupport.h"
+#include "app/AboutDlg.h"
+#include "platform/Platform.h"
+
+namespace {
+
+// Watches, during nested modal loops, whether the information dialog showed
+// up and with which text.
+struct InfoDialogWatch {
+    QTimer timer;
+    QString seenText;
+
+    InfoDialogWatch()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* info = qobject_cast<CInfoDlg*>(FindTopLevel("IDD_INFO")))
+                seenText = info->Text();
+        });
+        timer.start(20);
+    }
+};
+
+}  // namespace
+
+class GenerateTest : public WindowTest {
+protected:
+    std::string Source() const { return LibraryFolder() + "/drv.c"; }
+    std::string Header() const { return LibraryFolder() + "/inc/drv.h"; }
+
+    CDriverConfigDlg& OpenOnLibrary()
+    {
+        CDriverConfigDlg& window = OpenWindow();
+        SetFolder(LibraryFolder());
+        m_oldSource = ReadFileOrDie(Source());
+        m_oldHeader = ReadFileOrDie(Header());
+        return window;
+    }
+
+    // Enter in the Folder edit, which leaves it to the default button.
+    void PressEnter(CDriverConfigDlg& window)
+    {
+        window.FolderEdit()->setFocus();
+        QTest::keyClick(window.FolderEdit(), Qt::Key_Return);
+    }
+
+    std::string m_oldSource;
+    std::string m_oldHeader;
+};
+
+TEST_F(GenerateTest, EnterAsksWithAPreviewAndNoDoesNothing)
+{
+    CDriverConfigDlg& window = OpenOnLibrary();
+    ASSERT_TRUE(window.GenerateButton()->isEnabled());
+    ASSERT_TRUE(window.GenerateButton()->isDefault());
+
+    m_prompts.Queue(QMessageBox::No);
+    InfoDialogWatch watch;
+    PressEnter(window);
+    ASSERT_EQ(m_prompts.Prompts().size(), 1u);
+    const RecordedPrompt& ask = m_prompts.Prompts()[0];
+    EXPECT_EQ(ask.caption, QStringLiteral("Question"));
+    EXPECT_EQ(ask.text, QStringLiteral("Sure to create driver?"));
+    EXPECT_EQ(ask.icon, QMessageBox::Question);
+    EXPECT_EQ(ask.buttons, QMessageBox::Yes | QMessageBox::No);
+    // The details are the unified diff of both files, named as `generate --diff` names them.
+    EXPECT_TRUE(ask.details.contains(QString::fromStdString(LibraryFolder()))) << ask.details.toStdString();
+    EXPECT_TRUE(ask.details.contains(QStringLiteral("\n+++ b/drv.c\n"))) << ask.details.toStdString();
+    const std::string header = std::string("inc") + PathSeparator() + "drv.h";
+    EXPECT_TRUE(ask.details.contains(QStringLiteral("\n+++ b/%1\n").arg(QString::fromStdString(header))))
+        << ask.details.toStdString();
+
+    Tick();
+    QTest::qWait(100);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(ReadFileOrDie(Source()), m_oldSource);
+    EXPECT_EQ(ReadFileOrDie(Header()), m_oldHeader);
+    EXPECT_TRUE(watch.seenText.isEmpty());
+    EXPECT_EQ(m_prompts.Prompts().size(), 1u);
+}
+
+TEST_F(GenerateTest, YesRewritesBothFilesAndTheMessageClosesItself)
+{
+    CDriverConfigDlg& window = OpenOnLibrary();
+    m_prompts.Queue(QMessageBox::Yes);
+    QTest::mouseClick(window.GenerateButton(), Qt::LeftButton);
+    ASSERT_EQ(m_prompts.Prompts().size(), 1u);
+
+    InfoDialogWatch watch;
+    Tick();  // returns once the information dialog has closed itself
+    EXPECT_EQ(watch.seenText, QStringLiteral("Create driver successfully!"));
+    EXPECT_EQ(FindTopLevel("IDD_INFO"), nullptr);
+    EXPECT_TRUE(window.isVisible());
+    const std::string source = ReadFileOrDie(Source());
+    EXPECT_NE(source, m_oldSource);
+    EXPECT_NE(source.find("KEYBOARD_CreateFile"), std::string::npos);
+    EXPECT_NE(ReadFileOrDie(Header()), m_oldHeader);
+    EXPECT_EQ(m_prompts.Prompts().size(), 1u);
+
+    // Asked again, the preview says there is nothing left to change.
+    m_prompts.Queue(QMessageBox::No);
+    QTest::mouseClick(window.GenerateButton(), Qt::LeftButton);
+    ASSERT_EQ(m_prompts.Prompts().size(), 2u);
+    EXPECT_TRUE(m_prompts.Prompts()[1].details.contains(QStringLiteral("already up to date")))
+        << m_prompts.Prompts()[1].details.toStdString();
+}
+
+TEST_F(GenerateTest, FailureShowsFileAndCauseAndChangesNothing)
+{
+    CDriverConfigDlg& window = OpenOnLibrary();
+    // While the question is up, the header turns into something that cannot be read.
+    m_prompts.Queue(QMessageBox::Yes);
+    m_prompts.WhileNextBoxIsUp([this] {
+        std::string error;
+        ASSERT_TRUE(MoveFile(Header(), Header() + ".away", &error)) << error;
+        ASSERT_TRUE(CreateDirectories(Header(), &error)) << error;
+    });
+    QTest::mouseClick(window.GenerateButton(), Qt::LeftButton);
+
+    InfoDialogWatch watch;
+    Tick();
+    ASSERT_EQ(m_prompts.Count(QStringLiteral("Error")), 1);
+    const QString text = m_prompts.Prompts().back().text;
+    EXPECT_TRUE(text.contains(QString::fromStdString(Header()))) << text.toStdString();
+    EXPECT_TRUE(watch.seenText.isEmpty());
+    EXPECT_EQ(ReadFileOrDie(Source()), m_oldSource);
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(GenerateTest, WarningsFollowTheSuccessMessage)
+{
+    // A drv.c without the create-file group: generated, but with a warning.
+    WriteFileOrDie(Source(), "/* no table here */\r\nint unused;\r\n");
+    CDriverConfigDlg& window = OpenOnLibrary();
+    m_prompts.Queue(QMessageBox::Yes);
+    QTest::mouseClick(window.GenerateButton(), Qt::LeftButton);
+
+    InfoDialogWatch watch;
+    QString seenBeforeWarning;
+    m_prompts.WhileNextBoxIsUp([&] { seenBeforeWarning = watch.seenText; });
+    Tick();
+    ASSERT_EQ(m_prompts.Count(QStringLiteral("Warning")), 1);
+    EXPECT_TRUE(m_prompts.Prompts().back().text.contains(QString::fromStdString(Source())))
+        << m_prompts.Prompts().back().text.toStdString();
+    EXPECT_EQ(seenBeforeWarning, QStringLiteral("Create driver successfully!"));
+    EXPECT_NE(ReadFileOrDie(Header()), m_oldHeader);
+}

@@ -1,0 +1,79 @@
+// Leaves pictures of every window in build/screenshots for people to look
+// at; the checks here only make sure each picture was taken.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "AppTestSupport.h"
+#include "app/AboutDlg.h"
+#include "app/AppResources.h"
+#include "app/Prompts.h"
+
+namespace {
+
+QString ScreenshotPath(const char* name)
+{
+    QDir().mkpath(QStringLiteral(RAVEL_SCREENSHOT_DIR));
+    return QStringLiteral(RAVEL_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name));
+}
+
+void Save(QWidget& widget, const char* name)
+{
+    const QPixmap picture = widget.grab();
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.save(ScreenshotPath(name))) << name;
+}
+
+}  // namespace
+
+using ScreenshotTest = WindowTest;
+
+TEST_F(ScreenshotTest, MainWindowAboutBoxAndInformationDialog)
+{
+    CDriverConfigDlg& window = OpenWindow();
+    SetFolder(LibraryFolder() + "/");
+    Save(window, "main-first-run");
+
+    // A series on which several IPs do not exist: their rows are greyed.
+    window.McuCombo()->setCurrentIndex(2);
+    Tick();
+    int greyed = 0;
+    for (int i = 0; i < window.IpList()->count(); ++i)
+        greyed += (window.IpList()->item(i)->flags() & Qt::ItemIsEnabled) ? 0 : 1;
+    EXPECT_GT(greyed, 0);
+    Save(window, "main-greyed-rows");
+
+    CAboutDlg about(&window);
+    about.show();
+    Save(about, "about-box");
+
+    CInfoDlg info(QStringLiteral("Create driver successfully!"), 60000, &window);
+    info.show();
+    Save(info, "information-dialog");
+
+    // The confirmation with its preview of the changes opened.
+    bool asked = false;
+    SetPromptHandler([&](QMessageBox& box) {
+        asked = true;
+        box.show();
+        for (QAbstractButton* button : box.buttons()) {
+            if (box.buttonRole(button) == QMessageBox::ActionRole)
+                button->click();  // "Show Details..."
+        }
+        QTest::qWait(50);  // let the box lay itself out anew
+        Save(box, "confirm-generate");
+        return QMessageBox::No;
+    });
+    window.GenerateButton()->click();
+    SetPromptHandler(nullptr);
+    EXPECT_TRUE(asked);
+
+    const QPixmap icon = AppIcon().pixmap(256, 256);
+    ASSERT_FALSE(icon.isNull());
+    ASSERT_TRUE(icon.save(ScreenshotPath("icon")));
+}
