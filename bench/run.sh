@@ -10,9 +10,8 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 dir=build-bench
-if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVEL_BUILD_BENCH=ON -DRAVEL_BUILD_TESTS=OFF >/dev/null
-fi
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVEL_BUILD_BENCH=ON -DRAVEL_BUILD_GUI=ON \
+    -DRAVEL_BUILD_TESTS=OFF >/dev/null
 cmake --build "$dir"
 
 exe=$PWD/$dir/ravel_tool
