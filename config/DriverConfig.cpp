@@ -61,21 +61,56 @@ inline unsigned char FoldAscii(unsigned char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
 }
 
-// Field comparisons run 20 times a second over 4,096 rows: plain loops on
-// zero-terminated fields, no allocation.
-bool FieldsEqualNoCase(const char* a, const char* b)
+inline bool HasZeroByte(uint64_t word)
 {
-    for (;; ++a, ++b) {
-        unsigned char ca = FoldAscii(static_cast<unsigned char>(*a));
-        unsigned char cb = FoldAscii(static_cast<unsigned char>(*b));
+    return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+}
+
+// The word with the ASCII capitals of its eight bytes made small.
+inline uint64_t FoldWord(uint64_t word)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    const uint64_t low7 = word & ~highs;
+    const uint64_t atLeastA = low7 + (0x80 - 'A') * ones;
+    const uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * ones;
+    const uint64_t capital = atLeastA & ~aboveZ & ~word & highs;
+    return word | (capital >> 2);
+}
+
+// Field comparisons run 20 times a second over 4,096 rows, no allocation.
+// They go a word at a time, since a byte-wise loop over full records cost the
+// idle window more than 1% of a core; bytes are looked at one by one only
+// from the first word that differs even when folded.
+template <size_t N>
+bool FieldsEqualNoCase(const char (&a)[N], const char (&b)[N])
+{
+    size_t i = 0;
+    for (; i + 8 <= N; i += 8) {
+        uint64_t wa, wb;
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        if (wa != wb) {
+            wa = FoldWord(wa);
+            wb = FoldWord(wb);
+            if (wa != wb)
+                break;
+        }
+        if (HasZeroByte(wa))
+            return true;  // equal up to and including the terminator
+    }
+    for (; i < N; ++i) {
+        unsigned char ca = FoldAscii(static_cast<unsigned char>(a[i]));
+        unsigned char cb = FoldAscii(static_cast<unsigned char>(b[i]));
         if (ca != cb)
             return false;
         if (ca == 0)
             return true;
     }
+    return true;
 }
 
-bool FolderFieldsEqual(const char* a, const char* b)
+bool FolderFieldsEqual(const char (&a)[FOLDER_SIZE], const char (&b)[FOLDER_SIZE])
 {
     return HostPathsCaseSensitive() ? std::strcmp(a, b) == 0 : FieldsEqualNoCase(a, b);
 }
