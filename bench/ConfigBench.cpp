@@ -1,7 +1,9 @@
 // IsConfigDirty on its worst case: both records full (16 MCU rows, 16 tables
 // of 256 IP rows, every text at its longest) and equal, so every field of
 // every row is compared to its end. The window polls it on every 50 ms tick.
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -63,6 +65,24 @@ void BM_IsConfigDirty_FullEqual(benchmark::State& state)
         benchmark::Counter(0.0005, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_IsConfigDirty_FullEqual)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// As the window calls it: once per 50 ms tick, with the records gone cold in
+// the caches between calls (hot loops above overstate how cheap it is).
+void BM_IsConfigDirty_FullEqual_OncePerTick(benchmark::State& state)
+{
+    FillFull(g_liveConfig, false);
+    FillFull(g_savedConfig, false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(IsConfigDirty());
+    }
+    state.SetLabel("identical copies, one call per tick");
+    state.counters["pct_of_50ms_tick"] =
+        benchmark::Counter(0.0005, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_IsConfigDirty_FullEqual_OncePerTick)->Iterations(60)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

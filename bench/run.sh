@@ -51,10 +51,14 @@ mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
 echo "== IsConfigDirty, two full equal records"
 "$dir/bench/bench_config" $gbench --benchmark_out="$work/dirty.csv" --benchmark_out_format=csv
-for arg in 0 1; do
-    t=$(csv_field "$work/dirty.csv" "BM_IsConfigDirty_FullEqual/$arg" cpu_time)
-    pct=$(csv_field "$work/dirty.csv" "BM_IsConfigDirty_FullEqual/$arg" pct_of_50ms_tick)
-    label=$([ "$arg" = 0 ] && echo "identical copies" || echo "equal ignoring case")
+for arg in 0 1 OncePerTick; do
+    case $arg in
+    0) name=BM_IsConfigDirty_FullEqual/0 label="identical copies, called in a loop" ;;
+    1) name=BM_IsConfigDirty_FullEqual/1 label="equal ignoring case, called in a loop" ;;
+    *) name=BM_IsConfigDirty_FullEqual_OncePerTick label="identical copies, one call per 50 ms as the window makes it" ;;
+    esac
+    t=$(csv_field "$work/dirty.csv" "$name" real_time)
+    pct=$(csv_field "$work/dirty.csv" "$name" pct_of_50ms_tick)
     row "IsConfigDirty, 16×256 rows, $label" "$(printf '%.0f µs per call, %.2f%% of a 50 ms tick' "$t" "$pct")" \
         "(none set)" "—"
 done
