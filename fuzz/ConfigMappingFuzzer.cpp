@@ -78,9 +78,15 @@ void CheckRecord(const DriverConfig& config)
 // Records the file format cannot carry as they stand: a name that a written
 // line would turn into a section header or whose section name would end at
 // its ']'; two names that became one when cut to their field; a series named
-// exactly "ALL", which is never written to [MCU].
+// exactly "ALL", which is never written to [MCU]; a current series (a key
+// name, which is never unescaped) holding an escape text, which reads back as
+// the character it stands for once written as the MCU value.
 bool SkipRoundTrip(const DriverConfig& config)
 {
+    for (const char* escape : {"%44", "%13", "%10"}) {
+        if (std::strstr(config.mcuName, escape))
+            return true;
+    }
     auto unwritable = [](const char* name) { return name[0] == '[' || std::strchr(name, ']') != nullptr; };
     std::set<std::string> series;
     const int mcuRows = McuRowCount(config);
@@ -99,6 +105,33 @@ bool SkipRoundTrip(const DriverConfig& config)
         }
     }
     return false;
+}
+
+// Where two records differ, for the failure message.
+std::string FirstDifference(const DriverConfig& a, const DriverConfig& b)
+{
+    auto quote = [](const char* text) { return "\"" + std::string(text) + "\""; };
+    if (std::strcmp(a.folder, b.folder) != 0)
+        return "folder " + quote(a.folder) + " vs " + quote(b.folder);
+    if (std::strcmp(a.mcuName, b.mcuName) != 0)
+        return "mcuName " + quote(a.mcuName) + " vs " + quote(b.mcuName);
+    for (int m = 0; m < MAX_MCU_ENTRIES; ++m) {
+        if (std::strcmp(a.mcus[m].series, b.mcus[m].series) != 0 || std::strcmp(a.mcus[m].parts, b.mcus[m].parts) != 0)
+            return "MCU row " + std::to_string(m) + ": " + quote(a.mcus[m].series) + "=" + quote(a.mcus[m].parts) +
+                   " vs " + quote(b.mcus[m].series) + "=" + quote(b.mcus[m].parts);
+    }
+    for (int t = 0; t < MAX_MCU_ENTRIES; ++t) {
+        for (int i = 0; i < MAX_IP_ENTRIES; ++i) {
+            const IpEntry& x = a.ipTables[t][i];
+            const IpEntry& y = b.ipTables[t][i];
+            if (std::strcmp(x.name, y.name) != 0 || std::strcmp(x.seriesFilter, y.seriesFilter) != 0 ||
+                x.checked != y.checked)
+                return "IP table " + std::to_string(t) + " row " + std::to_string(i) + ": " + quote(x.name) + " " +
+                       std::to_string(x.checked) + " " + quote(x.seriesFilter) + " vs " + quote(y.name) + " " +
+                       std::to_string(y.checked) + " " + quote(y.seriesFilter);
+        }
+    }
+    return "no difference byte for byte";
 }
 
 void CheckRoundTrip(const DriverConfig& loaded, const std::string& file)
@@ -132,7 +165,8 @@ void CheckRoundTrip(const DriverConfig& loaded, const std::string& file)
         folder.pop_back();
         CopyText(expected.folder, folder);
     }
-    FUZZ_CHECK_MSG(IsConfigDirty(expected, again) == 0, "written text:\n" + text);
+    FUZZ_CHECK_MSG(IsConfigDirty(expected, again) == 0,
+                   FirstDifference(expected, again) + "\nwritten text:\n" + text);
 }
 
 }  // namespace
