@@ -5,17 +5,25 @@
 # libFuzzer run of every fuzz target (clang 14, core library only).
 set -eu
 cd "$(dirname "$0")"
+start=$(date +%s)
+stage() { echo "== $1 ($(($(date +%s) - start)) s so far)"; }
+
 ./scripts/install-deps.sh
 
+stage "plain build and tests"
 ./scripts/build.sh build
 ctest --test-dir build --output-on-failure -j2
 
+stage "sanitizer build and tests"
 ./scripts/build.sh build-asan -DRAVEL_SANITIZE=ON
 ctest --test-dir build-asan --output-on-failure -j2
 
+stage "fuzz build and short fuzz runs"
 if [ ! -f build-fuzz/build.ninja ]; then
     CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja \
         -DRAVEL_BUILD_FUZZ=ON -DRAVEL_BUILD_GUI=OFF -DRAVEL_BUILD_TESTS=OFF >/dev/null
 fi
 cmake --build build-fuzz --target ravel_fuzzers
 ctest --test-dir build-fuzz -L fuzz --output-on-failure -j2
+
+stage "all passed"
