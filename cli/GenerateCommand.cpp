@@ -1,6 +1,5 @@
 // `generate` rewrites the driver library from the configuration, or with
 // --check only tells whether it would.
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -26,15 +25,6 @@ struct GenerateOptions {
     CLI::Option* folderOption = nullptr;
     CLI::Option* mcuOption = nullptr;
 };
-
-std::string FromWorkingFolder(const std::string& path)
-{
-    if (IsAbsolutePath(path))
-        return NormalizePath(path);
-    std::error_code ec;
-    const std::filesystem::path cwd = std::filesystem::current_path(ec);
-    return ec ? NormalizePath(path) : CombinePath(cwd.string(), path);
-}
 
 std::string KnownSeries(const DriverConfig& config)
 {
@@ -73,7 +63,7 @@ int RunGenerate(const GenerateOptions& options)
             PrintError("--folder: empty folder name");
             return EXIT_ERROR;
         }
-        if (!SetConfigFolder(config, FromWorkingFolder(options.folder), &error)) {
+        if (!SetConfigFolder(config, AbsoluteFromWorkingFolder(options.folder), &error)) {
             PrintError(error);
             return EXIT_ERROR;
         }

@@ -2,7 +2,6 @@
 // saves it.
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -167,21 +166,12 @@ struct SetOptions {
     CLI::Option* mcuOption = nullptr;
 };
 
-std::string FromWorkingFolder(const std::string& path)
-{
-    if (IsAbsolutePath(path))
-        return NormalizePath(path);
-    std::error_code ec;
-    const std::filesystem::path cwd = std::filesystem::current_path(ec);
-    return ec ? NormalizePath(path) : CombinePath(cwd.string(), path);
-}
-
 // Applies the changes to the live configuration; false after an error naming
 // the item, with nothing saved.
 bool ApplySet(const SetOptions& options, DriverConfig& config)
 {
     if (options.folderOption->count() > 0) {
-        const std::string folder = FromWorkingFolder(options.folder);
+        const std::string folder = AbsoluteFromWorkingFolder(options.folder);
         if (options.folder.empty() || !PathExists(folder)) {
             PrintError((options.folder.empty() ? std::string("--folder") : options.folder) + ": no such folder");
             return false;

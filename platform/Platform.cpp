@@ -300,6 +300,16 @@ std::string RelativePath(std::string_view fromFolder, std::string_view toFolder)
     return result;
 }
 
+std::string AbsoluteFromWorkingFolder(std::string_view path)
+{
+    if (IsAbsolutePath(path))
+        return NormalizePath(path);
+    std::vector<char> buf(PATH_MAX + 1);
+    if (!getcwd(buf.data(), buf.size()))
+        return NormalizePath(path);
+    return CombinePath(buf.data(), path);
+}
+
 bool PathExists(const std::string& path)
 {
     struct stat st;

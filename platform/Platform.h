@@ -55,6 +55,9 @@ bool EndsWithSeparator(std::string_view path);
 // share no root (or either is not absolute).
 std::string RelativePath(std::string_view fromFolder, std::string_view toFolder);
 
+// A path typed by the user, made absolute against the working folder.
+std::string AbsoluteFromWorkingFolder(std::string_view path);
+
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
 

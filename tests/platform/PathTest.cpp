@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "platform/Platform.h"
 
 namespace {
@@ -82,6 +84,20 @@ TEST(ExecutablePath, NamesThisTestProgram)
     ASSERT_FALSE(exe.empty());
     EXPECT_TRUE(IsAbsolutePath(exe));
     EXPECT_EQ(FileNameOf(exe), "platform_tests");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AbsoluteFromWorkingFolder, RelativePathsStartAtTheWorkingFolder)
+{
+    char buf[4096];
+    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
+    const std::string cwd(buf);
+    EXPECT_EQ(AbsoluteFromWorkingFolder("lib/driver"), CombinePath(cwd, "lib/driver"));
+    EXPECT_EQ(AbsoluteFromWorkingFolder("."), NormalizePath(cwd));
+    EXPECT_EQ(AbsoluteFromWorkingFolder("/srv/./lib"), "/srv/lib");
 }
 
 }  // namespace
