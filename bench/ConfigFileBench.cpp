@@ -130,6 +130,41 @@ void BM_LoadFullConfigFile(benchmark::State& state)
 }
 BENCHMARK(BM_LoadFullConfigFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A 10 MB file in the shape that costs a reader most: a million-key section,
+// then sections by the hundred thousand, then the configuration's own 16 full
+// IP sections behind them all. Parsing and every name look-up must stay
+// linear; a quadratic step turns this into minutes.
+void BM_LoadTenMegabyteConfigFile(benchmark::State& state)
+{
+    ScratchFolder dir;
+    const std::string file = dir.path + "/ravel_tool.ini";
+    std::string text = "[Junk]\r\n";
+    for (int i = 0; text.size() < (4u << 20); ++i)
+        text += "K" + std::to_string(i) + "=1\r\n";
+    for (int i = 0; text.size() < (9u << 20); ++i)
+        text += "[IP_list_T" + std::to_string(i) + "]\r\n";
+    text += "[MCU]\r\n";
+    for (int m = 0; m < 16; ++m)
+        text += "S" + std::to_string(m + 10) + "=\"P\"\r\n";
+    for (int m = 0; m < 16; ++m) {
+        text += "[IP_list_S" + std::to_string(m + 10) + "]\r\n";
+        for (int k = 0; k < 256; ++k)
+            text += "IP" + std::to_string(k) + "=true,\"S" + std::to_string(m + 10) + "\"\r\n";
+    }
+    std::string error;
+    if (!ReplaceFile(file, text, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    static DriverConfig loaded;
+    for (auto _ : state)
+        LoadConfigFile(file, loaded, &error, 0);
+    if (IpRowCount(loaded, 15) != 256)
+        state.SkipWithError("the last IP section was not read whole");
+    state.counters["file_mb"] = static_cast<double>(text.size()) / (1 << 20);
+}
+BENCHMARK(BM_LoadTenMegabyteConfigFile)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

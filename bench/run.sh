@@ -75,6 +75,11 @@ for what in Load Save; do
         "$(printf '%.2f ms; %.1f× %s (%.2f ms)' "$tool" "$ratio" "$base" "$plain")" "(none set)" "—"
 done
 
+t=$(csv_field "$work/file.csv" BM_LoadTenMegabyteConfigFile real_time)
+row "Load a 10 MB configuration file (500,000 keys, 400,000 sections, then 16 full IP sections)" \
+    "$(printf '%.0f ms' "$t")" "seconds, not minutes (no quadratic step)" \
+    "$(awk -v t="$t" 'BEGIN { print (t < 10000) ? "met" : "**missed**" }')"
+
 # A configuration file that points at a library; the example library's
 # selection (every IP) differs from the first-run one, so each generation
 # below rewrites both files.
