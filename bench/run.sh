@@ -76,7 +76,7 @@ for what in Load Save; do
 done
 
 t=$(csv_field "$work/file.csv" BM_LoadTenMegabyteConfigFile real_time)
-row "Load a 10 MB configuration file (500,000 keys, 400,000 sections, then 16 full IP sections)" \
+row "Load a 9 MB configuration file (one section of 400,000 keys, 280,000 empty sections, then 16 full IP sections)" \
     "$(printf '%.0f ms' "$t")" "seconds, not minutes (no quadratic step)" \
     "$(awk -v t="$t" 'BEGIN { print (t < 10000) ? "met" : "**missed**" }')"
 
