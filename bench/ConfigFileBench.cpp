@@ -157,13 +157,24 @@ void BM_LoadTenMegabyteConfigFile(benchmark::State& state)
         return;
     }
     static DriverConfig loaded;
-    for (auto _ : state)
+    std::string bytes;
+    double tool = 0, base = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
         LoadConfigFile(file, loaded, &error, 0);
+        auto t1 = Clock::now();
+        ReadWholeFile(file, bytes, nullptr);
+        benchmark::DoNotOptimize(bytes.data());
+        auto t2 = Clock::now();
+        tool += Seconds(t1 - t0);
+        base += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
     if (IpRowCount(loaded, 15) != 256)
         state.SkipWithError("the last IP section was not read whole");
-    state.counters["file_mb"] = static_cast<double>(text.size()) / (1 << 20);
+    Report(state, tool, base, text.size());
 }
-BENCHMARK(BM_LoadTenMegabyteConfigFile)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTenMegabyteConfigFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -75,7 +75,7 @@ for what in Load Save; do
         "$(printf '%.2f ms; %.1f× %s (%.2f ms)' "$tool" "$ratio" "$base" "$plain")" "(none set)" "—"
 done
 
-t=$(csv_field "$work/file.csv" BM_LoadTenMegabyteConfigFile real_time)
+t=$(csv_field "$work/file.csv" BM_LoadTenMegabyteConfigFile tool_ms)
 row "Load a 9 MB configuration file (one section of 400,000 keys, 280,000 empty sections, then 16 full IP sections)" \
     "$(printf '%.0f ms' "$t")" "seconds, not minutes (no quadratic step)" \
     "$(awk -v t="$t" 'BEGIN { print (t < 10000) ? "met" : "**missed**" }')"
