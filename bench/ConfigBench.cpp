@@ -78,7 +78,7 @@ void BM_IsConfigDirty_FullEqual_OncePerTick(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(IsConfigDirty());
     }
-    state.SetLabel("identical copies, one call per tick");
+    state.SetLabel("identical copies - one call per tick");
     state.counters["pct_of_50ms_tick"] =
         benchmark::Counter(0.0005, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
