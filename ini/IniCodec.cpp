@@ -6,30 +6,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "ini/IniText.h"
+
 namespace {
 
 constexpr size_t kScratchSize = 8;
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // The scratch value is a little-endian byte image whatever the host's order.
 void StoreLittleEndian(unsigned char* scratch, uint64_t value)
@@ -48,7 +29,7 @@ uint64_t LoadLittleEndian(const unsigned char* scratch)
 
 size_t SkipSpaces(std::string_view text, size_t i)
 {
-    while (i < text.size() && IsSpace(text[i]))
+    while (i < text.size() && ini_text::IsSpace(text[i]))
         ++i;
     return i;
 }
@@ -229,7 +210,7 @@ int TextToValue(std::string_view text, void* dest, size_t destSize, uint32_t typ
         scratch[0] = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
         break;
     case INI_BOOL:
-        StoreLittleEndian(scratch, (EqualsNoCase(text, "True") || EqualsNoCase(text, "T")) ? 1 : 0);
+        StoreLittleEndian(scratch, (ini_text::EqualsNoCase(text, "True") || ini_text::EqualsNoCase(text, "T")) ? 1 : 0);
         break;
     case INI_TIME:
         StoreLittleEndian(scratch, static_cast<uint32_t>(ParseTime(text)));

@@ -4,38 +4,18 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "ini/IniText.h"
 #include "platform/Platform.h"
 
 namespace {
 
 const char kLineEnd[] = "\r\n";
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-bool NamesEqual(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
-}
-
 std::string_view Trim(std::string_view s)
 {
-    while (!s.empty() && IsSpace(s.front()))
+    while (!s.empty() && ini_text::IsSpace(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back()))
+    while (!s.empty() && ini_text::IsSpace(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -78,10 +58,10 @@ bool ScanName(std::string_view text, std::string_view prefix, std::string_view s
         return true;
     }
     size_t i = 0;
-    while (i < rest.size() && IsSpace(rest[i]))
+    while (i < rest.size() && ini_text::IsSpace(rest[i]))
         ++i;
     size_t j = i;
-    while (j < rest.size() && !IsSpace(rest[j]))
+    while (j < rest.size() && !ini_text::IsSpace(rest[j]))
         ++j;
     if (j == i)
         return false;
@@ -93,7 +73,7 @@ std::string FoldedName(std::string_view name)
 {
     std::string folded(name);
     for (char& c : folded)
-        c = FoldAscii(c);
+        c = ini_text::FoldAscii(c);
     return folded;
 }
 
@@ -199,7 +179,7 @@ int CIniSection::GetKeyName(int index, std::string& name) const
 int CIniSection::FindKey(std::string_view name) const
 {
     for (size_t i = 0; i < m_keyNames.size(); ++i) {
-        if (NamesEqual(m_keyNames[i], name))
+        if (ini_text::EqualsNoCase(m_keyNames[i], name))
             return static_cast<int>(i);
     }
     return -1;
@@ -302,10 +282,10 @@ int CIniFile::FindSection(std::string_view name) const
     // Section names are unique ignoring case, so the one found last is still
     // the first match when its name matches.
     if (m_lastFound >= 0 && m_lastFound < static_cast<int>(m_sectionNames.size()) &&
-        NamesEqual(m_sectionNames[static_cast<size_t>(m_lastFound)], name))
+        ini_text::EqualsNoCase(m_sectionNames[static_cast<size_t>(m_lastFound)], name))
         return m_lastFound;
     for (size_t i = 0; i < m_sectionNames.size(); ++i) {
-        if (NamesEqual(m_sectionNames[i], name)) {
+        if (ini_text::EqualsNoCase(m_sectionNames[i], name)) {
             m_lastFound = static_cast<int>(i);
             return m_lastFound;
         }
