@@ -1,14 +1,11 @@
 #include "generator/FileBufferPool.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <limits>
 #include <new>
-#include <system_error>
+
+#include "platform/Platform.h"
 
 namespace {
 
@@ -67,43 +64,20 @@ size_t FileBufferCapacityFor(size_t length)
 char* LoadWholeFile(const std::string& path, size_t* length, std::string* error)
 {
     *length = 0;
-    auto fail = [&](const std::string& cause) -> char* {
-        if (error)
-            *error = path + ": " + cause;
-        return nullptr;
-    };
-    // Opening a FIFO or a device for reading could block or never end; refuse
-    // anything but a regular file (symlinks followed) before opening it.
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (ec)
-        return fail(ec.message());
-    if (!std::filesystem::is_regular_file(status))
-        return fail(std::filesystem::is_directory(status) ? "is a directory, not a file" : "not a regular file");
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec)
-        return fail(ec.message());
-    if (size >= static_cast<std::uintmax_t>(std::numeric_limits<std::streamsize>::max()))
-        return fail("too large to load");
-
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return fail(errno ? std::error_code(errno, std::generic_category()).message() : "cannot be opened");
-    BufferBlock* block = AcquireBlock(static_cast<size_t>(size) + 1);
-    if (!block)
-        return fail("not enough memory to load the file");
     // Straight into the block, in one read: a large file is not held twice.
-    char* data = DataOf(block);
-    in.read(data, static_cast<std::streamsize>(size));
-    const bool whole = static_cast<std::uintmax_t>(in.gcount()) == size &&
-                       in.peek() == std::ifstream::traits_type::eof() && !in.bad();
-    if (!whole) {
+    char* data = nullptr;
+    auto allocate = [&data](size_t size) -> char* {
+        BufferBlock* block = AcquireBlock(size + 1);
+        data = block ? DataOf(block) : nullptr;
+        return data;
+    };
+    size_t size = 0;
+    if (!ReadWholeFileInto(path, allocate, &size, error)) {
         ReturnFileBuffer(data);
-        return fail("could not be read whole (it changed while being read, or a read failed)");
+        return nullptr;
     }
     data[size] = '\0';
-    *length = static_cast<size_t>(size);
+    *length = size;
     return data;
 }
 

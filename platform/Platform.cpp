@@ -351,46 +351,73 @@ bool CreateDirectories(const std::string& path, std::string* error)
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents, std::string* error)
+bool ReadWholeFileInto(const std::string& path, const std::function<char*(size_t size)>& allocate, size_t* size,
+                       std::string* error)
 {
-    contents.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    *size = 0;
+    // Non-blocking, so opening a FIFO cannot wait for a writer; it is refused
+    // below as not a regular file.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         SetErrno(error, path, errno);
         return false;
     }
+    auto fail = [&](std::string_view cause) {
+        close(fd);
+        SetError(error, path, cause);
+        return false;
+    };
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        int err = errno;
-        close(fd);
-        SetErrno(error, path, err);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        SetError(error, path, S_ISDIR(st.st_mode) ? "is a directory, not a file" : "not a regular file");
-        return false;
-    }
-    if (st.st_size > 0)
-        contents.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
+    if (fstat(fd, &st) != 0)
+        return fail(SystemErrorText(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(S_ISDIR(st.st_mode) ? "is a directory, not a file" : "not a regular file");
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    const size_t expected = static_cast<size_t>(st.st_size);
+    char* data = allocate(expected);
+    if (!data)
+        return fail("not enough memory to load the file");
+    size_t done = 0;
+    while (done < expected) {
+        ssize_t n = read(fd, data + done, expected - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int err = errno;
-            close(fd);
-            contents.clear();
-            SetErrno(error, path, err);
-            return false;
+            return fail(SystemErrorText(errno));
         }
         if (n == 0)
             break;
-        contents.append(buf, static_cast<size_t>(n));
+        done += static_cast<size_t>(n);
     }
+    char probe;
+    ssize_t extra;
+    do {
+        extra = read(fd, &probe, 1);
+    } while (extra < 0 && errno == EINTR);
+    if (done != expected || extra != 0)
+        return fail("could not be read whole (it changed while being read, or a read failed)");
     close(fd);
+    *size = done;
     return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string* error)
+{
+    contents.clear();
+    size_t size = 0;
+    const bool ok = ReadWholeFileInto(
+        path,
+        [&contents](size_t n) {
+            contents.resize(n);
+            return contents.data();
+        },
+        &size, error);
+    if (!ok)
+        contents.clear();
+    return ok;
 }
 
 bool CanReplaceFile(const std::string& path, std::string* error)

@@ -7,6 +7,8 @@
 // or a plain description of the refusal.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -67,8 +69,15 @@ std::string ExecutablePath();
 // Creates the folder and any missing parents. True when it exists afterwards.
 bool CreateDirectories(const std::string& path, std::string* error);
 
-// Reads a whole regular file (symlinks followed).
+// Reads a whole regular file (symlinks followed). Anything else (a folder, a
+// FIFO, a device) is refused without waiting on it.
 bool ReadWholeFile(const std::string& path, std::string& contents, std::string* error);
+
+// The same into memory the caller provides: `allocate` is asked once for room
+// for the file's size in bytes and returns null when it has none. Fails when
+// the file changes size while it is read. *size receives the bytes read.
+bool ReadWholeFileInto(const std::string& path, const std::function<char*(size_t size)>& allocate, size_t* size,
+                       std::string* error);
 
 // Checks, without writing anything, whether ReplaceFile could replace the
 // file: a missing file in a writable folder, or a writable regular file with a
