@@ -1,0 +1,118 @@
+#include "ReferenceLocate.h"
+
+namespace {
+
+const char* const kTableGroup = "Function_Point";
+const char* const kPrototypeGroup = "DRV_Exported_Library_Function";
+
+}  // namespace
+
+SourceRegion ReferenceFindCreateFileTableRegion(SourceRewriter& rewriter)
+{
+    SourceRegion region;
+    bool inGroup = false;
+    bool startSet = false;
+    rewriter.reader.Rewind();
+    for (;;) {
+        const size_t p = rewriter.Position();
+        const char* line = nullptr;
+        if (!rewriter.ReadLine(&line))
+            break;
+        if (IsDocLine(line)) {
+            if (IsDefgroupLine(line, kTableGroup)) {
+                if (!inGroup)
+                    region.opener = p;
+                inGroup = true;
+                region.progress = 1;
+            } else if (IsGroupEndLine(line) && inGroup) {
+                region.end = p;
+                if (!startSet)
+                    region.start = p;
+                region.found = 1;
+                break;
+            }
+        } else if (inGroup && !startSet) {
+            region.start = p;
+            startSet = true;
+        }
+    }
+    rewriter.reader.Rewind();
+    return region;
+}
+
+SourceRegion ReferenceFindIpEnumRegion(SourceRewriter& rewriter)
+{
+    SourceRegion region;
+    bool inside = false;
+    size_t openedAt = 0;
+    rewriter.reader.Rewind();
+    for (;;) {
+        const size_t p = rewriter.Position();
+        const char* line = nullptr;
+        if (!rewriter.ReadLine(&line))
+            break;
+        if (!inside && IsEnumStartLine(line)) {
+            region.start = rewriter.Position();
+            openedAt = p;
+            inside = true;
+            if (region.progress == 0)
+                region.progress = 1;
+        }
+        if (inside && IsEnumCloseLine(line)) {
+            inside = false;
+            if (IsEnumTagLine(line)) {
+                if (p == openedAt) {
+                    region.progress = 3;
+                    break;
+                }
+                region.end = p;
+                region.opener = openedAt;
+                region.found = 1;
+                break;
+            }
+        }
+    }
+    rewriter.reader.Rewind();
+    return region;
+}
+
+SourceRegion ReferenceFindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence)
+{
+    SourceRegion region;
+    bool inGroup = false;
+    bool inRun = false;
+    rewriter.reader.Rewind();
+    for (;;) {
+        const size_t p = rewriter.Position();
+        const char* line = nullptr;
+        if (!rewriter.ReadLine(&line))
+            break;
+        if (fence && fence->found && fence->opener <= p && p <= fence->end) {
+            if (inRun) {
+                region.end = p;
+                region.found = 1;
+                break;
+            }
+            continue;
+        }
+        if (inRun) {
+            if (!IsPrototypeLine(line) && !rewriter.CurrentLineIsEmpty()) {
+                region.end = p;
+                region.found = 1;
+                break;
+            }
+        } else if (inGroup) {
+            if (IsPrototypeLine(line)) {
+                region.start = p;
+                region.progress = 2;
+                inRun = true;
+            }
+        } else if (IsDocLine(line) && IsDefgroupLine(line, kPrototypeGroup)) {
+            region.opener = p;
+            inGroup = true;
+            region.progress = 1;
+        }
+    }
+    rewriter.reader.Rewind();
+    return region;
+}
