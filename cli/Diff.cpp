@@ -17,14 +17,14 @@ constexpr double kMaxLinePairs = 4e7;
 
 // Lines keep their LF (and any CR before it), so that a last line without
 // one differs from the same text with one, as in any diff tool.
-std::vector<std::string> SplitLines(const std::string& text)
+std::vector<std::string> SplitLines(std::string_view text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t lf = text.find('\n', start);
-        size_t end = lf == std::string::npos ? text.size() : lf + 1;
-        lines.emplace_back(text, start, end - start);
+        size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
+        lines.emplace_back(text.substr(start, end - start));
         start = end;
     }
     return lines;
@@ -126,7 +126,7 @@ void AppendLine(std::string& out, char mark, const std::string& line)
 
 }  // namespace
 
-std::string UnifiedDiff(const std::string& path, const std::string& oldText, const std::string& newText)
+std::string UnifiedDiff(const std::string& path, std::string_view oldText, std::string_view newText)
 {
     if (oldText == newText)
         return std::string();

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Empty when the two texts are equal. Headers name the file as "a/<path>" and
 // "b/<path>"; hunks carry three lines of context.
-std::string UnifiedDiff(const std::string& path, const std::string& oldText, const std::string& newText);
+std::string UnifiedDiff(const std::string& path, std::string_view oldText, std::string_view newText);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "ReferenceLocate.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "generator/Rewrite.h"
@@ -85,6 +86,20 @@ std::string Expected(const std::string& text, const RegionPlan* regions, size_t 
     return out;
 }
 
+std::string Describe(const SourceRegion& r)
+{
+    return "found " + std::to_string(r.found) + " start " + std::to_string(r.start) + " end " +
+           std::to_string(r.end) + " opener " + std::to_string(r.opener) + " progress " + std::to_string(r.progress);
+}
+
+void CheckSameRegion(const SourceRegion& got, const SourceRegion& want, const char* what, const std::string& text)
+{
+    const bool same = got.found == want.found && got.progress == want.progress &&
+                      (!want.found || (got.start == want.start && got.end == want.end && got.opener == want.opener));
+    FUZZ_CHECK_MSG(same, std::string(what) + ": library " + Describe(got) + ", line by line " + Describe(want) +
+                             "\ninput:\n" + text);
+}
+
 void CheckFile(const std::string& path, const std::string& text, bool header, const DriverConfig& config)
 {
     RewriteResult result;
@@ -99,16 +114,23 @@ void CheckFile(const std::string& path, const std::string& text, bool header, co
     FUZZ_CHECK_MSG(ok == 1, error);
     FUZZ_CHECK(result.oldText == text);
 
+    // The regions, found line by line the plain way; the library's passes
+    // must find exactly the same ones.
     SourceRewriter rewriter;
     FUZZ_CHECK(rewriter.Open(path) == 1);
     std::vector<RegionPlan> regions;
     if (header) {
-        const SourceRegion enumRegion = FindIpEnumRegion(rewriter);
+        const SourceRegion enumRegion = ReferenceFindIpEnumRegion(rewriter);
         regions.push_back(RegionPlan{enumRegion, WriteIpEnum});
-        regions.push_back(RegionPlan{FindPrototypeRegion(rewriter, &enumRegion), WritePrototypes});
+        regions.push_back(RegionPlan{ReferenceFindPrototypeRegion(rewriter, &enumRegion), WritePrototypes});
+        const SourceRegion libraryEnum = FindIpEnumRegion(rewriter);
+        CheckSameRegion(libraryEnum, enumRegion, "EM_IP enumeration", text);
+        CheckSameRegion(FindPrototypeRegion(rewriter, &libraryEnum), regions[1].region, "prototypes", text);
     } else {
-        regions.push_back(RegionPlan{FindCreateFileTableRegion(rewriter), WriteCreateFileTable});
+        regions.push_back(RegionPlan{ReferenceFindCreateFileTableRegion(rewriter), WriteCreateFileTable});
+        CheckSameRegion(FindCreateFileTableRegion(rewriter), regions[0].region, "create-file table", text);
     }
+    FUZZ_CHECK(rewriter.Position() == 0);
     rewriter.Close();
     const std::string expected = Expected(text, regions.data(), regions.size(), config);
     FUZZ_CHECK_MSG(result.newText == expected, "input:\n" + text + "\noutput:\n" + result.newText);

@@ -83,10 +83,16 @@ char* LoadWholeFile(const std::string& path, size_t* length, std::string* error)
 
 void ReturnFileBuffer(char* text)
 {
+    if (text)
+        ReturnFileBuffer(text, BlockOf(text)->capacity);
+}
+
+void ReturnFileBuffer(char* text, size_t used)
+{
     if (!text)
         return;
     BufferBlock* block = BlockOf(text);
-    std::memset(text, 0, block->capacity);
+    std::memset(text, 0, used < block->capacity ? used : block->capacity);
     block->inUse = 0;
 }
 
@@ -115,4 +121,25 @@ std::vector<FileBufferInfo> FileBufferPoolBlocks()
 size_t FileBufferCapacity(const char* text)
 {
     return text ? BlockOf(text)->capacity : 0;
+}
+
+PooledText& PooledText::operator=(PooledText&& other) noexcept
+{
+    if (this != &other) {
+        Reset();
+        text_ = other.text_;
+        length_ = other.length_;
+        other.text_ = nullptr;
+        other.length_ = 0;
+    }
+    return *this;
+}
+
+void PooledText::Reset()
+{
+    // The file's bytes and the zero after them; the rest of the block is zero.
+    if (text_)
+        ReturnFileBuffer(text_, length_ + 1);
+    text_ = nullptr;
+    length_ = 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One allocation: this header, then `capacity` bytes of data area.
@@ -29,6 +30,10 @@ char* LoadWholeFile(const std::string& path, size_t* length, std::string* error)
 
 // Gives back a block that LoadWholeFile handed out: zero-filled, free for reuse.
 void ReturnFileBuffer(char* text);
+// The same when only the first `used` bytes can be non-zero (a loaded file
+// and its terminating zero): the rest of a block is zero from the start and
+// stays so, so clearing those bytes leaves the whole block zero-filled.
+void ReturnFileBuffer(char* text, size_t used);
 
 // Frees every block, in use or not. Returns 1.
 int ReleaseFileBuffers();
@@ -41,3 +46,34 @@ struct FileBufferInfo {
 std::vector<FileBufferInfo> FileBufferPoolBlocks();
 // Capacity of the block whose data area starts at `text`.
 size_t FileBufferCapacity(const char* text);
+
+// A loaded file's text that stays in its pool block, marked in use, for as
+// long as this handle lives; the block goes back to the pool with it. Lets a
+// caller keep a file's old text without copying it out of the block.
+class PooledText {
+public:
+    PooledText() = default;
+    // Takes over a block LoadWholeFile handed out, holding `length` bytes.
+    PooledText(char* text, size_t length) : text_(text), length_(length) {}
+    PooledText(PooledText&& other) noexcept : text_(other.text_), length_(other.length_)
+    {
+        other.text_ = nullptr;
+        other.length_ = 0;
+    }
+    PooledText& operator=(PooledText&& other) noexcept;
+    PooledText(const PooledText&) = delete;
+    PooledText& operator=(const PooledText&) = delete;
+    ~PooledText() { Reset(); }
+
+    void Reset();
+    std::string_view View() const { return text_ ? std::string_view(text_, length_) : std::string_view(); }
+    operator std::string_view() const { return View(); }
+    size_t size() const { return length_; }
+
+private:
+    char* text_ = nullptr;
+    size_t length_ = 0;
+};
+
+inline bool operator==(const PooledText& a, std::string_view b) { return a.View() == b; }
+inline bool operator!=(const PooledText& a, std::string_view b) { return !(a == b); }

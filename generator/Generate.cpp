@@ -74,7 +74,7 @@ bool CheckIpNames(const DriverConfig& config, std::vector<std::string>& warnings
 
 // Compares in pieces, so that a large file is not held twice more. False
 // with the reason in *why when the file differs or cannot be read.
-bool FileHolds(const std::string& path, const std::string& text, std::string* why)
+bool FileHolds(const std::string& path, std::string_view text, std::string* why)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -187,21 +187,21 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
 
     struct Change {
         const std::string* path;
-        const std::string* oldText;
+        std::string_view oldText;
         const std::string* newText;
     };
     std::vector<Change> changes;
     if (plan.SourceChanges())
-        changes.push_back({&plan.sourcePath, &plan.oldSource, &plan.newSource});
+        changes.push_back({&plan.sourcePath, plan.oldSource, &plan.newSource});
     if (plan.HeaderChanges())
-        changes.push_back({&plan.headerPath, &plan.oldHeader, &plan.newHeader});
+        changes.push_back({&plan.headerPath, plan.oldHeader, &plan.newHeader});
 
     if (changes.empty())
         return 1;
     // Never write over bytes that were not seen: an edit saved since the plan
     // was made would be lost.
     for (const Change& change : changes) {
-        if (!FileHolds(*change.path, *change.oldText, &out.error))
+        if (!FileHolds(*change.path, change.oldText, &out.error))
             return 0;
     }
     // Both files must be replaceable before either is touched, so that the
@@ -220,7 +220,7 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
         // Both files or neither: put back what was already replaced.
         for (size_t k = i; k-- > 0;) {
             std::string restoreCause;
-            if (ReplaceFile(*changes[k].path, *changes[k].oldText, &restoreCause)) {
+            if (ReplaceFile(*changes[k].path, changes[k].oldText, &restoreCause)) {
                 out.error += "; " + *changes[k].path + " was put back as it was";
             } else {
                 out.error += "; " + *changes[k].path + " holds the new text and could not be put back (" +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/DriverConfig.h"
+#include "generator/FileBufferPool.h"
 
 // "<folder>/drv.c" and "<folder>/inc/drv.h".
 std::string DriverSourcePath(const std::string& folder);
@@ -22,9 +23,10 @@ int CanGenerate();
 struct GenerationPlan {
     std::string sourcePath;
     std::string headerPath;
-    std::string oldSource;
+    // The files as read, held in their pool blocks while the plan lives.
+    PooledText oldSource;
     std::string newSource;
-    std::string oldHeader;
+    PooledText oldHeader;
     std::string newHeader;
     // Regions not found, IP names that are not C identifiers, ...: one line
     // each, naming the file.

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "generator/Rewrite.h"
+#include "generator/TextLines.h"
 
 namespace {
 
@@ -11,81 +12,76 @@ const char* const kPrototypeGroup = "DRV_Exported_Library_Function";
 SourceRegion FindIpEnumRegion(SourceRewriter& rewriter)
 {
     SourceRegion region;
-    bool inside = false;
-    size_t openedAt = 0;
     rewriter.reader.Rewind();
-    for (;;) {
-        const size_t p = rewriter.Position();
-        const char* line = nullptr;
-        if (!rewriter.ReadLine(&line))
+    const TextLines lines(rewriter.Text());
+    TextLine open;
+    TextLine close;
+    // An enumeration opens at a "typedef enum" line and closes at the first
+    // "}" line from there on (the opening line itself included); the first
+    // one whose closing line names EM_IP is the region. Lines between one
+    // enumeration's close and the next opening change nothing.
+    for (size_t from = 0; lines.FindWith(from, "typedef enum", &open); from = close.next) {
+        region.start = open.next;
+        if (region.progress == 0)
+            region.progress = 1;
+        if (!lines.FindWith(open.position, "}", &close))
             break;
-        if (!inside && IsEnumStartLine(line)) {
-            region.start = rewriter.Position();
-            openedAt = p;
-            inside = true;
-            if (region.progress == 0)
-                region.progress = 1;
-        }
-        if (inside && IsEnumCloseLine(line)) {
-            inside = false;
-            if (IsEnumTagLine(line)) {
-                // An enumeration written on one line has no body lines to
-                // replace; generating before its opening line would be wrong.
-                if (p == openedAt) {
-                    region.progress = 3;
-                    break;
-                }
-                region.end = p;
-                region.opener = openedAt;
-                region.found = 1;
+        if (IsEnumTagLine(close.marked)) {
+            // An enumeration written on one line has no body lines to
+            // replace; generating before its opening line would be wrong.
+            if (close.position == open.position) {
+                region.progress = 3;
                 break;
             }
+            region.end = close.position;
+            region.opener = open.position;
+            region.found = 1;
+            break;
         }
     }
-    rewriter.reader.Rewind();
     return region;
 }
 
 SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence)
 {
     SourceRegion region;
-    bool inGroup = false;
-    bool inRun = false;
     rewriter.reader.Rewind();
-    for (;;) {
-        const size_t p = rewriter.Position();
-        const char* line = nullptr;
-        if (!rewriter.ReadLine(&line))
+    const TextLines lines(rewriter.Text());
+    // The enumeration's lines belong to it: they open nothing here, and a run
+    // that reaches them ends before them.
+    auto fenced = [fence](size_t p) { return fence && fence->found && fence->opener <= p && p <= fence->end; };
+    TextLine line;
+
+    // The group's "@defgroup" line, on a "///" line outside the fence.
+    size_t from = 0;
+    for (;; from = line.next) {
+        if (!lines.FindWith(from, "@defgroup", &line))
+            return region;
+        if (!fenced(line.position) && IsDocLine(line.marked) && IsDefgroupLine(line.marked, kPrototypeGroup))
             break;
-        if (fence && fence->found && fence->opener <= p && p <= fence->end) {
-            // The enumeration's lines belong to it: they open nothing here,
-            // and a run that reaches them ends before them.
-            if (inRun) {
-                region.end = p;
-                region.found = 1;
-                break;
-            }
-            continue;
-        }
-        if (inRun) {
-            if (!IsPrototypeLine(line) && !rewriter.CurrentLineIsEmpty()) {
-                region.end = p;
-                region.found = 1;
-                break;
-            }
-        } else if (inGroup) {
-            if (IsPrototypeLine(line)) {
-                region.start = p;
-                region.progress = 2;
-                inRun = true;
-            }
-        } else if (IsDocLine(line) && IsDefgroupLine(line, kPrototypeGroup)) {
-            region.opener = p;
-            inGroup = true;
-            region.progress = 1;
+    }
+    region.opener = line.position;
+    region.progress = 1;
+
+    // The first prototype line after it, outside the fence, starts the run.
+    for (from = line.next;; from = line.next) {
+        if (!lines.FindWith(from, "_CreateFile", &line))
+            return region;
+        if (!fenced(line.position) && IsPrototypeLine(line.marked))
+            break;
+    }
+    region.start = line.position;
+    region.progress = 2;
+
+    // The run goes on over prototype lines and empty lines; the first other
+    // line, or the fence, ends it.
+    for (size_t p = line.next; lines.At(p, &line); p = line.next) {
+        if (fenced(p) || (!IsPrototypeLine(line.marked) && !TrimRight(line.whole).empty())) {
+            region.end = p;
+            region.found = 1;
+            break;
         }
     }
-    rewriter.reader.Rewind();
     return region;
 }
 
@@ -128,7 +124,6 @@ int RewriteDriverHeader(const std::string& path, const DriverConfig& config, Rew
     SourceRewriter rewriter;
     if (!rewriter.Open(path, error))
         return 0;
-    result.oldText.assign(rewriter.reader.buffer, rewriter.reader.length);
 
     const SourceRegion enumRegion = FindIpEnumRegion(rewriter);
     RegionPlan regions[] = {{enumRegion, WriteIpEnum}, {FindPrototypeRegion(rewriter, &enumRegion), WritePrototypes}};
@@ -152,6 +147,7 @@ int RewriteDriverHeader(const std::string& path, const DriverConfig& config, Rew
     }
     RunRewritePass(rewriter, regions, 2, config);
     result.newText = std::move(rewriter.output);
+    result.oldText = rewriter.reader.TakeText();
     rewriter.Close();
     return 1;
 }

@@ -33,7 +33,7 @@ int LineReader::Open(const std::string& filePath, std::string* error)
     return 1;
 }
 
-int LineReader::ReadLine(int expandTabs, int tabWidth, int trimRight)
+int LineReader::NextLine()
 {
     if (!buffer || cursor == textEnd)
         return 0;
@@ -51,6 +51,17 @@ int LineReader::ReadLine(int expandTabs, int tabWidth, int trimRight)
     }
     lineStart = start;
     lineLength = static_cast<size_t>(lineEnd - start);
+    if (lineLength >= static_cast<size_t>(LINE_BUFFER_SIZE))
+        truncated = 1;
+    ++lineNumber;
+    return 1;
+}
+
+int LineReader::ReadLine(int expandTabs, int tabWidth, int trimRight)
+{
+    if (!NextLine())
+        return 0;
+    const char* start = lineStart;
     size_t kept = lineLength < static_cast<size_t>(LINE_BUFFER_SIZE - 1) ? lineLength : LINE_BUFFER_SIZE - 1;
     std::memcpy(line, start, kept);
     line[kept] = '\0';
@@ -74,9 +85,6 @@ int LineReader::ReadLine(int expandTabs, int tabWidth, int trimRight)
         std::memcpy(line, expanded, column);
         line[column] = '\0';
     }
-    if (lineLength >= static_cast<size_t>(LINE_BUFFER_SIZE))
-        truncated = 1;
-    ++lineNumber;
     return 1;
 }
 
@@ -87,12 +95,21 @@ void LineReader::Rewind()
 
 void LineReader::Close()
 {
+    // Past the file's bytes and its terminating zero the block is zero already.
     if (buffer)
-        ReturnFileBuffer(buffer);
+        ReturnFileBuffer(buffer, length + 1);
     buffer = nullptr;
     cursor = nullptr;
     textEnd = nullptr;
     lineStart = nullptr;
+}
+
+PooledText LineReader::TakeText()
+{
+    PooledText text(buffer, length);
+    buffer = nullptr;
+    Close();
+    return text;
 }
 
 int SourceRewriter::Open(const std::string& path, std::string* error)
@@ -101,9 +118,10 @@ int SourceRewriter::Open(const std::string& path, std::string* error)
     output.clear();
     if (!reader.Open(path, error))
         return 0;
-    if (const void* zero = std::memchr(reader.buffer, '\0', reader.length)) {
+    // The reader's text stops at the first zero byte.
+    if (reader.textEnd != reader.buffer + reader.length) {
         if (error) {
-            const size_t offset = static_cast<size_t>(static_cast<const char*>(zero) - reader.buffer);
+            const size_t offset = static_cast<size_t>(reader.textEnd - reader.buffer);
             *error = path + ": holds a zero byte (at offset " + std::to_string(offset) +
                      "); it is not a text file that can be carried over, so it is left alone";
         }
@@ -133,12 +151,51 @@ void SourceRewriter::WriteText(std::string_view text, int appendLineBreak, size_
         output.append("\r\n", 2);
 }
 
+std::string_view SourceRewriter::Text() const
+{
+    if (!reader.buffer)
+        return std::string_view();
+    return std::string_view(reader.buffer, static_cast<size_t>(reader.textEnd - reader.buffer));
+}
+
 void SourceRewriter::WriteCurrentLine()
 {
-    if (reader.lineLength >= static_cast<size_t>(LINE_BUFFER_SIZE))
-        WriteText(TrimRight(reader.WholeLine()));
-    else
-        WriteText(reader.line);
+    // The line buffer holds the whole line, trimmed, unless the line was too
+    // long for it; the whole line trimmed is the same text either way.
+    WriteText(TrimRight(reader.WholeLine()));
+}
+
+size_t SourceRewriter::CarryLines(size_t from, size_t to)
+{
+    if (!open)
+        return from;
+    const char* const text = reader.buffer;
+    const char* const end = reader.textEnd;
+    const char* const limit = text + (to < Text().size() ? to : Text().size());
+    const char* p = text + from;
+    const char* run = p;  // lines from here to p go over unchanged
+    while (p < limit) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!lf) {
+            // The last line, without a terminator: it gains CR LF.
+            output.append(run, static_cast<size_t>(p - run));
+            WriteText(TrimRight(std::string_view(p, static_cast<size_t>(end - p))));
+            run = p = end;
+            break;
+        }
+        // Unchanged when it ends in CR LF and the character before the CR is
+        // no blank or tab (or there is none).
+        const bool crlf = lf > p && lf[-1] == '\r';
+        if (!crlf || (lf - 1 > p && (lf[-2] == ' ' || lf[-2] == '\t'))) {
+            output.append(run, static_cast<size_t>(p - run));
+            const char* content = crlf ? lf - 1 : lf;
+            WriteText(TrimRight(std::string_view(p, static_cast<size_t>(content - p))));
+            run = lf + 1;
+        }
+        p = lf + 1;
+    }
+    output.append(run, static_cast<size_t>(p - run));
+    return static_cast<size_t>(p - text);
 }
 
 bool SourceRewriter::CurrentLineIsEmpty() const

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "generator/FileBufferPool.h"
+
 constexpr int LINE_BUFFER_SIZE = 4096;
 
 // One open file, handed out a line at a time. Every line has a position: the
@@ -32,9 +34,15 @@ struct LineReader {
     int Open(const std::string& filePath, std::string* error = nullptr);
     // Reads the next line into `line`. Returns 0 at the end of the text.
     int ReadLine(int expandTabs, int tabWidth, int trimRight);
+    // Moves past the next line without copying it: lineStart and lineLength
+    // describe it, `line` keeps what it held. Returns 0 at the end of the text.
+    int NextLine();
     // Back to the first line; lineNumber and truncated keep their values.
     void Rewind();
     void Close();
+    // Hands the loaded block over to the caller and closes: the text stays
+    // in the pool, in use, until the returned handle goes away.
+    PooledText TakeText();
 
     // Offset of the next line to be read.
     size_t Position() const { return buffer ? static_cast<size_t>(cursor - buffer) : 0; }
@@ -58,12 +66,21 @@ struct SourceRewriter {
     // until the next read.
     int ReadLine(const char** text);
     size_t Position() const { return reader.Position(); }
+    // The loaded text, up to (not including) its terminating zero.
+    std::string_view Text() const;
     // Appends `count` bytes of `text` (all of it when count is 0), then CR LF
     // when appendLineBreak is set. Does nothing while not open.
     void WriteText(std::string_view text, int appendLineBreak = 1, size_t count = 0);
     // Appends the line last read as it came, trimmed on the right; a line too
     // long for the line buffer is carried over whole.
     void WriteCurrentLine();
+    // Appends every line that starts at or after `from` and before `to`, each
+    // as WriteCurrentLine would: trailing blanks and tabs removed, CR LF end.
+    // Runs of lines that already look like that are copied in one piece.
+    // `from` must be a line's position. Returns the position of the first
+    // line not carried (the text's length at the end). Does nothing and
+    // returns `from` while not open.
+    size_t CarryLines(size_t from, size_t to);
     // True when the line last read has no characters once trailing blanks and
     // tabs are removed, judged on the whole line.
     bool CurrentLineIsEmpty() const;

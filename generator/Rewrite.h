@@ -30,14 +30,15 @@ struct SourceRegion {
     int progress = 0;
 };
 
-// Marker tests on one line, trimmed on the right (leading blanks kept).
-int IsDocLine(const char* line);
-int IsDefgroupLine(const char* line, const char* group);
-int IsGroupEndLine(const char* line);
-int IsEnumStartLine(const char* line);
-int IsEnumCloseLine(const char* line);
-int IsEnumTagLine(const char* line);
-int IsPrototypeLine(const char* line);
+// Marker tests on one line, trimmed on the right (leading blanks kept); a
+// line longer than 4095 characters is tested on its first 4095.
+int IsDocLine(std::string_view line);
+int IsDefgroupLine(std::string_view line, std::string_view group);
+int IsGroupEndLine(std::string_view line);
+int IsEnumStartLine(std::string_view line);
+int IsEnumCloseLine(std::string_view line);
+int IsEnumTagLine(std::string_view line);
+int IsPrototypeLine(std::string_view line);
 
 // KEYBOARD -> KEYBOARD_CreateFile (letters a-z upper-cased).
 std::string CreateFileFunctionName(std::string_view name);
@@ -55,7 +56,11 @@ int IsSelectedIp(const IpEntry& row);
 // Highest selected row of the current IP table, or -1.
 int LastSelectedIpIndex(const DriverConfig& config);
 
-// Locating passes: each rewinds the reader before and after and writes nothing.
+// Locating passes: each leaves the reader rewound and writes nothing. They
+// look at lines in place and jump from one candidate line to the next (a
+// line holding the marker text), so a large file costs a substring search,
+// not a pass line by line; the regions found are those a line-by-line walk
+// finds.
 SourceRegion FindCreateFileTableRegion(SourceRewriter& rewriter);
 SourceRegion FindIpEnumRegion(SourceRewriter& rewriter);
 // With a fence (the located enumeration), the fenced lines, from the one
@@ -78,11 +83,13 @@ struct RegionPlan {
 // The writing pass: every line from the start, in order. A line inside a found
 // region is dropped; at a region's end line the region's generated lines go
 // first, then the line. Regions are looked at in the order given, and a line
-// that one region claims is not looked at for the next.
+// that one region claims is not looked at for the next. Between the regions'
+// starts and ends every line shares one fate, so those stretches are carried
+// over (or dropped) whole.
 void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t count, const DriverConfig& config);
 
 struct RewriteResult {
-    std::string oldText;
+    PooledText oldText;  // the file as read, left in its pool block
     std::string newText;
     // A region not found: "<path>: <what was looked for>".
     std::vector<std::string> warnings;

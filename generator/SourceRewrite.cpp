@@ -1,15 +1,17 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "generator/Rewrite.h"
+#include "generator/TextLines.h"
 
 namespace {
 
 const char* const kTableGroup = "Function_Point";
 
-bool Contains(const char* line, const char* what)
+bool Contains(std::string_view line, std::string_view what)
 {
-    return std::strstr(line, what) != nullptr;
+    return line.find(what) != std::string_view::npos;
 }
 
 std::string UpperAscii(std::string_view name)
@@ -22,48 +24,58 @@ std::string UpperAscii(std::string_view name)
     return upper;
 }
 
+// The part of a line the marker tests see.
+std::string_view Marked(std::string_view line)
+{
+    return TrimRight(line.substr(0, static_cast<size_t>(LINE_BUFFER_SIZE - 1)));
+}
+
 }  // namespace
 
-int IsDocLine(const char* line)
+int IsDocLine(std::string_view line)
 {
-    return std::strncmp(line, "///", 3) == 0 ? 1 : 0;
+    return Marked(line).substr(0, 3) == "///" ? 1 : 0;
 }
 
-int IsDefgroupLine(const char* line, const char* group)
+int IsDefgroupLine(std::string_view line, std::string_view group)
 {
-    const char* at = std::strstr(line, "@defgroup");
-    if (!at)
+    const std::string_view marked = Marked(line);
+    const std::string_view keyword = "@defgroup";
+    const size_t at = marked.find(keyword);
+    if (at == std::string_view::npos)
         return 0;
-    const char* after = at + std::strlen("@defgroup");
-    // The character right after the keyword (normally a blank) is skipped.
-    if (*after == '\0' || after[1] == '\0')
+    // The character right after the keyword (normally a blank) is skipped,
+    // and the group is looked for in the rest.
+    const size_t after = at + keyword.size();
+    if (after + 1 >= marked.size())
         return 0;
-    return std::strstr(after + 1, group) ? 1 : 0;
+    return Contains(marked.substr(after + 1), group) ? 1 : 0;
 }
 
-int IsGroupEndLine(const char* line)
+int IsGroupEndLine(std::string_view line)
 {
-    return Contains(line, "/// @}") ? 1 : 0;
+    return Contains(Marked(line), "/// @}") ? 1 : 0;
 }
 
-int IsEnumStartLine(const char* line)
+int IsEnumStartLine(std::string_view line)
 {
-    return Contains(line, "typedef enum") ? 1 : 0;
+    return Contains(Marked(line), "typedef enum") ? 1 : 0;
 }
 
-int IsEnumCloseLine(const char* line)
+int IsEnumCloseLine(std::string_view line)
 {
-    return Contains(line, "}") ? 1 : 0;
+    return Contains(Marked(line), "}") ? 1 : 0;
 }
 
-int IsEnumTagLine(const char* line)
+int IsEnumTagLine(std::string_view line)
 {
-    return Contains(line, "EM_IP") ? 1 : 0;
+    return Contains(Marked(line), "EM_IP") ? 1 : 0;
 }
 
-int IsPrototypeLine(const char* line)
+int IsPrototypeLine(std::string_view line)
 {
-    return Contains(line, "_CreateFile") && Contains(line, "HANDLE handle") ? 1 : 0;
+    const std::string_view marked = Marked(line);
+    return Contains(marked, "_CreateFile") && Contains(marked, "HANDLE handle") ? 1 : 0;
 }
 
 std::string CreateFileFunctionName(std::string_view name)
@@ -114,33 +126,45 @@ int LastSelectedIpIndex(const DriverConfig& config)
 SourceRegion FindCreateFileTableRegion(SourceRewriter& rewriter)
 {
     SourceRegion region;
-    bool inGroup = false;
-    bool startSet = false;
     rewriter.reader.Rewind();
+    const TextLines lines(rewriter.Text());
+    TextLine line;
+    // Until the group opens, only a "///" line naming it with "@defgroup"
+    // matters.
+    size_t from = 0;
     for (;;) {
-        const size_t p = rewriter.Position();
-        const char* line = nullptr;
-        if (!rewriter.ReadLine(&line))
+        if (!lines.FindWith(from, "@defgroup", &line))
+            return region;
+        if (IsDocLine(line.marked) && IsDefgroupLine(line.marked, kTableGroup))
             break;
-        if (IsDocLine(line)) {
-            if (IsDefgroupLine(line, kTableGroup)) {
-                if (!inGroup)
-                    region.opener = p;
-                inGroup = true;
-                region.progress = 1;
-            } else if (IsGroupEndLine(line) && inGroup) {
-                region.end = p;
-                if (!startSet)
-                    region.start = p;
-                region.found = 1;
-                break;
-            }
-        } else if (inGroup && !startSet) {
-            region.start = p;
+        from = line.next;
+    }
+    region.opener = line.position;
+    region.progress = 1;
+    // Inside it, the first line that is not a "///" line starts the region
+    // (further "@defgroup" lines of the group change nothing) ...
+    bool startSet = false;
+    for (size_t p = line.next; !startSet && lines.At(p, &line); p = line.next) {
+        if (!IsDocLine(line.marked)) {
+            region.start = line.position;
             startSet = true;
+            break;
+        }
+        if (!IsDefgroupLine(line.marked, kTableGroup) && IsGroupEndLine(line.marked)) {
+            region.start = region.end = line.position;
+            region.found = 1;
+            return region;
         }
     }
-    rewriter.reader.Rewind();
+    // ... and the group's closing "/// @}" line ends it.
+    for (from = startSet ? line.next : rewriter.Text().size(); lines.FindWith(from, "/// @}", &line);
+         from = line.next) {
+        if (IsDocLine(line.marked) && !IsDefgroupLine(line.marked, kTableGroup) && IsGroupEndLine(line.marked)) {
+            region.end = line.position;
+            region.found = 1;
+            break;
+        }
+    }
     return region;
 }
 
@@ -173,26 +197,66 @@ void WriteCreateFileTable(SourceRewriter& rewriter, const DriverConfig& config)
 void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t count, const DriverConfig& config)
 {
     rewriter.reader.Rewind();
-    for (;;) {
-        const size_t p = rewriter.Position();
-        if (!rewriter.ReadLine(nullptr))
-            break;
-        bool claimed = false;
-        for (size_t i = 0; i < count && !claimed; ++i) {
-            const SourceRegion& region = regions[i].region;
-            if (!region.found)
-                continue;
-            if (region.start <= p && p < region.end) {
-                claimed = true;
-            } else if (p == region.end) {
-                regions[i].write(rewriter, config);
-                rewriter.WriteCurrentLine();
-                claimed = true;
-            }
+    const std::string_view text = rewriter.Text();
+    const TextLines lines(text);
+
+    // Only at a region's start or end can a line's fate differ from the line
+    // before it.
+    std::vector<size_t> marks;
+    for (size_t i = 0; i < count; ++i) {
+        if (regions[i].region.found) {
+            marks.push_back(regions[i].region.start);
+            marks.push_back(regions[i].region.end);
         }
-        if (!claimed)
-            rewriter.WriteCurrentLine();
     }
+    std::sort(marks.begin(), marks.end());
+
+    auto dropped = [&](size_t p) {
+        for (size_t i = 0; i < count; ++i) {
+            const SourceRegion& region = regions[i].region;
+            if (region.found && region.start <= p && p < region.end)
+                return true;
+        }
+        return false;
+    };
+
+    size_t next = 0;  // first mark not yet passed
+    size_t p = 0;
+    while (p < text.size()) {
+        while (next < marks.size() && marks[next] < p)
+            ++next;
+        if (next < marks.size() && marks[next] == p) {
+            // A line at a mark is decided on its own, regions in order.
+            TextLine line;
+            lines.At(p, &line);
+            bool claimed = false;
+            for (size_t i = 0; i < count && !claimed; ++i) {
+                const SourceRegion& region = regions[i].region;
+                if (!region.found)
+                    continue;
+                if (region.start <= p && p < region.end) {
+                    claimed = true;
+                } else if (p == region.end) {
+                    regions[i].write(rewriter, config);
+                    rewriter.WriteText(TrimRight(line.whole));
+                    claimed = true;
+                }
+            }
+            if (!claimed)
+                rewriter.WriteText(TrimRight(line.whole));
+            p = line.next;
+            continue;
+        }
+        // Every line from here to the next mark shares this line's fate.
+        const size_t until = next < marks.size() ? marks[next] : text.size();
+        if (!dropped(p)) {
+            p = rewriter.CarryLines(p, until);
+        } else {
+            // Marks are line positions, so the stretch ends where a line starts.
+            p = until;
+        }
+    }
+    rewriter.reader.Rewind();
 }
 
 int RewriteDriverSource(const std::string& path, const DriverConfig& config, RewriteResult& result,
@@ -202,7 +266,6 @@ int RewriteDriverSource(const std::string& path, const DriverConfig& config, Rew
     SourceRewriter rewriter;
     if (!rewriter.Open(path, error))
         return 0;
-    result.oldText.assign(rewriter.reader.buffer, rewriter.reader.length);
 
     RegionPlan regions[] = {{FindCreateFileTableRegion(rewriter), WriteCreateFileTable}};
     if (!regions[0].region.found) {
@@ -214,6 +277,7 @@ int RewriteDriverSource(const std::string& path, const DriverConfig& config, Rew
     }
     RunRewritePass(rewriter, regions, 1, config);
     result.newText = std::move(rewriter.output);
+    result.oldText = rewriter.reader.TakeText();
     rewriter.Close();
     return 1;
 }

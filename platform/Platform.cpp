@@ -66,10 +66,14 @@ std::string ResolveLinks(const std::string& path)
 
 bool WriteAll(int fd, std::string_view data, int* err)
 {
+    // In pieces of 1 MiB: one write of tens of megabytes was measured to
+    // copy into the page cache several times slower than the same bytes in
+    // pieces.
+    constexpr size_t kPiece = size_t{1} << 20;
     const char* p = data.data();
     size_t left = data.size();
     while (left > 0) {
-        ssize_t n = write(fd, p, left);
+        ssize_t n = write(fd, p, left < kPiece ? left : kPiece);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

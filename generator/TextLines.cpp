@@ -1,0 +1,69 @@
+#include "generator/TextLines.h"
+
+#include <cstring>
+
+#include "generator/LineReader.h"
+
+namespace {
+
+std::string_view TrimRightView(std::string_view text)
+{
+    size_t n = text.size();
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
+        --n;
+    return text.substr(0, n);
+}
+
+}  // namespace
+
+bool TextLines::At(size_t position, TextLine* line) const
+{
+    if (position >= text_.size())
+        return false;
+    const char* const start = text_.data() + position;
+    const size_t rest = text_.size() - position;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', rest));
+    size_t length;
+    if (lf) {
+        length = static_cast<size_t>(lf - start);
+        if (length > 0 && start[length - 1] == '\r')
+            --length;
+        line->next = static_cast<size_t>(lf - text_.data()) + 1;
+    } else {
+        length = rest;
+        line->next = text_.size();
+    }
+    line->position = position;
+    line->whole = std::string_view(start, length);
+    const size_t kept = length < static_cast<size_t>(LINE_BUFFER_SIZE - 1) ? length : LINE_BUFFER_SIZE - 1;
+    line->marked = TrimRightView(line->whole.substr(0, kept));
+    return true;
+}
+
+bool TextLines::FindWith(size_t from, std::string_view needle, TextLine* line) const
+{
+    if (needle.empty())
+        return At(from, line);
+    size_t searchFrom = from;
+    while (searchFrom < text_.size()) {
+        const void* hit =
+            memmem(text_.data() + searchFrom, text_.size() - searchFrom, needle.data(), needle.size());
+        if (!hit)
+            return false;
+        // Back to the start of the line holding the hit; searchFrom is a
+        // line's start, so the walk stops there at the latest.
+        const char* const floor = text_.data() + searchFrom;
+        const char* start = static_cast<const char*>(hit);
+        if (const void* lf = memrchr(floor, '\n', static_cast<size_t>(start - floor)))
+            start = static_cast<const char*>(lf) + 1;
+        else
+            start = floor;
+        At(static_cast<size_t>(start - text_.data()), line);
+        // A hit past the 4095th character is not in the line's marked text,
+        // and neither is any later one on the same line.
+        if (line->marked.find(needle) != std::string_view::npos)
+            return true;
+        searchFrom = line->next;
+    }
+    return false;
+}

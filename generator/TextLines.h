@@ -1,0 +1,33 @@
+// Lines of a loaded text, looked at in place by position: nothing is copied.
+// A line runs to its LF; exactly one CR before the LF belongs to the
+// terminator. Positions are the same as LineReader's.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+struct TextLine {
+    size_t position = 0;     // offset of the line's first byte
+    size_t next = 0;         // offset of the line after it; the text's length after the last
+    std::string_view whole;  // the whole line, terminator excluded
+    // What the marker tests look at, as in the reader's line buffer: at most
+    // the first 4095 characters, trailing blanks and tabs removed.
+    std::string_view marked;
+};
+
+class TextLines {
+public:
+    explicit TextLines(std::string_view text) : text_(text) {}
+
+    // The line that starts at `position`; false at or past the end.
+    bool At(size_t position, TextLine* line) const;
+
+    // The first line starting at or after `from` (a line's position) whose
+    // marked text holds `needle`, which spans no line break. The text between
+    // is skipped with a substring search instead of line by line. False when
+    // no line holds it.
+    bool FindWith(size_t from, std::string_view needle, TextLine* line) const;
+
+private:
+    std::string_view text_;
+};
