@@ -317,12 +317,17 @@ void CDriverConfigDlg::UpdateConfigFromControls()
 {
     m_selectAll = FromCheckState(m_selectAllBox->checkState());
     m_mcuIndex = m_mcuCombo->currentIndex();
+    if (g_liveConfig.mcuIndex != m_mcuIndex)
+        m_dirtyCheckDue = true;
     g_liveConfig.mcuIndex = m_mcuIndex;
 
     const QByteArray folder = m_folderEdit->text().toLocal8Bit();
     std::string error;
-    const bool refused = std::strcmp(folder.constData(), g_liveConfig.folder) != 0 &&
-                         !SetConfigFolder(g_liveConfig, std::string_view(folder.constData(), folder.size()), &error);
+    const bool folderEdited = std::strcmp(folder.constData(), g_liveConfig.folder) != 0;
+    if (folderEdited)
+        m_dirtyCheckDue = true;
+    const bool refused =
+        folderEdited && !SetConfigFolder(g_liveConfig, std::string_view(folder.constData(), folder.size()), &error);
     if (refused == m_folderRefused)
         return;
     // A path cut to fit would name another folder: the configuration keeps
@@ -363,6 +368,8 @@ void CDriverConfigDlg::OnTimer()
     if (g_pumpBusy == 1)
         return;
     PumpGuard guard;
+    if (m_mcuChangeRequest || m_saveRequest || m_selectAllRequest || m_generateRequest)
+        m_dirtyCheckDue = true;
     UpdateConfigFromControls();
     if (m_mcuChangeRequest) {
         m_mcuChangeRequest = 0;
@@ -427,7 +434,11 @@ void CDriverConfigDlg::DoGenerate()
 
 void CDriverConfigDlg::UpdateButtons()
 {
-    m_configDirty = IsConfigDirty();
+    if (m_dirtyCheckDue || ++m_ticksSinceDirtyCheck >= DIRTY_RECHECK_TICKS) {
+        m_configDirty = IsConfigDirty();
+        m_dirtyCheckDue = false;
+        m_ticksSinceDirtyCheck = 0;
+    }
     m_saveButton->setEnabled(m_configDirty != 0);
     m_generateButton->setEnabled(!m_folderRefused && CanGenerate() != 0);
 }
@@ -485,6 +496,7 @@ void CDriverConfigDlg::OnIpListDblClk()
 
 void CDriverConfigDlg::ToggleIpRow(int row)
 {
+    m_dirtyCheckDue = true;
     m_selectAll = FromCheckState(m_selectAllBox->checkState());
     IpEntry* table = CurrentIpTable(g_liveConfig);
     if (table && row >= 0 && row < CurrentIpRowCount(g_liveConfig) && row < m_ipList->count()) {

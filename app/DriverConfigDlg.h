@@ -23,6 +23,9 @@ extern int g_timerPending;
 extern int g_pumpBusy;
 
 constexpr int PUMP_INTERVAL_MS = 50;
+// Ticks after which the buttons compare the configuration records again even
+// though the window changed nothing (one second).
+constexpr int DIRTY_RECHECK_TICKS = 20;
 
 // The Select All box: unchecked -> checked -> indeterminate -> unchecked.
 class CSelectAllBox : public QCheckBox {
@@ -122,6 +125,12 @@ private:
     bool m_syncing = false;
     // The Folder edit holds a path too long for the configuration.
     bool m_folderRefused = false;
+    // Comparing the two configuration records is the costliest step of a
+    // tick, and their difference only changes when the window changes the
+    // live one or saves it: the buttons compare again after such a change,
+    // and otherwise once a second, for changes made elsewhere.
+    bool m_dirtyCheckDue = true;
+    int m_ticksSinceDirtyCheck = 0;
     QString m_loadError;
     bool m_loadErrorShown = false;
 };

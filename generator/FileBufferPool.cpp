@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "platform/Platform.h"
@@ -11,6 +12,8 @@ namespace {
 
 BufferBlock* g_poolHead = nullptr;
 BufferBlock* g_poolTail = nullptr;
+// The two files of a generation are loaded side by side on two threads.
+std::mutex g_poolMutex;
 
 // The data area follows the header, aligned for any use.
 constexpr size_t kHeaderSize = (sizeof(BufferBlock) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
@@ -28,6 +31,7 @@ BufferBlock* BlockOf(const char* text)
 
 BufferBlock* AcquireBlock(size_t need)
 {
+    std::lock_guard<std::mutex> lock(g_poolMutex);
     for (BufferBlock* block = g_poolHead; block; block = block->next) {
         if (!block->inUse && block->capacity >= need) {
             block->inUse = 1;
@@ -92,12 +96,15 @@ void ReturnFileBuffer(char* text, size_t used)
     if (!text)
         return;
     BufferBlock* block = BlockOf(text);
+    // Still in use while it is cleared, so nobody else takes it meanwhile.
     std::memset(text, 0, used < block->capacity ? used : block->capacity);
+    std::lock_guard<std::mutex> lock(g_poolMutex);
     block->inUse = 0;
 }
 
 int ReleaseFileBuffers()
 {
+    std::lock_guard<std::mutex> lock(g_poolMutex);
     BufferBlock* block = g_poolHead;
     while (block) {
         BufferBlock* next = block->next;
@@ -112,6 +119,7 @@ int ReleaseFileBuffers()
 
 std::vector<FileBufferInfo> FileBufferPoolBlocks()
 {
+    std::lock_guard<std::mutex> lock(g_poolMutex);
     std::vector<FileBufferInfo> blocks;
     for (BufferBlock* block = g_poolHead; block; block = block->next)
         blocks.push_back({block->capacity, block->inUse});

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <system_error>
+#include <thread>
 
 #include "generator/Rewrite.h"
 #include "platform/Platform.h"
@@ -76,21 +77,35 @@ bool CheckIpNames(const DriverConfig& config, std::vector<std::string>& warnings
 // with the reason in *why when the file differs or cannot be read.
 bool FileHolds(const std::string& path, std::string_view text, std::string* why)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
         *why = path + ": cannot be read again before writing; nothing was written";
         return false;
     }
-    char piece[65536];
+    // Unbuffered: each piece is read straight into `piece`.
+    std::setvbuf(in, nullptr, _IONBF, 0);
+    std::vector<char> piece(size_t{1} << 20);
     size_t offset = 0;
     bool same = true;
-    while (same && in) {
-        in.read(piece, sizeof piece);
-        const size_t n = static_cast<size_t>(in.gcount());
-        same = n <= text.size() - offset && text.compare(offset, n, piece, n) == 0;
+    bool failed = false;
+    for (;;) {
+        const size_t n = std::fread(piece.data(), 1, piece.size(), in);
+        if (n == 0) {
+            failed = std::ferror(in) != 0;
+            break;
+        }
+        if (n > text.size() - offset || text.compare(offset, n, piece.data(), n) != 0) {
+            same = false;
+            break;
+        }
         offset += n;
     }
-    if (same && in.eof() && offset == text.size())
+    std::fclose(in);
+    if (failed) {
+        *why = path + ": cannot be read again before writing; nothing was written";
+        return false;
+    }
+    if (same && offset == text.size())
         return true;
     *why = path + ": changed on disk since it was read; nothing was written, run again";
     return false;
@@ -160,12 +175,29 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
 
     plan.sourcePath = DriverSourcePath(library);
     plan.headerPath = DriverHeaderPath(library);
+    // The two files are independent until they are written: the header is
+    // worked on beside the source when a second thread can be had.
     RewriteResult source;
-    if (!RewriteDriverSource(plan.sourcePath, config, source, error))
-        return 0;
     RewriteResult header;
-    if (!RewriteDriverHeader(plan.headerPath, config, header, error))
+    std::string headerError;
+    int headerDone = 0;
+    std::thread worker;
+    try {
+        worker = std::thread(
+            [&] { headerDone = RewriteDriverHeader(plan.headerPath, config, header, &headerError); });
+    } catch (const std::system_error&) {
+        headerDone = RewriteDriverHeader(plan.headerPath, config, header, &headerError);
+    }
+    const int sourceDone = RewriteDriverSource(plan.sourcePath, config, source, error);
+    if (worker.joinable())
+        worker.join();
+    if (!sourceDone)
         return 0;
+    if (!headerDone) {
+        if (error)
+            *error = headerError;
+        return 0;
+    }
 
     plan.oldSource = std::move(source.oldText);
     plan.newSource = std::move(source.newText);
@@ -198,21 +230,47 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
 
     if (changes.empty())
         return 1;
-    // Never write over bytes that were not seen: an edit saved since the plan
-    // was made would be lost.
-    for (const Change& change : changes) {
-        if (!FileHolds(*change.path, change.oldText, &out.error))
-            return 0;
-    }
     // Both files must be replaceable before either is touched, so that the
     // pair is generated together or not at all.
     for (const std::string* path : {&plan.sourcePath, &plan.headerPath}) {
         if (!CanReplaceFile(*path, &out.error))
             return 0;
     }
+    // Every new text is written and flushed beside its file first (side by
+    // side when there are two); a full disk or any other write failure stops
+    // here, with no file touched.
+    std::vector<PendingReplacement> pending(changes.size());
+    std::vector<std::string> prepareErrors(changes.size());
+    std::vector<int> prepared(changes.size(), 0);
+    // Never write over bytes that were not seen: an edit saved since the plan
+    // was made would be lost. Checked after the new text is out, right before
+    // the renames.
+    auto prepare = [&](size_t i) {
+        prepared[i] = PrepareReplaceFile(*changes[i].path, *changes[i].newText, pending[i], &prepareErrors[i]) &&
+                              FileHolds(*changes[i].path, changes[i].oldText, &prepareErrors[i])
+                          ? 1
+                          : 0;
+    };
+    std::thread worker;
+    if (changes.size() > 1) {
+        try {
+            worker = std::thread(prepare, 1);
+        } catch (const std::system_error&) {
+            prepare(1);
+        }
+    }
+    prepare(0);
+    if (worker.joinable())
+        worker.join();
+    for (size_t i = 0; i < changes.size(); ++i) {
+        if (!prepared[i]) {
+            out.error = prepareErrors[i];
+            return 0;
+        }
+    }
     for (size_t i = 0; i < changes.size(); ++i) {
         std::string cause;
-        if (ReplaceFile(*changes[i].path, *changes[i].newText, &cause)) {
+        if (pending[i].Commit(&cause)) {
             out.changedFiles.push_back(*changes[i].path);
             continue;
         }

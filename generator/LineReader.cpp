@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "generator/FileBufferPool.h"
 
 std::string_view TrimRight(std::string_view text)
@@ -165,34 +169,104 @@ void SourceRewriter::WriteCurrentLine()
     WriteText(TrimRight(reader.WholeLine()));
 }
 
+namespace {
+
+// Whether the line ending with the LF at `lf` must change when carried
+// over: it must end in CR LF, with no blank or tab before the CR. `lineStart`
+// is where the line begins.
+inline bool LineNeedsRewrite(const char* lineStart, const char* lf)
+{
+    if (lf == lineStart || lf[-1] != '\r')
+        return true;
+    return lf - 1 > lineStart && (lf[-2] == ' ' || lf[-2] == '\t');
+}
+
+// The first LF at or after p, before end, whose line needs rewriting by the
+// test above, judged from the bytes before it alone: an LF not preceded by a
+// CR, or a CR LF preceded by a blank or tab. `floor` is the start of the
+// stretch: bytes before it are not looked at. Null when there is none.
+const char* FindLineToRewrite(const char* floor, const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    // Whole blocks of 16 whose two preceding bytes lie inside the stretch.
+    while (p < floor + 2 && p < end) {
+        if (*p == '\n' && LineNeedsRewrite(floor, p))
+            return p;
+        ++p;
+    }
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i blanks = _mm_set1_epi8(' ');
+    const __m128i tabs = _mm_set1_epi8('\t');
+    while (end - p >= 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+        const __m128i twoBefore = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2));
+        const __m128i lf = _mm_cmpeq_epi8(here, lfs);
+        const __m128i cr = _mm_cmpeq_epi8(before, crs);
+        const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(twoBefore, blanks), _mm_cmpeq_epi8(twoBefore, tabs));
+        // LF and (no CR before it, or a blank before the CR).
+        const __m128i bad = _mm_and_si128(lf, _mm_or_si128(_mm_andnot_si128(cr, lf), blank));
+        const int mask = _mm_movemask_epi8(bad);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\n' && (p == floor || p[-1] != '\r' || (p - 1 > floor && (p[-2] == ' ' || p[-2] == '\t'))))
+            return p;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 size_t SourceRewriter::CarryLines(size_t from, size_t to)
 {
     if (!open)
         return from;
     const char* const text = reader.buffer;
     const char* const end = reader.textEnd;
-    const char* const limit = text + (to < Text().size() ? to : Text().size());
+    const size_t size = static_cast<size_t>(end - text);
+    const char* const limit = text + (to < size ? to : size);
     const char* p = text + from;
-    const char* run = p;  // lines from here to p go over unchanged
+    const char* run = p;  // lines from here on go over unchanged
+    // Lines that need no change are only looked at a block at a time; each
+    // one that does is found by its LF.
     while (p < limit) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (!lf) {
-            // The last line, without a terminator: it gains CR LF.
-            output.append(run, static_cast<size_t>(p - run));
-            WriteText(TrimRight(std::string_view(p, static_cast<size_t>(end - p))));
-            run = p = end;
+        const char* lf = FindLineToRewrite(text + from, p, limit);
+        if (!lf)
             break;
+        const char* lineStart = lf;
+        while (lineStart > p && lineStart[-1] != '\n')
+            --lineStart;
+        // A hit that only looks bad because its CR or blank lies before p
+        // cannot happen: p is always a line's start here.
+        output.append(run, static_cast<size_t>(lineStart - run));
+        const char* content = (lf > lineStart && lf[-1] == '\r') ? lf - 1 : lf;
+        WriteText(TrimRight(std::string_view(lineStart, static_cast<size_t>(content - lineStart))));
+        run = p = lf + 1;
+    }
+    // The last line before `limit` may run past it, or lack an LF at the end
+    // of the text.
+    const char* lastStart = limit;
+    if (p < limit) {
+        lastStart = static_cast<const char*>(memrchr(p, '\n', static_cast<size_t>(limit - p)));
+        lastStart = lastStart ? lastStart + 1 : p;
+    }
+    if (lastStart < limit) {
+        const char* lf = static_cast<const char*>(std::memchr(lastStart, '\n', static_cast<size_t>(end - lastStart)));
+        const char* lineEnd = lf ? lf + 1 : end;
+        if (!lf || LineNeedsRewrite(lastStart, lf)) {
+            output.append(run, static_cast<size_t>(lastStart - run));
+            const char* content = lf ? ((lf > lastStart && lf[-1] == '\r') ? lf - 1 : lf) : end;
+            WriteText(TrimRight(std::string_view(lastStart, static_cast<size_t>(content - lastStart))));
+            run = lineEnd;
         }
-        // Unchanged when it ends in CR LF and the character before the CR is
-        // no blank or tab (or there is none).
-        const bool crlf = lf > p && lf[-1] == '\r';
-        if (!crlf || (lf - 1 > p && (lf[-2] == ' ' || lf[-2] == '\t'))) {
-            output.append(run, static_cast<size_t>(p - run));
-            const char* content = crlf ? lf - 1 : lf;
-            WriteText(TrimRight(std::string_view(p, static_cast<size_t>(content - p))));
-            run = lf + 1;
-        }
-        p = lf + 1;
+        p = lineEnd;
+    } else {
+        p = limit;
     }
     output.append(run, static_cast<size_t>(p - run));
     return static_cast<size_t>(p - text);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -431,40 +432,16 @@ bool CanReplaceFile(const std::string& path, std::string* error)
     return CheckTarget(ResolveLinks(path), path, &st, &exists, error);
 }
 
-bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error)
-{
-    const std::string target = ResolveLinks(path);
-    struct stat st;
-    bool exists = false;
-    if (!CheckTarget(target, path, &st, &exists, error))
-        return false;
+namespace {
 
-    std::string folder = RemoveLastComponent(target);
-    std::string pattern = (folder.empty() ? std::string() : folder + kSeparator) + "." + FileNameOf(target) +
-                          ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) {
-        SetErrno(error, path, errno);
+// Gives the temporary file the original's permission bits, owner and group.
+bool TakeOverAttributes(int fd, const struct stat& st, bool exists, int* err)
+{
+    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (fchmod(fd, mode) != 0) {
+        *err = errno;
         return false;
     }
-    const std::string tempPath(name.data());
-    auto fail = [&](int err) {
-        close(fd);
-        unlink(tempPath.c_str());
-        SetErrno(error, path, err);
-        return false;
-    };
-
-    int err = 0;
-    if (!WriteAll(fd, contents, &err))
-        return fail(err);
-    if (fsync(fd) != 0)
-        return fail(errno);
-    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    if (fchmod(fd, mode) != 0)
-        return fail(errno);
     if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
         // Keep owner and group where we may; a plain user cannot give files away.
         if (fchown(fd, st.st_uid, st.st_gid) != 0) {
@@ -472,24 +449,220 @@ bool ReplaceFile(const std::string& path, std::string_view contents, std::string
             (void)groupOnly;
         }
     }
-    if (close(fd) != 0) {
-        err = errno;
-        unlink(tempPath.c_str());
-        SetErrno(error, path, err);
+    return true;
+}
+
+std::string TempPattern(const std::string& target)
+{
+    const std::string folder = RemoveLastComponent(target);
+    return (folder.empty() ? std::string() : folder + kSeparator) + "." + FileNameOf(target) + ".tmp-XXXXXX";
+}
+
+// A new hidden file beside the target, by mkstemp. -1 with *err on failure.
+int CreateNamedTemp(const std::string& target, std::string* tempPath, int* err)
+{
+    const std::string pattern = TempPattern(target);
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        *err = errno;
+        return -1;
+    }
+    *tempPath = name.data();
+    return fd;
+}
+
+// Gives the unnamed temporary file a hidden name beside the target. When the
+// file system cannot link it (no /proc, say), its bytes are copied to a named
+// temporary file instead, which then replaces fd.
+bool NameUnnamedTemp(int* fd, const std::string& target, std::string* tempPath, int* err)
+{
+    const std::string pattern = TempPattern(target);
+    const std::string stem = pattern.substr(0, pattern.size() - 6);
+    const std::string procPath = "/proc/self/fd/" + std::to_string(*fd);
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%06x", (static_cast<unsigned>(getpid()) * 2654435761u + ++counter +
+                                                       static_cast<unsigned>(attempt) * 40503u) & 0xffffffu);
+        const std::string name = stem + suffix;
+        if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            *tempPath = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    // Copy it over to a named one.
+    struct stat st;
+    if (fstat(*fd, &st) != 0) {
+        *err = errno;
         return false;
     }
-    if (rename(tempPath.c_str(), target.c_str()) != 0) {
-        err = errno;
-        unlink(tempPath.c_str());
-        SetErrno(error, path, err);
+    std::string name;
+    const int named = CreateNamedTemp(target, &name, err);
+    if (named < 0)
+        return false;
+    std::vector<char> piece(size_t{1} << 20);
+    off_t offset = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = pread(*fd, piece.data(), piece.size(), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *err = errno;
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!WriteAll(named, std::string_view(piece.data(), static_cast<size_t>(n)), err)) {
+            ok = false;
+            break;
+        }
+        offset += n;
+    }
+    if (ok && fsync(named) != 0) {
+        *err = errno;
+        ok = false;
+    }
+    if (ok && !TakeOverAttributes(named, st, true, err))
+        ok = false;
+    if (!ok) {
+        close(named);
+        unlink(name.c_str());
         return false;
     }
+    close(*fd);
+    *fd = named;
+    *tempPath = name;
+    return true;
+}
+
+}  // namespace
+
+PendingReplacement::PendingReplacement(PendingReplacement&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), target_(std::move(other.target_)),
+      tempPath_(std::move(other.tempPath_))
+{
+    other.fd_ = -1;
+    other.tempPath_.clear();
+}
+
+PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        fd_ = other.fd_;
+        path_ = std::move(other.path_);
+        target_ = std::move(other.target_);
+        tempPath_ = std::move(other.tempPath_);
+        other.fd_ = -1;
+        other.tempPath_.clear();
+    }
+    return *this;
+}
+
+void PendingReplacement::Discard()
+{
+    if (fd_ < 0)
+        return;
+    close(fd_);
+    fd_ = -1;
+    if (!tempPath_.empty())
+        unlink(tempPath_.c_str());
+    tempPath_.clear();
+}
+
+bool PendingReplacement::Commit(std::string* error)
+{
+    if (fd_ < 0) {
+        SetError(error, path_, "no replacement is pending");
+        return false;
+    }
+    int err = 0;
+    if (tempPath_.empty() && !NameUnnamedTemp(&fd_, target_, &tempPath_, &err)) {
+        Discard();
+        SetErrno(error, path_, err);
+        return false;
+    }
+    if (close(fd_) != 0) {
+        err = errno;
+        fd_ = -1;  // closed either way
+        unlink(tempPath_.c_str());
+        tempPath_.clear();
+        SetErrno(error, path_, err);
+        return false;
+    }
+    fd_ = -1;
+    if (rename(tempPath_.c_str(), target_.c_str()) != 0) {
+        err = errno;
+        unlink(tempPath_.c_str());
+        tempPath_.clear();
+        SetErrno(error, path_, err);
+        return false;
+    }
+    tempPath_.clear();
+    const std::string folder = RemoveLastComponent(target_);
     int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         fsync(dirFd);
         close(dirFd);
     }
     return true;
+}
+
+bool PrepareReplaceFile(const std::string& path, std::string_view contents, PendingReplacement& pending,
+                        std::string* error)
+{
+    pending.Discard();
+    const std::string target = ResolveLinks(path);
+    struct stat st;
+    bool exists = false;
+    if (!CheckTarget(target, path, &st, &exists, error))
+        return false;
+
+    const std::string folder = RemoveLastComponent(target);
+    int err = 0;
+    std::string tempPath;
+    int fd = -1;
+#ifdef O_TMPFILE
+    fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        SetErrno(error, path, errno);
+        return false;
+    }
+#endif
+    if (fd < 0 && (fd = CreateNamedTemp(target, &tempPath, &err)) < 0) {
+        SetErrno(error, path, err);
+        return false;
+    }
+    auto fail = [&](int cause) {
+        close(fd);
+        if (!tempPath.empty())
+            unlink(tempPath.c_str());
+        SetErrno(error, path, cause);
+        return false;
+    };
+    if (!WriteAll(fd, contents, &err))
+        return fail(err);
+    if (fsync(fd) != 0)
+        return fail(errno);
+    if (!TakeOverAttributes(fd, st, exists, &err))
+        return fail(err);
+    pending.fd_ = fd;
+    pending.path_ = path;
+    pending.target_ = target;
+    pending.tempPath_ = tempPath;
+    return true;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error)
+{
+    PendingReplacement pending;
+    return PrepareReplaceFile(path, contents, pending, error) && pending.Commit(error);
 }
 
 bool MoveFile(const std::string& from, const std::string& to, std::string* error)

@@ -92,6 +92,42 @@ bool CanReplaceFile(const std::string& path, std::string* error);
 // hard link are refused. A missing file is created.
 bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error);
 
+// A file's new text, written to a temporary file in the file's folder and
+// flushed to disk, waiting to take the file's place. Where the file system
+// allows, the temporary file has no name until the moment of the rename, so
+// a process killed meanwhile leaves nothing behind. Dropped (and the file
+// left as it is) when the object goes away uncommitted.
+class PendingReplacement {
+public:
+    PendingReplacement() = default;
+    PendingReplacement(PendingReplacement&& other) noexcept;
+    PendingReplacement& operator=(PendingReplacement&& other) noexcept;
+    PendingReplacement(const PendingReplacement&) = delete;
+    PendingReplacement& operator=(const PendingReplacement&) = delete;
+    ~PendingReplacement() { Discard(); }
+
+    bool Pending() const { return fd_ >= 0; }
+    // Renames the new text over the file (the link's target, for a symlink).
+    // False with "<path>: <cause>" when that fails; the file is unchanged then.
+    // Either way the replacement is no longer pending.
+    bool Commit(std::string* error);
+    // Drops the temporary file.
+    void Discard();
+
+private:
+    friend bool PrepareReplaceFile(const std::string& path, std::string_view contents, PendingReplacement& pending,
+                                   std::string* error);
+    int fd_ = -1;
+    std::string path_;      // as the caller named it, for messages
+    std::string target_;    // with symlinks resolved
+    std::string tempPath_;  // the temporary file's name; empty while it has none
+};
+
+// The first half of ReplaceFile: the same checks, and the new text written
+// and flushed beside the file, which is not touched yet.
+bool PrepareReplaceFile(const std::string& path, std::string_view contents, PendingReplacement& pending,
+                        std::string* error);
+
 // Moves a file to a new name in the same file system (a rename).
 bool MoveFile(const std::string& from, const std::string& to, std::string* error);
 

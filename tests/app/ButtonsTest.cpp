@@ -1,6 +1,7 @@
 // Save is enabled exactly while the configuration differs from the saved
 // one, Generate exactly while the folder holds a driver library; the 50 ms
 // timer keeps both current.
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -60,6 +61,34 @@ TEST_F(ButtonsTest, NestedRunsOfThePumpReturnAtOnce)
     g_pumpBusy = 0;
     EXPECT_FALSE(window.SaveButton()->isEnabled());
     window.OnTimer();
+    EXPECT_TRUE(window.SaveButton()->isEnabled());
+}
+
+TEST_F(ButtonsTest, ChangesMadeOutsideTheWindowShowWithinASecond)
+{
+    // Ticks compare the two records only after the window changed something,
+    // and otherwise once every DIRTY_RECHECK_TICKS ticks.
+    CDriverConfigDlg& window = OpenWindow();
+    Tick();
+    ASSERT_FALSE(window.SaveButton()->isEnabled());
+    ASSERT_TRUE(CurrentIpTable(g_liveConfig)[0].available);
+    CurrentIpTable(g_liveConfig)[0].checked = CurrentIpTable(g_liveConfig)[0].checked ? 0 : 1;
+    int ticks = 0;
+    while (!window.SaveButton()->isEnabled() && ticks < DIRTY_RECHECK_TICKS + 1) {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_TRUE(window.SaveButton()->isEnabled());
+    EXPECT_LE(ticks, DIRTY_RECHECK_TICKS);
+
+    // Undone the same way; then a change through the window shows on the
+    // very next tick.
+    CurrentIpTable(g_liveConfig)[0].checked = CurrentIpTable(g_liveConfig)[0].checked ? 0 : 1;
+    for (int i = 0; i < DIRTY_RECHECK_TICKS; ++i)
+        Tick();
+    ASSERT_FALSE(window.SaveButton()->isEnabled());
+    window.McuCombo()->setCurrentIndex(1);
+    Tick();
     EXPECT_TRUE(window.SaveButton()->isEnabled());
 }
 

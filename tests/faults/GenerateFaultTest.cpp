@@ -180,8 +180,9 @@ TEST_F(GenerateFaults, DiskFillingDuringGenerationChangesNeitherFile)
     const long long newHeader = static_cast<long long>(expected[kSeries[1]].second.size());
     const long long oldSource = static_cast<long long>(source.size());
     ASSERT_LT(std::max(newSource, oldSource), newHeader) << "the limits below need drv.h to be the larger file";
-    // Nothing fits; drv.c's temporary file is cut part-way; drv.c is replaced
-    // and drv.h does not fit, so drv.c must be put back.
+    // Nothing fits; drv.c's temporary file is cut part-way; drv.c's new text
+    // fits and drv.h's does not, so neither file may be touched (both new
+    // texts are written out before either file is replaced).
     for (long long limit : {0LL, newSource / 2, std::max(newSource, oldSource) + 16}) {
         SCOPED_TRACE("file size limit " + std::to_string(limit));
         Limits limits;
@@ -194,7 +195,7 @@ TEST_F(GenerateFaults, DiskFillingDuringGenerationChangesNeitherFile)
                     r.err.find(m_lib + "/inc/drv.h") != std::string::npos)
             << r.err;
         if (limit > newSource) {
-            EXPECT_NE(r.err.find(m_lib + "/drv.c was put back"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err, "ravel_tool: " + m_lib + "/inc/drv.h: File too large\n");
         }
         EXPECT_EQ(Source(), source);
         EXPECT_EQ(Header(), header);

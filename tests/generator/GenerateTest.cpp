@@ -249,8 +249,9 @@ std::string GenerateUnderFileSizeLimit(const DriverConfig& config, rlim_t limit)
 
 TEST_F(Library, WriteThatFailsPartWayLeavesBothFilesAsTheyWere)
 {
-    // A header far larger than drv.c: a limit between the two lets drv.c be
-    // replaced and then fails the header, so drv.c must be put back.
+    // A header far larger than drv.c: a limit between the two lets drv.c's
+    // new text be written and fails the header's, so drv.c must not be
+    // touched at all (not even put back: its timestamps stay).
     std::string filler;
     for (int i = 0; i < 4000; ++i)
         filler += "/* register map line " + std::to_string(i) + " */\r\n";
@@ -263,7 +264,7 @@ TEST_F(Library, WriteThatFailsPartWayLeavesBothFilesAsTheyWere)
         std::string error;
     } cases[] = {
         {100, m_source + ": File too large"},
-        {50000, m_header + ": File too large; " + m_source + " was put back as it was"},
+        {50000, m_header + ": File too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
@@ -271,7 +272,7 @@ TEST_F(Library, WriteThatFailsPartWayLeavesBothFilesAsTheyWere)
         const FileState header = StateOf(m_header);
         const auto listing = TreeListing(m_dir.Path());
         EXPECT_EQ(GenerateUnderFileSizeLimit(*m_config, c.limit), c.error);
-        EXPECT_EQ(ReadFileOrDie(m_source), source.bytes);
+        EXPECT_TRUE(StateOf(m_source) == source);
         EXPECT_TRUE(StateOf(m_header) == header);
         EXPECT_EQ(TreeListing(m_dir.Path()), listing);
     }

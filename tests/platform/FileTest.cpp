@@ -175,4 +175,50 @@ TEST(ReplaceFile, MissingFolderIsNamed)
     EXPECT_EQ(error, dir / "nope" + ": No such file or directory");
 }
 
+TEST(PrepareReplaceFile, TouchesNothingUntilCommittedAndLeavesNothingWhenDropped)
+{
+    ScratchDir dir;
+    const std::string path = dir / "drv.h";
+    WriteFileOrDie(path, "old\r\n");
+    ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+    std::string error;
+    {
+        PendingReplacement dropped;
+        ASSERT_TRUE(PrepareReplaceFile(path, "dropped\r\n", dropped, &error)) << error;
+        EXPECT_TRUE(dropped.Pending());
+        EXPECT_EQ(ReadFileOrDie(path), "old\r\n");
+    }
+    EXPECT_EQ(ReadFileOrDie(path), "old\r\n");
+    EXPECT_TRUE(Leftovers(dir.Path(), {"drv.h"}).empty());
+
+    PendingReplacement pending;
+    ASSERT_TRUE(PrepareReplaceFile(path, "new\r\n", pending, &error)) << error;
+    EXPECT_EQ(ReadFileOrDie(path), "old\r\n");
+    ASSERT_TRUE(pending.Commit(&error)) << error;
+    EXPECT_FALSE(pending.Pending());
+    EXPECT_EQ(ReadFileOrDie(path), "new\r\n");
+    EXPECT_EQ(ModeOf(path), 0604u);
+    EXPECT_TRUE(Leftovers(dir.Path(), {"drv.h"}).empty());
+    EXPECT_FALSE(pending.Commit(&error));
+}
+
+TEST(PrepareReplaceFile, ACommitThatCannotRenameChangesNothing)
+{
+    // Between preparing and committing the file was replaced by a folder:
+    // the rename fails, the folder stays, the error names the path.
+    ScratchDir dir;
+    const std::string path = dir / "drv.c";
+    WriteFileOrDie(path, "old\n");
+    std::string error;
+    PendingReplacement pending;
+    ASSERT_TRUE(PrepareReplaceFile(path, "new\n", pending, &error)) << error;
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    fs::create_directory(path);
+    WriteFileOrDie(path + "/kept.txt", "kept");
+    EXPECT_FALSE(pending.Commit(&error));
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    EXPECT_EQ(ReadFileOrDie(path + "/kept.txt"), "kept");
+    EXPECT_TRUE(Leftovers(dir.Path(), {"drv.c"}).empty());
+}
+
 }  // namespace
