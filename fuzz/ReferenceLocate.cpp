@@ -1,5 +1,8 @@
 #include "ReferenceLocate.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 const char* const kTableGroup = "Function_Point";
@@ -76,18 +79,60 @@ SourceRegion ReferenceFindIpEnumRegion(SourceRewriter& rewriter)
     return region;
 }
 
-SourceRegion ReferenceFindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence)
+namespace {
+
+// Position ranges of the enumerations the EM_IP walk goes through, found
+// line by line.
+std::vector<std::pair<size_t, size_t>> ReferenceEnumerationSpans(SourceRewriter& rewriter)
 {
-    SourceRegion region;
-    bool inGroup = false;
-    bool inRun = false;
+    std::vector<std::pair<size_t, size_t>> spans;
+    bool inside = false;
+    size_t openedAt = 0;
     rewriter.reader.Rewind();
     for (;;) {
         const size_t p = rewriter.Position();
         const char* line = nullptr;
         if (!rewriter.ReadLine(&line))
             break;
-        if (fence && fence->found && fence->opener <= p && p <= fence->end) {
+        if (!inside && IsEnumStartLine(line)) {
+            openedAt = p;
+            inside = true;
+        }
+        if (inside && IsEnumCloseLine(line)) {
+            inside = false;
+            spans.emplace_back(openedAt, p);
+            if (IsEnumTagLine(line))
+                break;
+        }
+    }
+    if (inside)
+        spans.emplace_back(openedAt, rewriter.Text().size());
+    rewriter.reader.Rewind();
+    return spans;
+}
+
+}  // namespace
+
+SourceRegion ReferenceFindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence)
+{
+    SourceRegion region;
+    bool inGroup = false;
+    bool inRun = false;
+    const auto spans = fence ? ReferenceEnumerationSpans(rewriter) : std::vector<std::pair<size_t, size_t>>();
+    auto fenced = [&spans](size_t p) {
+        for (const auto& span : spans) {
+            if (span.first <= p && p <= span.second)
+                return true;
+        }
+        return false;
+    };
+    rewriter.reader.Rewind();
+    for (;;) {
+        const size_t p = rewriter.Position();
+        const char* line = nullptr;
+        if (!rewriter.ReadLine(&line))
+            break;
+        if (fenced(p)) {
             if (inRun) {
                 region.end = p;
                 region.found = 1;

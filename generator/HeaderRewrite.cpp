@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "generator/Rewrite.h"
 #include "generator/TextLines.h"
@@ -42,14 +44,41 @@ SourceRegion FindIpEnumRegion(SourceRewriter& rewriter)
     return region;
 }
 
+std::vector<EnumerationSpan> FindEnumerationSpans(SourceRewriter& rewriter)
+{
+    std::vector<EnumerationSpan> spans;
+    rewriter.reader.Rewind();
+    const std::string_view text = rewriter.Text();
+    const TextLines lines(text);
+    TextLine open;
+    TextLine close;
+    // The same walk as FindIpEnumRegion's.
+    for (size_t from = 0; lines.FindWith(from, "typedef enum", &open); from = close.next) {
+        if (!lines.FindWith(open.position, "}", &close)) {
+            spans.push_back({open.position, text.size()});
+            break;
+        }
+        spans.push_back({open.position, close.position});
+        if (IsEnumTagLine(close.marked))
+            break;
+    }
+    return spans;
+}
+
 SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence)
 {
     SourceRegion region;
+    const std::vector<EnumerationSpan> spans = fence ? FindEnumerationSpans(rewriter) : std::vector<EnumerationSpan>();
     rewriter.reader.Rewind();
     const TextLines lines(rewriter.Text());
-    // The enumeration's lines belong to it: they open nothing here, and a run
-    // that reaches them ends before them.
-    auto fenced = [fence](size_t p) { return fence && fence->found && fence->opener <= p && p <= fence->end; };
+    // Enumeration lines belong to their enumerations: they open nothing
+    // here, and a run that reaches them ends before them.
+    auto fenced = [&spans](size_t p) {
+        // The last span opening at or before p; spans are ordered and apart.
+        auto after = std::upper_bound(spans.begin(), spans.end(), p,
+                                      [](size_t q, const EnumerationSpan& span) { return q < span.open; });
+        return after != spans.begin() && p <= std::prev(after)->close;
+    };
     TextLine line;
 
     // The group's "@defgroup" line, on a "///" line outside the fence.

@@ -63,9 +63,19 @@ int LastSelectedIpIndex(const DriverConfig& config);
 // finds.
 SourceRegion FindCreateFileTableRegion(SourceRewriter& rewriter);
 SourceRegion FindIpEnumRegion(SourceRewriter& rewriter);
-// With a fence (the located enumeration), the fenced lines, from the one
-// that opened it to its closing line, are not looked at, except that a run
-// reaching them ends there: the two regions then never overlap, and the
+// The enumerations the EM_IP search walks through, in order, each from its
+// "typedef enum" line to its closing "}" line (both included): every one up
+// to the one that ends the search. One that never closes runs to the end of
+// the text (`close` is then the text's length).
+struct EnumerationSpan {
+    size_t open;
+    size_t close;
+};
+std::vector<EnumerationSpan> FindEnumerationSpans(SourceRewriter& rewriter);
+// With a fence (given as the located enumeration), the lines of every
+// enumeration the EM_IP search walks through are fenced: they are not looked
+// at, except that a run reaching them ends there. Rewriting the prototype
+// lines then never changes which lines open or close an enumeration, so the
 // next run finds the same regions again.
 SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence = nullptr);
 
