@@ -97,7 +97,7 @@ void ReturnFileBuffer(char* text, size_t used)
         return;
     BufferBlock* block = BlockOf(text);
     // Still in use while it is cleared, so nobody else takes it meanwhile.
-    std::memset(text, 0, used < block->capacity ? used : block->capacity);
+    ZeroFillMemory(text, used < block->capacity ? used : block->capacity);
     std::lock_guard<std::mutex> lock(g_poolMutex);
     block->inUse = 0;
 }

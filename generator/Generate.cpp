@@ -111,6 +111,25 @@ bool FileHolds(const std::string& path, std::string_view text, std::string* why)
     return false;
 }
 
+// Runs work(0) .. work(count - 1), all but the first on threads of their
+// own when threads can be had, and waits for all of them.
+template <typename Work>
+void RunSideBySide(size_t count, Work& work)
+{
+    std::vector<std::thread> workers;
+    for (size_t i = 1; i < count; ++i) {
+        try {
+            workers.emplace_back(work, i);
+        } catch (const std::system_error&) {
+            work(i);
+        }
+    }
+    if (count > 0)
+        work(0);
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
 }  // namespace
 
 std::string DriverSourcePath(const std::string& folder)
@@ -175,22 +194,20 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
 
     plan.sourcePath = DriverSourcePath(library);
     plan.headerPath = DriverHeaderPath(library);
-    // The two files are independent until they are written: the header is
-    // worked on beside the source when a second thread can be had.
+    // The two files are independent until they are written: they are
+    // worked on side by side.
     RewriteResult source;
     RewriteResult header;
     std::string headerError;
+    int sourceDone = 0;
     int headerDone = 0;
-    std::thread worker;
-    try {
-        worker = std::thread(
-            [&] { headerDone = RewriteDriverHeader(plan.headerPath, config, header, &headerError); });
-    } catch (const std::system_error&) {
-        headerDone = RewriteDriverHeader(plan.headerPath, config, header, &headerError);
-    }
-    const int sourceDone = RewriteDriverSource(plan.sourcePath, config, source, error);
-    if (worker.joinable())
-        worker.join();
+    auto rewrite = [&](size_t i) {
+        if (i == 0)
+            sourceDone = RewriteDriverSource(plan.sourcePath, config, source, error);
+        else
+            headerDone = RewriteDriverHeader(plan.headerPath, config, header, &headerError);
+    };
+    RunSideBySide(2, rewrite);
     if (!sourceDone)
         return 0;
     if (!headerDone) {
@@ -251,44 +268,43 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
                           ? 1
                           : 0;
     };
-    std::thread worker;
-    if (changes.size() > 1) {
-        try {
-            worker = std::thread(prepare, 1);
-        } catch (const std::system_error&) {
-            prepare(1);
-        }
-    }
-    prepare(0);
-    if (worker.joinable())
-        worker.join();
+    RunSideBySide(changes.size(), prepare);
     for (size_t i = 0; i < changes.size(); ++i) {
         if (!prepared[i]) {
             out.error = prepareErrors[i];
             return 0;
         }
     }
-    for (size_t i = 0; i < changes.size(); ++i) {
-        std::string cause;
-        if (pending[i].Commit(&cause)) {
-            out.changedFiles.push_back(*changes[i].path);
-            continue;
-        }
-        out.error = cause;
-        // Both files or neither: put back what was already replaced.
-        for (size_t k = i; k-- > 0;) {
-            std::string restoreCause;
-            if (ReplaceFile(*changes[k].path, changes[k].oldText, &restoreCause)) {
-                out.error += "; " + *changes[k].path + " was put back as it was";
-            } else {
-                out.error += "; " + *changes[k].path + " holds the new text and could not be put back (" +
-                             restoreCause + ")";
-            }
-        }
-        out.changedFiles.clear();
-        return 0;
+    // The renames, side by side as well (each may have to drop the old
+    // file's cached pages, which takes a while for a large file).
+    std::vector<int> committed(changes.size(), 0);
+    std::vector<std::string> commitErrors(changes.size());
+    auto commit = [&](size_t i) { committed[i] = pending[i].Commit(&commitErrors[i]) ? 1 : 0; };
+    RunSideBySide(changes.size(), commit);
+    size_t failed = changes.size();
+    for (size_t i = 0; i < changes.size() && failed == changes.size(); ++i) {
+        if (!committed[i])
+            failed = i;
     }
-    return 1;
+    if (failed == changes.size()) {
+        for (const Change& change : changes)
+            out.changedFiles.push_back(*change.path);
+        return 1;
+    }
+    out.error = commitErrors[failed];
+    // Both files or neither: put back what was already replaced.
+    for (size_t k = 0; k < changes.size(); ++k) {
+        if (!committed[k])
+            continue;
+        std::string restoreCause;
+        if (ReplaceFile(*changes[k].path, changes[k].oldText, &restoreCause)) {
+            out.error += "; " + *changes[k].path + " was put back as it was";
+        } else {
+            out.error += "; " + *changes[k].path + " holds the new text and could not be put back (" +
+                         restoreCause + ")";
+        }
+    }
+    return 0;
 }
 
 int GenerateDriver(const DriverConfig& config, GenerateReport* report)

@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -687,4 +689,23 @@ std::string SystemErrorText(int errorNumber)
         return "error " + std::to_string(errorNumber);
     return std::string(buf);
 #endif
+}
+
+void ZeroFillMemory(void* data, size_t size)
+{
+    constexpr size_t kHandBackFrom = size_t{1} << 20;
+    char* const begin = static_cast<char*>(data);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (size >= kHandBackFrom && page > 0) {
+        const uintptr_t mask = static_cast<uintptr_t>(page) - 1;
+        char* const first = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(begin) + mask) & ~mask);
+        char* const last = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(begin + size) & ~mask);
+        // Private anonymous memory reads as zero after MADV_DONTNEED.
+        if (first < last && madvise(first, static_cast<size_t>(last - first), MADV_DONTNEED) == 0) {
+            std::memset(begin, 0, static_cast<size_t>(first - begin));
+            std::memset(last, 0, static_cast<size_t>(begin + size - last));
+            return;
+        }
+    }
+    std::memset(begin, 0, size);
 }

@@ -131,5 +131,10 @@ bool PrepareReplaceFile(const std::string& path, std::string_view contents, Pend
 // Moves a file to a new name in the same file system (a rename).
 bool MoveFile(const std::string& from, const std::string& to, std::string* error);
 
+// Sets `size` bytes at `data` (memory this process allocated and owns) to
+// zero. Large page-aligned stretches are handed back to the system, which
+// gives zero pages when they are next touched, instead of being written.
+void ZeroFillMemory(void* data, size_t size);
+
 // The system's text for an error number.
 std::string SystemErrorText(int errorNumber);

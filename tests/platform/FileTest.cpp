@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,6 +221,24 @@ TEST(PrepareReplaceFile, ACommitThatCannotRenameChangesNothing)
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
     EXPECT_EQ(ReadFileOrDie(path + "/kept.txt"), "kept");
     EXPECT_TRUE(Leftovers(dir.Path(), {"drv.c"}).empty());
+}
+
+TEST(ZeroFillMemory, ClearsExactlyTheRangeLargeOrSmall)
+{
+    // Large ranges are handed back to the system page by page; the bytes
+    // around them and unaligned ends must still come out right.
+    for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{1} << 20, (size_t{3} << 20) + 1234}) {
+        SCOPED_TRACE(size);
+        std::vector<unsigned char> memory(size + 64, 0xAB);
+        ZeroFillMemory(memory.data() + 7, size);
+        EXPECT_EQ(std::count(memory.begin(), memory.begin() + 7, 0xAB), 7);
+        EXPECT_EQ(static_cast<size_t>(std::count(memory.begin() + 7, memory.begin() + 7 + static_cast<long>(size), 0)),
+                  size);
+        EXPECT_EQ(std::count(memory.begin() + 7 + static_cast<long>(size), memory.end(), 0xAB), 57);
+        // Still ours to use.
+        std::fill(memory.begin(), memory.end(), 0x5A);
+        EXPECT_EQ(static_cast<size_t>(std::count(memory.begin(), memory.end(), 0x5A)), memory.size());
+    }
 }
 
 }  // namespace
