@@ -68,8 +68,8 @@ QString GenerationPreview(const DriverConfig& config)
     if (!PlanGeneration(config, plan, &error))
         return QStringLiteral("The changes cannot be shown: %1\n").arg(FromBytes(error));
     const std::string library = RemoveLastComponent(plan.sourcePath);
-    std::string diff = UnifiedDiff(PathInLibrary(plan.sourcePath, library), plan.oldSource, plan.newSource);
-    diff += UnifiedDiff(PathInLibrary(plan.headerPath, library), plan.oldHeader, plan.newHeader);
+    std::string diff = UnifiedDiff(PathInLibrary(plan.sourcePath, library), plan.oldSource, plan.newSource.ToString());
+    diff += UnifiedDiff(PathInLibrary(plan.headerPath, library), plan.oldHeader, plan.newHeader.ToString());
     QString text = diff.empty() ? QStringLiteral("%1 and %2 are already up to date: generating changes nothing.\n")
                                       .arg(FromBytes(plan.sourcePath), FromBytes(plan.headerPath))
                                 : QStringLiteral("Driver library: %1\n\n%2").arg(FromBytes(library), FromBytes(diff));

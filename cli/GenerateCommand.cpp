@@ -85,8 +85,8 @@ int RunGenerate(const GenerateOptions& options)
     PrintWarnings(plan.warnings);
 
     if (options.diff) {
-        std::cout << UnifiedDiff(PathInLibrary(plan.sourcePath, plan.sourcePath), plan.oldSource, plan.newSource)
-                  << UnifiedDiff(PathInLibrary(plan.headerPath, plan.sourcePath), plan.oldHeader, plan.newHeader);
+        std::cout << UnifiedDiff(PathInLibrary(plan.sourcePath, plan.sourcePath), plan.oldSource, plan.newSource.ToString())
+                  << UnifiedDiff(PathInLibrary(plan.headerPath, plan.sourcePath), plan.oldHeader, plan.newHeader.ToString());
     }
 
     const bool changes = plan.SourceChanges() || plan.HeaderChanges();

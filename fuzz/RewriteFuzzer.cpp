@@ -56,7 +56,7 @@ std::string Generated(RegionWriter write, const DriverConfig& config)
     SourceRewriter scratch;
     FUZZ_CHECK(scratch.Open(blank) == 1);
     write(scratch, config);
-    std::string text = scratch.output;
+    std::string text = scratch.output.ToString();
     scratch.Close();
     return text;
 }
@@ -133,15 +133,17 @@ void CheckFile(const std::string& path, const std::string& text, bool header, co
     FUZZ_CHECK(rewriter.Position() == 0);
     rewriter.Close();
     const std::string expected = Expected(text, regions.data(), regions.size(), config);
-    FUZZ_CHECK_MSG(result.newText == expected, "input:\n" + text + "\noutput:\n" + result.newText);
+    const std::string output = result.newText.ToString();
+    FUZZ_CHECK(result.newText.size() == output.size());
+    FUZZ_CHECK_MSG(result.newText == expected, "input:\n" + text + "\noutput:\n" + output);
 
     // The output rewritten once more gives the same bytes.
-    WriteBytes(path, result.newText);
+    WriteBytes(path, output);
     RewriteResult again;
     FUZZ_CHECK((header ? RewriteDriverHeader(path, config, again, &error)
                        : RewriteDriverSource(path, config, again, &error)) == 1);
-    FUZZ_CHECK_MSG(again.newText == result.newText,
-                   "first output:\n" + result.newText + "\nsecond output:\n" + again.newText);
+    FUZZ_CHECK_MSG(again.newText == output,
+                   "first output:\n" + output + "\nsecond output:\n" + again.newText.ToString());
 }
 
 }  // namespace

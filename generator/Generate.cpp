@@ -237,7 +237,7 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
     struct Change {
         const std::string* path;
         std::string_view oldText;
-        const std::string* newText;
+        const PieceText* newText;
     };
     std::vector<Change> changes;
     if (plan.SourceChanges())
@@ -260,11 +260,12 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
     std::vector<std::string> prepareErrors(changes.size());
     std::vector<int> prepared(changes.size(), 0);
     // Never write over bytes that were not seen: an edit saved since the plan
-    // was made would be lost. Checked after the new text is out, right before
-    // the renames.
+    // was made would be lost. Checked after the new text is out (while the
+    // disk takes it), right before the renames.
     auto prepare = [&](size_t i) {
-        prepared[i] = PrepareReplaceFile(*changes[i].path, *changes[i].newText, pending[i], &prepareErrors[i]) &&
-                              FileHolds(*changes[i].path, changes[i].oldText, &prepareErrors[i])
+        prepared[i] = PrepareReplaceFile(*changes[i].path, changes[i].newText->Pieces(), pending[i], &prepareErrors[i]) &&
+                              FileHolds(*changes[i].path, changes[i].oldText, &prepareErrors[i]) &&
+                              pending[i].Flush(&prepareErrors[i])
                           ? 1
                           : 0;
     };

@@ -7,6 +7,7 @@
 
 #include "config/DriverConfig.h"
 #include "generator/FileBufferPool.h"
+#include "generator/PieceText.h"
 
 // "<folder>/drv.c" and "<folder>/inc/drv.h".
 std::string DriverSourcePath(const std::string& folder);
@@ -23,17 +24,18 @@ int CanGenerate();
 struct GenerationPlan {
     std::string sourcePath;
     std::string headerPath;
-    // The files as read, held in their pool blocks while the plan lives.
+    // The files as read, held in their pool blocks while the plan lives, and
+    // the new texts, which borrow their unchanged stretches from them.
     PooledText oldSource;
-    std::string newSource;
+    PieceText newSource;
     PooledText oldHeader;
-    std::string newHeader;
+    PieceText newHeader;
     // Regions not found, IP names that are not C identifiers, ...: one line
     // each, naming the file.
     std::vector<std::string> warnings;
 
-    bool SourceChanges() const { return oldSource != newSource; }
-    bool HeaderChanges() const { return oldHeader != newHeader; }
+    bool SourceChanges() const { return newSource != oldSource.View(); }
+    bool HeaderChanges() const { return newHeader != oldHeader.View(); }
 };
 
 // Reads both files of the library that `config.folder` resolves to and

@@ -175,8 +175,9 @@ int RewriteDriverHeader(const std::string& path, const DriverConfig& config, Rew
         result.warnings.push_back(path + ": create-file prototypes not generated: " + why);
     }
     RunRewritePass(rewriter, regions, 2, config);
-    result.newText = std::move(rewriter.output);
+    // The new text borrows from the old one, which stays in its block.
     result.oldText = rewriter.reader.TakeText();
+    result.newText = std::move(rewriter.output);
     rewriter.Close();
     return 1;
 }

@@ -118,8 +118,8 @@ PooledText LineReader::TakeText()
 
 int SourceRewriter::Open(const std::string& path, std::string* error)
 {
-    Close();
     output.clear();
+    Close();
     if (!reader.Open(path, error))
         return 0;
     // The reader's text stops at the first zero byte.
@@ -132,7 +132,6 @@ int SourceRewriter::Open(const std::string& path, std::string* error)
         reader.Close();
         return 0;
     }
-    output.reserve(reader.length + reader.length / 16 + 4096);
     open = true;
     return 1;
 }
@@ -150,9 +149,9 @@ void SourceRewriter::WriteText(std::string_view text, int appendLineBreak, size_
 {
     if (!open)
         return;
-    output.append(text.data(), count == 0 || count > text.size() ? text.size() : count);
+    output.Append(text.substr(0, count == 0 || count > text.size() ? text.size() : count));
     if (appendLineBreak)
-        output.append("\r\n", 2);
+        output.Append("\r\n");
 }
 
 std::string_view SourceRewriter::Text() const
@@ -166,7 +165,10 @@ void SourceRewriter::WriteCurrentLine()
 {
     // The line buffer holds the whole line, trimmed, unless the line was too
     // long for it; the whole line trimmed is the same text either way.
-    WriteText(TrimRight(reader.WholeLine()));
+    if (!open)
+        return;
+    output.Borrow(TrimRight(reader.WholeLine()));
+    output.Append("\r\n");
 }
 
 namespace {
@@ -243,9 +245,10 @@ size_t SourceRewriter::CarryLines(size_t from, size_t to)
             --lineStart;
         // A hit that only looks bad because its CR or blank lies before p
         // cannot happen: p is always a line's start here.
-        output.append(run, static_cast<size_t>(lineStart - run));
+        output.Borrow(std::string_view(run, static_cast<size_t>(lineStart - run)));
         const char* content = (lf > lineStart && lf[-1] == '\r') ? lf - 1 : lf;
-        WriteText(TrimRight(std::string_view(lineStart, static_cast<size_t>(content - lineStart))));
+        output.Borrow(TrimRight(std::string_view(lineStart, static_cast<size_t>(content - lineStart))));
+        output.Append("\r\n");
         run = p = lf + 1;
     }
     // The last line before `limit` may run past it, or lack an LF at the end
@@ -259,16 +262,17 @@ size_t SourceRewriter::CarryLines(size_t from, size_t to)
         const char* lf = static_cast<const char*>(std::memchr(lastStart, '\n', static_cast<size_t>(end - lastStart)));
         const char* lineEnd = lf ? lf + 1 : end;
         if (!lf || LineNeedsRewrite(lastStart, lf)) {
-            output.append(run, static_cast<size_t>(lastStart - run));
+            output.Borrow(std::string_view(run, static_cast<size_t>(lastStart - run)));
             const char* content = lf ? ((lf > lastStart && lf[-1] == '\r') ? lf - 1 : lf) : end;
-            WriteText(TrimRight(std::string_view(lastStart, static_cast<size_t>(content - lastStart))));
+            output.Borrow(TrimRight(std::string_view(lastStart, static_cast<size_t>(content - lastStart))));
+            output.Append("\r\n");
             run = lineEnd;
         }
         p = lineEnd;
     } else {
         p = limit;
     }
-    output.append(run, static_cast<size_t>(p - run));
+    output.Borrow(std::string_view(run, static_cast<size_t>(p - run)));
     return static_cast<size_t>(p - text);
 }
 
@@ -281,6 +285,10 @@ bool SourceRewriter::CurrentLineIsEmpty() const
 
 void SourceRewriter::Close()
 {
+    // The block goes back to the pool (and is cleared): nothing may point
+    // into it any more.
+    if (reader.buffer)
+        output.MakeOwned();
     reader.Close();
     open = false;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "generator/FileBufferPool.h"
+#include "generator/PieceText.h"
 
 constexpr int LINE_BUFFER_SIZE = 4096;
 
@@ -55,7 +56,10 @@ struct LineReader {
 // text it needs exists.
 struct SourceRewriter {
     LineReader reader;
-    std::string output;
+    // The new text. Unchanged stretches are borrowed from the reader's
+    // block: it stays valid while the block is held (see TakeText), and
+    // Close turns it into a text of its own when the block goes back.
+    PieceText output;
     bool open = false;
 
     // Loads the file. Refuses, with "<path>: <cause>" in *error, a file that

@@ -100,7 +100,7 @@ void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t 
 
 struct RewriteResult {
     PooledText oldText;  // the file as read, left in its pool block
-    std::string newText;
+    PieceText newText;   // borrows from oldText
     // A region not found: "<path>: <what was looked for>".
     std::vector<std::string> warnings;
 };

@@ -238,12 +238,12 @@ void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t 
                     claimed = true;
                 } else if (p == region.end) {
                     regions[i].write(rewriter, config);
-                    rewriter.WriteText(TrimRight(line.whole));
+                    rewriter.CarryLines(p, p + 1);
                     claimed = true;
                 }
             }
             if (!claimed)
-                rewriter.WriteText(TrimRight(line.whole));
+                rewriter.CarryLines(p, p + 1);
             p = line.next;
             continue;
         }
@@ -276,8 +276,9 @@ int RewriteDriverSource(const std::string& path, const DriverConfig& config, Rew
                  : "the \"" + std::string(kTableGroup) + "\" group has no closing \"/// @}\" line"));
     }
     RunRewritePass(rewriter, regions, 1, config);
-    result.newText = std::move(rewriter.output);
+    // The new text borrows from the old one, which stays in its block.
     result.oldText = rewriter.reader.TakeText();
+    result.newText = std::move(rewriter.output);
     rewriter.Close();
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -91,6 +92,32 @@ bool WriteAll(int fd, std::string_view data, int* err)
         left -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// Writes the pieces in order. Short pieces are gathered in a buffer and
+// written 1 MiB at a time (many small pieces in one vectored write copy
+// slowly); long ones go out directly.
+bool WritePieces(int fd, const std::vector<std::string_view>& pieces, int* err)
+{
+    constexpr size_t kBuffer = size_t{1} << 20;
+    constexpr size_t kDirect = size_t{64} << 10;
+    std::string buffer;
+    buffer.reserve(kBuffer);
+    for (std::string_view piece : pieces) {
+        if (piece.size() >= kDirect) {
+            if (!WriteAll(fd, buffer, err) || !WriteAll(fd, piece, err))
+                return false;
+            buffer.clear();
+            continue;
+        }
+        if (buffer.size() + piece.size() > kBuffer) {
+            if (!WriteAll(fd, buffer, err))
+                return false;
+            buffer.clear();
+        }
+        buffer.append(piece);
+    }
+    return WriteAll(fd, buffer, err);
 }
 
 bool IsWritableByUs(const struct stat& st, const std::string& path)
@@ -547,7 +574,7 @@ bool NameUnnamedTemp(int* fd, const std::string& target, std::string* tempPath, 
 
 PendingReplacement::PendingReplacement(PendingReplacement&& other) noexcept
     : fd_(other.fd_), path_(std::move(other.path_)), target_(std::move(other.target_)),
-      tempPath_(std::move(other.tempPath_))
+      tempPath_(std::move(other.tempPath_)), flushed_(other.flushed_)
 {
     other.fd_ = -1;
     other.tempPath_.clear();
@@ -561,6 +588,7 @@ PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) no
         path_ = std::move(other.path_);
         target_ = std::move(other.target_);
         tempPath_ = std::move(other.tempPath_);
+        flushed_ = other.flushed_;
         other.fd_ = -1;
         other.tempPath_.clear();
     }
@@ -578,12 +606,28 @@ void PendingReplacement::Discard()
     tempPath_.clear();
 }
 
-bool PendingReplacement::Commit(std::string* error)
+bool PendingReplacement::Flush(std::string* error)
 {
     if (fd_ < 0) {
         SetError(error, path_, "no replacement is pending");
         return false;
     }
+    if (flushed_)
+        return true;
+    if (fsync(fd_) != 0) {
+        const int err = errno;
+        Discard();
+        SetErrno(error, path_, err);
+        return false;
+    }
+    flushed_ = true;
+    return true;
+}
+
+bool PendingReplacement::Commit(std::string* error)
+{
+    if (!Flush(error))
+        return false;
     int err = 0;
     if (tempPath_.empty() && !NameUnnamedTemp(&fd_, target_, &tempPath_, &err)) {
         Discard();
@@ -619,6 +663,12 @@ bool PendingReplacement::Commit(std::string* error)
 bool PrepareReplaceFile(const std::string& path, std::string_view contents, PendingReplacement& pending,
                         std::string* error)
 {
+    return PrepareReplaceFile(path, std::vector<std::string_view>{contents}, pending, error);
+}
+
+bool PrepareReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
+                        PendingReplacement& pending, std::string* error)
+{
     pending.Discard();
     const std::string target = ResolveLinks(path);
     struct stat st;
@@ -648,16 +698,19 @@ bool PrepareReplaceFile(const std::string& path, std::string_view contents, Pend
         SetErrno(error, path, cause);
         return false;
     };
-    if (!WriteAll(fd, contents, &err))
+    if (!WritePieces(fd, pieces, &err))
         return fail(err);
-    if (fsync(fd) != 0)
-        return fail(errno);
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk gets to work now; Flush waits for it later.
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     if (!TakeOverAttributes(fd, st, exists, &err))
         return fail(err);
     pending.fd_ = fd;
     pending.path_ = path;
     pending.target_ = target;
     pending.tempPath_ = tempPath;
+    pending.flushed_ = false;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The host's path separator.
 char PathSeparator();
@@ -107,26 +108,36 @@ public:
     ~PendingReplacement() { Discard(); }
 
     bool Pending() const { return fd_ >= 0; }
-    // Renames the new text over the file (the link's target, for a symlink).
-    // False with "<path>: <cause>" when that fails; the file is unchanged then.
-    // Either way the replacement is no longer pending.
+    // Waits until the new text is on disk. False with "<path>: <cause>" when
+    // it cannot be (a full disk may only show here); the replacement is
+    // dropped then and the file stays as it is.
+    bool Flush(std::string* error);
+    // Renames the new text over the file (the link's target, for a symlink),
+    // flushing it first if that was not done. False with "<path>: <cause>"
+    // when that fails; the file is unchanged then. Either way the
+    // replacement is no longer pending.
     bool Commit(std::string* error);
     // Drops the temporary file.
     void Discard();
 
 private:
-    friend bool PrepareReplaceFile(const std::string& path, std::string_view contents, PendingReplacement& pending,
-                                   std::string* error);
+    friend bool PrepareReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
+                                   PendingReplacement& pending, std::string* error);
     int fd_ = -1;
     std::string path_;      // as the caller named it, for messages
     std::string target_;    // with symlinks resolved
     std::string tempPath_;  // the temporary file's name; empty while it has none
+    bool flushed_ = false;
 };
 
 // The first half of ReplaceFile: the same checks, and the new text written
-// and flushed beside the file, which is not touched yet.
+// beside the file, which is not touched yet; writing it to disk is started
+// and finished by Flush or Commit.
 bool PrepareReplaceFile(const std::string& path, std::string_view contents, PendingReplacement& pending,
                         std::string* error);
+// The same with the new text given as pieces, written one after the other.
+bool PrepareReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
+                        PendingReplacement& pending, std::string* error);
 
 // Moves a file to a new name in the same file system (a rename).
 bool MoveFile(const std::string& from, const std::string& to, std::string* error);

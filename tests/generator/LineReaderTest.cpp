@@ -236,7 +236,7 @@ TEST(SourceRewriter, RefusesZeroBytesAndCarriesLongLinesWhole)
     while (rewriter.ReadLine(nullptr))
         rewriter.WriteCurrentLine();
     rewriter.Close();
-    EXPECT_EQ(rewriter.output, "a\r\n" + std::string(5000, 'z') + "\r\nb\r\n");
+    EXPECT_EQ(rewriter.output.ToString(), "a\r\n" + std::string(5000, 'z') + "\r\nb\r\n");
 }
 
 }  // namespace

@@ -195,6 +195,7 @@ TEST(PrepareReplaceFile, TouchesNothingUntilCommittedAndLeavesNothingWhenDropped
 
     PendingReplacement pending;
     ASSERT_TRUE(PrepareReplaceFile(path, "new\r\n", pending, &error)) << error;
+    ASSERT_TRUE(pending.Flush(&error)) << error;
     EXPECT_EQ(ReadFileOrDie(path), "old\r\n");
     ASSERT_TRUE(pending.Commit(&error)) << error;
     EXPECT_FALSE(pending.Pending());
@@ -239,6 +240,32 @@ TEST(ZeroFillMemory, ClearsExactlyTheRangeLargeOrSmall)
         std::fill(memory.begin(), memory.end(), 0x5A);
         EXPECT_EQ(static_cast<size_t>(std::count(memory.begin(), memory.end(), 0x5A)), memory.size());
     }
+}
+
+TEST(PrepareReplaceFile, PiecesAreWrittenInOrderWhateverTheirSizes)
+{
+    // Many small pieces (more than one gathered write takes), empty ones,
+    // and pieces longer than one write.
+    ScratchDir dir;
+    const std::string path = dir / "drv.c";
+    WriteFileOrDie(path, "old");
+    std::vector<std::string> storage;
+    for (int i = 0; i < 3000; ++i)
+        storage.push_back(std::to_string(i) + (i % 7 == 0 ? std::string() : ",\r\n"));
+    storage.push_back(std::string((size_t{5} << 20) / 2 + 3, 'x'));
+    storage.push_back(std::string());
+    storage.push_back(std::string(size_t{3} << 20, 'y'));
+    std::vector<std::string_view> pieces;
+    std::string expected;
+    for (const std::string& piece : storage) {
+        pieces.push_back(piece);
+        expected += piece;
+    }
+    std::string error;
+    PendingReplacement pending;
+    ASSERT_TRUE(PrepareReplaceFile(path, pieces, pending, &error)) << error;
+    ASSERT_TRUE(pending.Commit(&error)) << error;
+    EXPECT_TRUE(ReadFileOrDie(path) == expected);
 }
 
 }  // namespace
