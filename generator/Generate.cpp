@@ -202,10 +202,13 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
     int sourceDone = 0;
     int headerDone = 0;
     auto rewrite = [&](size_t i) {
-        if (i == 0)
+        if (i == 0) {
             sourceDone = RewriteDriverSource(plan.sourcePath, config, source, error);
-        else
+            plan.sourceChanges = sourceDone && source.newText != source.oldText.View();
+        } else {
             headerDone = RewriteDriverHeader(plan.headerPath, config, header, &headerError);
+            plan.headerChanges = headerDone && header.newText != header.oldText.View();
+        }
     };
     RunSideBySide(2, rewrite);
     if (!sourceDone)

@@ -34,8 +34,12 @@ struct GenerationPlan {
     // each, naming the file.
     std::vector<std::string> warnings;
 
-    bool SourceChanges() const { return newSource != oldSource.View(); }
-    bool HeaderChanges() const { return newHeader != oldHeader.View(); }
+    // Whether each file's text changes; compared once, when the plan is made.
+    bool sourceChanges = false;
+    bool headerChanges = false;
+
+    bool SourceChanges() const { return sourceChanges; }
+    bool HeaderChanges() const { return headerChanges; }
 };
 
 // Reads both files of the library that `config.folder` resolves to and

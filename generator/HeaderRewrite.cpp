@@ -11,23 +11,32 @@ const char* const kPrototypeGroup = "DRV_Exported_Library_Function";
 
 }  // namespace
 
-SourceRegion FindIpEnumRegion(SourceRewriter& rewriter)
+namespace {
+
+// The walk through the enumerations: an enumeration opens at a "typedef
+// enum" line and closes at the first "}" line from there on (the opening
+// line itself included); the first one whose closing line names EM_IP is the
+// region. Lines between one enumeration's close and the next opening change
+// nothing. Gives the region and, when asked, every enumeration walked through.
+SourceRegion WalkEnumerations(SourceRewriter& rewriter, std::vector<EnumerationSpan>* spans)
 {
     SourceRegion region;
     rewriter.reader.Rewind();
-    const TextLines lines(rewriter.Text());
+    const std::string_view text = rewriter.Text();
+    const TextLines lines(text);
     TextLine open;
     TextLine close;
-    // An enumeration opens at a "typedef enum" line and closes at the first
-    // "}" line from there on (the opening line itself included); the first
-    // one whose closing line names EM_IP is the region. Lines between one
-    // enumeration's close and the next opening change nothing.
     for (size_t from = 0; lines.FindWith(from, "typedef enum", &open); from = close.next) {
         region.start = open.next;
         if (region.progress == 0)
             region.progress = 1;
-        if (!lines.FindWith(open.position, "}", &close))
+        if (!lines.FindWith(open.position, "}", &close)) {
+            if (spans)
+                spans->push_back({open.position, text.size()});
             break;
+        }
+        if (spans)
+            spans->push_back({open.position, close.position});
         if (IsEnumTagLine(close.marked)) {
             // An enumeration written on one line has no body lines to
             // replace; generating before its opening line would be wrong.
@@ -44,31 +53,25 @@ SourceRegion FindIpEnumRegion(SourceRewriter& rewriter)
     return region;
 }
 
+}  // namespace
+
+SourceRegion FindIpEnumRegion(SourceRewriter& rewriter)
+{
+    return WalkEnumerations(rewriter, nullptr);
+}
+
 std::vector<EnumerationSpan> FindEnumerationSpans(SourceRewriter& rewriter)
 {
     std::vector<EnumerationSpan> spans;
-    rewriter.reader.Rewind();
-    const std::string_view text = rewriter.Text();
-    const TextLines lines(text);
-    TextLine open;
-    TextLine close;
-    // The same walk as FindIpEnumRegion's.
-    for (size_t from = 0; lines.FindWith(from, "typedef enum", &open); from = close.next) {
-        if (!lines.FindWith(open.position, "}", &close)) {
-            spans.push_back({open.position, text.size()});
-            break;
-        }
-        spans.push_back({open.position, close.position});
-        if (IsEnumTagLine(close.marked))
-            break;
-    }
+    WalkEnumerations(rewriter, &spans);
     return spans;
 }
 
-SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence)
+namespace {
+
+SourceRegion FindPrototypeRegionFenced(SourceRewriter& rewriter, const std::vector<EnumerationSpan>& spans)
 {
     SourceRegion region;
-    const std::vector<EnumerationSpan> spans = fence ? FindEnumerationSpans(rewriter) : std::vector<EnumerationSpan>();
     rewriter.reader.Rewind();
     const TextLines lines(rewriter.Text());
     // Enumeration lines belong to their enumerations: they open nothing
@@ -114,6 +117,14 @@ SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* f
     return region;
 }
 
+}  // namespace
+
+SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence)
+{
+    return FindPrototypeRegionFenced(rewriter,
+                                     fence ? FindEnumerationSpans(rewriter) : std::vector<EnumerationSpan>());
+}
+
 void WriteIpEnum(SourceRewriter& rewriter, const DriverConfig& config)
 {
     const IpEntry* table = CurrentIpTable(config);
@@ -154,8 +165,9 @@ int RewriteDriverHeader(const std::string& path, const DriverConfig& config, Rew
     if (!rewriter.Open(path, error))
         return 0;
 
-    const SourceRegion enumRegion = FindIpEnumRegion(rewriter);
-    RegionPlan regions[] = {{enumRegion, WriteIpEnum}, {FindPrototypeRegion(rewriter, &enumRegion), WritePrototypes}};
+    std::vector<EnumerationSpan> spans;
+    const SourceRegion enumRegion = WalkEnumerations(rewriter, &spans);
+    RegionPlan regions[] = {{enumRegion, WriteIpEnum}, {FindPrototypeRegionFenced(rewriter, spans), WritePrototypes}};
     if (!enumRegion.found) {
         const char* why = enumRegion.progress == 0   ? "no \"typedef enum\" line found"
                           : enumRegion.progress == 3 ? "the enumeration closing with \"EM_IP\" is written on one line"

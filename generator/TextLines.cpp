@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "generator/LineReader.h"
 
 namespace {
@@ -12,6 +16,36 @@ std::string_view TrimRightView(std::string_view text)
     while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
         --n;
     return text.substr(0, n);
+}
+
+// The first place `needle` (two bytes or more) occurs in [data, data + size),
+// or null. Blocks of 16 are tested on the needle's first and last byte at
+// once; only places where both match are compared whole.
+const char* FindBytes(const char* data, size_t size, std::string_view needle)
+{
+    const size_t k = needle.size();
+    if (k > size)
+        return nullptr;
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (k >= 2) {
+        const __m128i first = _mm_set1_epi8(needle[0]);
+        const __m128i last = _mm_set1_epi8(needle[k - 1]);
+        for (; i + k - 1 + 16 <= size; i += 16) {
+            const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k - 1));
+            unsigned mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
+            while (mask != 0) {
+                const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+                if (std::memcmp(data + i + bit + 1, needle.data() + 1, k - 2) == 0)
+                    return data + i + bit;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    return static_cast<const char*>(memmem(data + i, size - i, needle.data(), k));
 }
 
 }  // namespace
@@ -46,8 +80,7 @@ bool TextLines::FindWith(size_t from, std::string_view needle, TextLine* line) c
         return At(from, line);
     size_t searchFrom = from;
     while (searchFrom < text_.size()) {
-        const void* hit =
-            memmem(text_.data() + searchFrom, text_.size() - searchFrom, needle.data(), needle.size());
+        const void* hit = FindBytes(text_.data() + searchFrom, text_.size() - searchFrom, needle);
         if (!hit)
             return false;
         // Back to the start of the line holding the hit; searchFrom is a
