@@ -186,14 +186,21 @@ inline bool LineNeedsRewrite(const char* lineStart, const char* lf)
 // The first LF at or after p, before end, whose line needs rewriting by the
 // test above, judged from the bytes before it alone: an LF not preceded by a
 // CR, or a CR LF preceded by a blank or tab. `floor` is the start of the
-// stretch: bytes before it are not looked at. Null when there is none.
-const char* FindLineToRewrite(const char* floor, const char* p, const char* end)
+// stretch: bytes before it are not looked at. p must be a line's start.
+// Null when there is none; otherwise *lineStart is where that line begins.
+const char* FindLineToRewrite(const char* floor, const char* p, const char* end, const char** lineStart)
 {
+    const char* start = p;  // start of the line being scanned
 #if defined(__SSE2__)
     // Whole blocks of 16 whose two preceding bytes lie inside the stretch.
     while (p < floor + 2 && p < end) {
-        if (*p == '\n' && LineNeedsRewrite(floor, p))
-            return p;
+        if (*p == '\n') {
+            if (LineNeedsRewrite(floor, p)) {
+                *lineStart = start;
+                return p;
+            }
+            start = p + 1;
+        }
         ++p;
     }
     const __m128i lfs = _mm_set1_epi8('\n');
@@ -205,19 +212,34 @@ const char* FindLineToRewrite(const char* floor, const char* p, const char* end)
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
         const __m128i twoBefore = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2));
         const __m128i lf = _mm_cmpeq_epi8(here, lfs);
-        const __m128i cr = _mm_cmpeq_epi8(before, crs);
-        const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(twoBefore, blanks), _mm_cmpeq_epi8(twoBefore, tabs));
-        // LF and (no CR before it, or a blank before the CR).
-        const __m128i bad = _mm_and_si128(lf, _mm_or_si128(_mm_andnot_si128(cr, lf), blank));
-        const int mask = _mm_movemask_epi8(bad);
-        if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        const unsigned lfMask = static_cast<unsigned>(_mm_movemask_epi8(lf));
+        if (lfMask != 0) {
+            const __m128i cr = _mm_cmpeq_epi8(before, crs);
+            const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(twoBefore, blanks), _mm_cmpeq_epi8(twoBefore, tabs));
+            // LF and (no CR before it, or a blank before the CR).
+            const __m128i bad = _mm_and_si128(lf, _mm_or_si128(_mm_andnot_si128(cr, lf), blank));
+            const unsigned badMask = static_cast<unsigned>(_mm_movemask_epi8(bad));
+            if (badMask != 0) {
+                const unsigned bit = static_cast<unsigned>(__builtin_ctz(badMask));
+                // The line starts after the last LF before it, in this block
+                // or an earlier one.
+                const unsigned earlier = lfMask & ((1u << bit) - 1u);
+                *lineStart = earlier != 0 ? p + (31 - __builtin_clz(earlier)) + 1 : start;
+                return p + bit;
+            }
+            start = p + (31 - __builtin_clz(lfMask)) + 1;
+        }
         p += 16;
     }
 #endif
     for (; p < end; ++p) {
-        if (*p == '\n' && (p == floor || p[-1] != '\r' || (p - 1 > floor && (p[-2] == ' ' || p[-2] == '\t'))))
+        if (*p != '\n')
+            continue;
+        if (p == floor || p[-1] != '\r' || (p - 1 > floor && (p[-2] == ' ' || p[-2] == '\t'))) {
+            *lineStart = start;
             return p;
+        }
+        start = p + 1;
     }
     return nullptr;
 }
@@ -237,14 +259,10 @@ size_t SourceRewriter::CarryLines(size_t from, size_t to)
     // Lines that need no change are only looked at a block at a time; each
     // one that does is found by its LF.
     while (p < limit) {
-        const char* lf = FindLineToRewrite(text + from, p, limit);
+        const char* lineStart = p;
+        const char* lf = FindLineToRewrite(text + from, p, limit, &lineStart);
         if (!lf)
             break;
-        const char* lineStart = lf;
-        while (lineStart > p && lineStart[-1] != '\n')
-            --lineStart;
-        // A hit that only looks bad because its CR or blank lies before p
-        // cannot happen: p is always a line's start here.
         output.Borrow(std::string_view(run, static_cast<size_t>(lineStart - run)));
         const char* content = (lf > lineStart && lf[-1] == '\r') ? lf - 1 : lf;
         output.Borrow(TrimRight(std::string_view(lineStart, static_cast<size_t>(content - lineStart))));
