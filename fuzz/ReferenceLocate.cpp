@@ -43,7 +43,11 @@ SourceRegion ReferenceFindCreateFileTableRegion(SourceRewriter& rewriter)
     return region;
 }
 
-SourceRegion ReferenceFindIpEnumRegion(SourceRewriter& rewriter)
+namespace {
+
+// The EM_IP walk, line by line; also gives the position ranges of the
+// enumerations it goes through.
+SourceRegion ReferenceEnumerationWalk(SourceRewriter& rewriter, std::vector<std::pair<size_t, size_t>>* spans)
 {
     SourceRegion region;
     bool inside = false;
@@ -63,6 +67,7 @@ SourceRegion ReferenceFindIpEnumRegion(SourceRewriter& rewriter)
         }
         if (inside && IsEnumCloseLine(line)) {
             inside = false;
+            spans->emplace_back(openedAt, p);
             if (IsEnumTagLine(line)) {
                 if (p == openedAt) {
                     region.progress = 3;
@@ -75,50 +80,28 @@ SourceRegion ReferenceFindIpEnumRegion(SourceRewriter& rewriter)
             }
         }
     }
+    if (inside)
+        spans->emplace_back(openedAt, rewriter.Text().size());
     rewriter.reader.Rewind();
     return region;
 }
 
-namespace {
+}  // namespace
 
-// Position ranges of the enumerations the EM_IP walk goes through, found
-// line by line.
-std::vector<std::pair<size_t, size_t>> ReferenceEnumerationSpans(SourceRewriter& rewriter)
+SourceRegion ReferenceFindIpEnumRegion(SourceRewriter& rewriter)
 {
     std::vector<std::pair<size_t, size_t>> spans;
-    bool inside = false;
-    size_t openedAt = 0;
-    rewriter.reader.Rewind();
-    for (;;) {
-        const size_t p = rewriter.Position();
-        const char* line = nullptr;
-        if (!rewriter.ReadLine(&line))
-            break;
-        if (!inside && IsEnumStartLine(line)) {
-            openedAt = p;
-            inside = true;
-        }
-        if (inside && IsEnumCloseLine(line)) {
-            inside = false;
-            spans.emplace_back(openedAt, p);
-            if (IsEnumTagLine(line))
-                break;
-        }
-    }
-    if (inside)
-        spans.emplace_back(openedAt, rewriter.Text().size());
-    rewriter.reader.Rewind();
-    return spans;
+    return ReferenceEnumerationWalk(rewriter, &spans);
 }
-
-}  // namespace
 
 SourceRegion ReferenceFindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence)
 {
     SourceRegion region;
     bool inGroup = false;
     bool inRun = false;
-    const auto spans = fence ? ReferenceEnumerationSpans(rewriter) : std::vector<std::pair<size_t, size_t>>();
+    std::vector<std::pair<size_t, size_t>> spans;
+    if (fence)
+        ReferenceEnumerationWalk(rewriter, &spans);
     auto fenced = [&spans](size_t p) {
         for (const auto& span : spans) {
             if (span.first <= p && p <= span.second)
