@@ -266,7 +266,15 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
     // was made would be lost. Checked after the new text is out (while the
     // disk takes it), right before the renames.
     auto prepare = [&](size_t i) {
-        prepared[i] = PrepareReplaceFile(*changes[i].path, changes[i].newText->Pieces(), pending[i], &prepareErrors[i]) &&
+        const PieceText& text = *changes[i].newText;
+        size_t piece = 0;
+        auto next = [&text, &piece](std::string_view* view) {
+            if (piece == text.PieceCount())
+                return false;
+            *view = text.PieceAt(piece++);
+            return true;
+        };
+        prepared[i] = PrepareReplaceFile(*changes[i].path, next, pending[i], &prepareErrors[i]) &&
                               FileHolds(*changes[i].path, changes[i].oldText, &prepareErrors[i]) &&
                               pending[i].Flush(&prepareErrors[i])
                           ? 1

@@ -122,6 +122,8 @@ int SourceRewriter::Open(const std::string& path, std::string* error)
     Close();
     if (!reader.Open(path, error))
         return 0;
+    // Room for a piece per rewritten line of an ordinary source file.
+    output.ReservePieces(reader.length / 128 + 16);
     // The reader's text stops at the first zero byte.
     if (reader.textEnd != reader.buffer + reader.length) {
         if (error) {

@@ -27,6 +27,10 @@ public:
     std::string ToString() const;
     // The pieces in order; valid until the text is next changed.
     std::vector<std::string_view> Pieces() const;
+    size_t PieceCount() const { return pieces_.size(); }
+    std::string_view PieceAt(size_t index) const { return View(pieces_[index]); }
+    // Room for about this many pieces, so that the list is not copied as it grows.
+    void ReservePieces(size_t count) { pieces_.reserve(count); }
 
     friend bool operator==(const PieceText& a, std::string_view b);
     friend bool operator!=(const PieceText& a, std::string_view b) { return !(a == b); }

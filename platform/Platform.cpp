@@ -97,27 +97,29 @@ bool WriteAll(int fd, std::string_view data, int* err)
 // Writes the pieces in order. Short pieces are gathered in a buffer and
 // written 1 MiB at a time (many small pieces in one vectored write copy
 // slowly); long ones go out directly.
-bool WritePieces(int fd, const std::vector<std::string_view>& pieces, int* err)
+bool WritePieces(int fd, const TextPieceSource& next, int* err)
 {
     constexpr size_t kBuffer = size_t{1} << 20;
     constexpr size_t kDirect = size_t{64} << 10;
-    std::string buffer;
-    buffer.reserve(kBuffer);
-    for (std::string_view piece : pieces) {
+    std::vector<char> buffer(kBuffer);
+    size_t used = 0;
+    std::string_view piece;
+    while (next(&piece)) {
         if (piece.size() >= kDirect) {
-            if (!WriteAll(fd, buffer, err) || !WriteAll(fd, piece, err))
+            if (!WriteAll(fd, std::string_view(buffer.data(), used), err) || !WriteAll(fd, piece, err))
                 return false;
-            buffer.clear();
+            used = 0;
             continue;
         }
-        if (buffer.size() + piece.size() > kBuffer) {
-            if (!WriteAll(fd, buffer, err))
+        if (used + piece.size() > kBuffer) {
+            if (!WriteAll(fd, std::string_view(buffer.data(), used), err))
                 return false;
-            buffer.clear();
+            used = 0;
         }
-        buffer.append(piece);
+        std::memcpy(buffer.data() + used, piece.data(), piece.size());
+        used += piece.size();
     }
-    return WriteAll(fd, buffer, err);
+    return WriteAll(fd, std::string_view(buffer.data(), used), err);
 }
 
 bool IsWritableByUs(const struct stat& st, const std::string& path)
@@ -669,6 +671,21 @@ bool PrepareReplaceFile(const std::string& path, std::string_view contents, Pend
 bool PrepareReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
                         PendingReplacement& pending, std::string* error)
 {
+    size_t index = 0;
+    return PrepareReplaceFile(
+        path,
+        [&](std::string_view* piece) {
+            if (index == pieces.size())
+                return false;
+            *piece = pieces[index++];
+            return true;
+        },
+        pending, error);
+}
+
+bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, PendingReplacement& pending,
+                        std::string* error)
+{
     pending.Discard();
     const std::string target = ResolveLinks(path);
     struct stat st;
@@ -698,7 +715,7 @@ bool PrepareReplaceFile(const std::string& path, const std::vector<std::string_v
         SetErrno(error, path, cause);
         return false;
     };
-    if (!WritePieces(fd, pieces, &err))
+    if (!WritePieces(fd, next, &err))
         return fail(err);
 #ifdef SYNC_FILE_RANGE_WRITE
     // The disk gets to work now; Flush waits for it later.

@@ -93,6 +93,9 @@ bool CanReplaceFile(const std::string& path, std::string* error);
 // hard link are refused. A missing file is created.
 bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error);
 
+// Hands out a text piece by piece: the next piece, or false after the last.
+using TextPieceSource = std::function<bool(std::string_view* piece)>;
+
 // A file's new text, written to a temporary file in the file's folder and
 // flushed to disk, waiting to take the file's place. Where the file system
 // allows, the temporary file has no name until the moment of the rename, so
@@ -121,7 +124,7 @@ public:
     void Discard();
 
 private:
-    friend bool PrepareReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
+    friend bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next,
                                    PendingReplacement& pending, std::string* error);
     int fd_ = -1;
     std::string path_;      // as the caller named it, for messages
@@ -135,7 +138,10 @@ private:
 // and finished by Flush or Commit.
 bool PrepareReplaceFile(const std::string& path, std::string_view contents, PendingReplacement& pending,
                         std::string* error);
-// The same with the new text given as pieces, written one after the other.
+// The same with the new text given as pieces, written one after the other:
+// `next` hands out the next piece and returns false after the last one.
+bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, PendingReplacement& pending,
+                        std::string* error);
 bool PrepareReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
                         PendingReplacement& pending, std::string* error);
 
