@@ -5,21 +5,8 @@
 
 #include "app/AppResources.h"
 #include "app/DriverConfigDlg.h"
+#include "app/WindowEntry.h"
 #include "cli/CommandLine.h"
-
-namespace {
-
-bool HaveDisplay()
-{
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform)
-        return true;
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display && *display) || (wayland && *wayland);
-}
-
-}  // namespace
 
 CDriverConfigApp::CDriverConfigApp(int& argc, char** argv) : QApplication(argc, argv)
 {

@@ -1,7 +1,46 @@
 #include <csignal>
+#include <iostream>
+#include <string>
 
-#include "app/RunWindow.h"
+#include "app/WindowEntry.h"
 #include "cli/CommandLine.h"
+#include "platform/Platform.h"
+
+#ifndef RAVEL_WINDOW_MODULE_DIR
+#define RAVEL_WINDOW_MODULE_DIR "."
+#endif
+
+namespace {
+
+// The window module: beside the executable (a build folder), else where
+// installing puts it relative to the executable's folder.
+int OpenWindow(int argc, char** argv)
+{
+    if (!HaveDisplay()) {
+        std::cerr << "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                     "see ravel_tool --help for the command-line mode"
+                  << std::endl;
+        return EXIT_ERROR;
+    }
+    const std::string folder = RemoveLastComponent(ExecutablePath());
+    std::string reasons;
+    for (const char* place : {".", RAVEL_WINDOW_MODULE_DIR}) {
+        const std::string module = CombinePath(CombinePath(folder, place), WINDOW_MODULE_FILE);
+        if (!PathExists(module)) {
+            reasons += (reasons.empty() ? "" : "; ") + module + ": not there";
+            continue;
+        }
+        std::string error;
+        void* entry = FindModuleFunction(module, WINDOW_ENTRY_NAME, &error);
+        if (entry)
+            return reinterpret_cast<WindowEntry>(entry)(argc, argv);
+        reasons += (reasons.empty() ? "" : "; ") + error;
+    }
+    std::cerr << "ravel_tool: the window cannot be opened: " << reasons << std::endl;
+    return EXIT_ERROR;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,5 +54,5 @@ int main(int argc, char** argv)
         if (!openWindow)
             return rc;
     }
-    return RunWindow(argc, argv);
+    return OpenWindow(argc, argv);
 }

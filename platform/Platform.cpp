@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -778,4 +779,21 @@ void ZeroFillMemory(void* data, size_t size)
         }
     }
     std::memset(begin, 0, size);
+}
+
+void* FindModuleFunction(const std::string& modulePath, const char* functionName, std::string* error)
+{
+    void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* why = dlerror();
+        SetError(error, modulePath, why ? why : "cannot be loaded");
+        return nullptr;
+    }
+    dlerror();
+    void* function = dlsym(module, functionName);
+    if (!function) {
+        SetError(error, modulePath, std::string("has no function ") + functionName);
+        return nullptr;
+    }
+    return function;
 }

@@ -153,5 +153,9 @@ bool MoveFile(const std::string& from, const std::string& to, std::string* error
 // gives zero pages when they are next touched, instead of being written.
 void ZeroFillMemory(void* data, size_t size);
 
+// Loads a module (a shared library) and finds a function in it by name.
+// Null with "<path>: <cause>" in *error when either fails.
+void* FindModuleFunction(const std::string& modulePath, const char* functionName, std::string* error);
+
 // The system's text for an error number.
 std::string SystemErrorText(int errorNumber);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "support/TestSupport.h"
 
 namespace {
@@ -35,6 +37,25 @@ TEST(CommandLine, WindowWithoutADisplaySaysSoInsteadOfHanging)
     ProcessResult r = RunProcess(RAVEL_TOOL_EXE, {}, "", kNoDisplay);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("needs a display"), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, TheCommandLineNeedsNeitherQtNorTheWindowModule)
+{
+    // The executable alone in a folder: the command line works, and opening
+    // the window says which module it could not find.
+    ScratchDir dir;
+    const std::string exe = dir / "ravel_tool";
+    WriteFileOrDie(exe, ReadFileOrDie(RAVEL_TOOL_EXE));
+    ASSERT_EQ(chmod(exe.c_str(), 0755), 0);
+    ProcessResult version = RunProcess(exe, {"--version"}, "", kNoDisplay);
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_EQ(version.out, "ravel_tool 1.0.0.1\n");
+
+    ProcessResult window = RunProcess(exe, {}, "", {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(window.exitCode, 2);
+    EXPECT_NE(window.err.find("the window cannot be opened: " + (dir / "ravel_tool_window.so") + ": not there"),
+              std::string::npos)
+        << window.err;
 }
 
 }  // namespace
