@@ -5,6 +5,8 @@
 // its new one, and nothing is left that a later run trips over.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -129,13 +131,23 @@ TEST_F(GenerateFaults, KilledAtRandomMomentsEachFileIsWholeOldOrNew)
         EXPECT_EQ(Header(), expected[series].second);
     }
     // Only hidden temporary files of the two driver files can be left over.
+    int leftovers = 0;
     for (const std::string& folder : {m_lib, m_lib + "/inc"}) {
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name == "drv.c" || name == "drv.h" || name == "inc" || name.rfind(".drv.c.tmp", 0) == 0 ||
-                        name.rfind(".drv.h.tmp", 0) == 0)
+            const bool temporary = name.rfind(".drv.c.tmp", 0) == 0 || name.rfind(".drv.h.tmp", 0) == 0;
+            EXPECT_TRUE(name == "drv.c" || name == "drv.h" || name == "inc" || temporary)
                 << "unexpected file " << name;
+            leftovers += temporary ? 1 : 0;
         }
+    }
+    // Where the file system has unnamed temporary files, a new text gets its
+    // name only for the moment before the rename, so a kill almost never
+    // leaves one behind.
+    const int probe = open(m_lib.c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (probe >= 0) {
+        close(probe);
+        EXPECT_LE(leftovers, 3) << "temporary files left by " << killedWhileRunning << " kills";
     }
 }
 
