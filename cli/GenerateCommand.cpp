@@ -77,6 +77,10 @@ int RunGenerate(const GenerateOptions& options)
         SelectMcu(config, index);
     }
 
+    // Another generation on the same library finishes first, so that what
+    // is read, compared and written here is one consistent pair of files.
+    FolderLock lock;
+    LockLibrary(config, lock);
     GenerationPlan plan;
     if (!PlanGeneration(config, plan, &error)) {
         PrintError(error);

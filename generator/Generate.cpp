@@ -319,11 +319,23 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
     return 0;
 }
 
+void LockLibrary(const DriverConfig& config, FolderLock& lock)
+{
+    const std::string folder(config.folder, strnlen(config.folder, sizeof config.folder));
+    const std::string library = ResolveDriverFolder(folder);
+    // Advisory only: where the folder cannot be locked, the generation goes
+    // on as it would have without the lock.
+    if (!library.empty())
+        lock.Acquire(library, nullptr);
+}
+
 int GenerateDriver(const DriverConfig& config, GenerateReport* report)
 {
     GenerateReport local;
     GenerateReport& out = report ? *report : local;
     out = GenerateReport();
+    FolderLock lock;
+    LockLibrary(config, lock);
     GenerationPlan plan;
     if (!PlanGeneration(config, plan, &out.error))
         return 0;

@@ -8,6 +8,7 @@
 #include "config/DriverConfig.h"
 #include "generator/FileBufferPool.h"
 #include "generator/PieceText.h"
+#include "platform/Platform.h"
 
 // "<folder>/drv.c" and "<folder>/inc/drv.h".
 std::string DriverSourcePath(const std::string& folder);
@@ -60,6 +61,11 @@ struct GenerateReport {
 // would not change is not touched. Returns 1 on success, 0 with
 // report->error set ("<file>: <cause>") on failure.
 int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report);
+
+// Takes the lock of the library the record's folder resolves to (nothing
+// when it resolves to none), so that another generation on the same library
+// waits until this one has planned and written; held until `lock` goes away.
+void LockLibrary(const DriverConfig& config, FolderLock& lock);
 
 // Rewrites drv.c and inc/drv.h from the record's current IP table: both
 // files or neither. A file whose text would not change is not rewritten.

@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -796,4 +797,33 @@ void* FindModuleFunction(const std::string& modulePath, const char* functionName
         return nullptr;
     }
     return function;
+}
+
+bool FolderLock::Acquire(const std::string& folder, std::string* error)
+{
+    Release();
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        SetErrno(error, folder, errno);
+        return false;
+    }
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR)
+            continue;
+        const int err = errno;
+        close(fd);
+        SetErrno(error, folder, err);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void FolderLock::Release()
+{
+    if (fd_ >= 0) {
+        // Closing the folder releases the lock.
+        close(fd_);
+        fd_ = -1;
+    }
 }

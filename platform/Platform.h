@@ -145,6 +145,25 @@ bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, Pe
 bool PrepareReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
                         PendingReplacement& pending, std::string* error);
 
+// An exclusive advisory lock on a folder, held while the object lives:
+// another process taking the same folder's lock waits until it is released.
+// Used so that two generations on one library run one after the other.
+class FolderLock {
+public:
+    FolderLock() = default;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock() { Release(); }
+
+    // Waits for the lock. False with "<folder>: <cause>" when the folder
+    // cannot be locked (it cannot be opened, or the file system has no locks).
+    bool Acquire(const std::string& folder, std::string* error);
+    void Release();
+
+private:
+    int fd_ = -1;
+};
+
 // Moves a file to a new name in the same file system (a rename).
 bool MoveFile(const std::string& from, const std::string& to, std::string* error);
 

@@ -156,8 +156,6 @@ TEST_F(GenerateFaults, TwoRunsAtOnceLeaveWholeFiles)
     MakeLibrary(4u << 20);
     std::map<std::string, std::pair<std::string, std::string>> expected;
     ExpectedTexts(expected);
-    const std::string original = Source();
-    const std::string originalHeader = Header();
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const pid_t a = StartTool(GenerateArgs(kSeries[0]));
@@ -165,14 +163,12 @@ TEST_F(GenerateFaults, TwoRunsAtOnceLeaveWholeFiles)
         int codeA = -1, codeB = -1;
         EXPECT_EQ(WaitForTool(a, &codeA), 0);
         EXPECT_EQ(WaitForTool(b, &codeB), 0);
-        EXPECT_TRUE(codeA == 0 || codeA == 2);
-        EXPECT_TRUE(codeB == 0 || codeB == 2);
-        const std::string source = Source();
-        const std::string header = Header();
-        EXPECT_TRUE(source == expected[kSeries[0]].first || source == expected[kSeries[1]].first ||
-                    source == original);
-        EXPECT_TRUE(header == expected[kSeries[0]].second || header == expected[kSeries[1]].second ||
-                    header == originalHeader);
+        // The library's lock makes the two runs take turns: both succeed and
+        // the pair is the later run's, never one file from each.
+        EXPECT_EQ(codeA, 0);
+        EXPECT_EQ(codeB, 0);
+        const std::pair<std::string, std::string> pair(Source(), Header());
+        EXPECT_TRUE(pair == expected[kSeries[0]] || pair == expected[kSeries[1]]) << "files from different runs";
         EXPECT_TRUE(LeftoverTempFiles(m_lib).empty());
         EXPECT_TRUE(LeftoverTempFiles(m_lib + "/inc").empty());
     }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,6 +268,34 @@ TEST(PrepareReplaceFile, PiecesAreWrittenInOrderWhateverTheirSizes)
     ASSERT_TRUE(PrepareReplaceFile(path, pieces, pending, &error)) << error;
     ASSERT_TRUE(pending.Commit(&error)) << error;
     EXPECT_TRUE(ReadFileOrDie(path) == expected);
+}
+
+TEST(FolderLock, HeldUntilReleasedAndRefusedForAMissingFolder)
+{
+    ScratchDir dir;
+    auto lockedElsewhere = [&] {
+        // Another open of the folder, as another process would make.
+        const int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+        EXPECT_GE(fd, 0);
+        const bool busy = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        close(fd);
+        return busy;
+    };
+    std::string error;
+    {
+        FolderLock lock;
+        ASSERT_TRUE(lock.Acquire(dir.Path(), &error)) << error;
+        EXPECT_TRUE(lockedElsewhere());
+        lock.Release();
+        EXPECT_FALSE(lockedElsewhere());
+        ASSERT_TRUE(lock.Acquire(dir.Path(), &error)) << error;
+        EXPECT_TRUE(lockedElsewhere());
+    }
+    EXPECT_FALSE(lockedElsewhere());
+
+    FolderLock missing;
+    EXPECT_FALSE(missing.Acquire(dir / "nope", &error));
+    EXPECT_EQ(error, dir / "nope" + ": No such file or directory");
 }
 
 }  // namespace
