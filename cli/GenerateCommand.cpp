@@ -89,8 +89,10 @@ int RunGenerate(const GenerateOptions& options)
     PrintWarnings(plan.warnings);
 
     if (options.diff) {
-        std::cout << UnifiedDiff(PathInLibrary(plan.sourcePath, plan.sourcePath), plan.oldSource, plan.newSource.ToString())
-                  << UnifiedDiff(PathInLibrary(plan.headerPath, plan.sourcePath), plan.oldHeader, plan.newHeader.ToString());
+        const std::string source = PathInLibrary(plan.sourcePath, plan.sourcePath);
+        const std::string header = PathInLibrary(plan.headerPath, plan.sourcePath);
+        std::cout << UnifiedDiff(source, plan.oldSource, plan.newSource.ToString())
+                  << UnifiedDiff(header, plan.oldHeader, plan.newHeader.ToString());
     }
 
     const bool changes = plan.SourceChanges() || plan.HeaderChanges();

@@ -37,7 +37,9 @@ void PieceText::Append(std::string_view bytes)
     if (bytes.empty())
         return;
     size_ += bytes.size();
-    if (!pieces_.empty() && !pieces_.back().borrowed && pieces_.back().offset + pieces_.back().length == owned_.size()) {
+    const bool extendsLast = !pieces_.empty() && !pieces_.back().borrowed &&
+                             pieces_.back().offset + pieces_.back().length == owned_.size();
+    if (extendsLast) {
         pieces_.back().length += bytes.size();
     } else {
         pieces_.push_back(Piece{nullptr, owned_.size(), bytes.size()});
