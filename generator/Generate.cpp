@@ -1,5 +1,6 @@
 #include "generator/Generate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -18,6 +19,12 @@ const char* const kDriverSubFolder = "driver";
 std::string HeaderRelativePath()
 {
     return std::string(kIncludeFolder) + PathSeparator() + kHeaderName;
+}
+
+// The record's folder text, never read past its field.
+std::string ConfigFolder(const DriverConfig& config)
+{
+    return std::string(config.folder, strnlen(config.folder, sizeof config.folder));
 }
 
 bool HoldsLibrary(const std::string& folder)
@@ -156,8 +163,8 @@ std::string ResolveDriverFolder(const std::string& folder)
 
 int CanGenerate(const DriverConfig& config)
 {
-    const std::string folder(config.folder, strnlen(config.folder, sizeof config.folder));
-    return !folder.empty() && PathExists(folder) && !ResolveDriverFolder(folder).empty() ? 1 : 0;
+    // A folder that does not exist holds no library either.
+    return ResolveDriverFolder(ConfigFolder(config)).empty() ? 0 : 1;
 }
 
 int CanGenerate()
@@ -168,7 +175,7 @@ int CanGenerate()
 int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string* error)
 {
     plan = GenerationPlan();
-    const std::string folder(config.folder, strnlen(config.folder, sizeof config.folder));
+    const std::string folder = ConfigFolder(config);
     if (folder.empty()) {
         if (error)
             *error = "driver folder: none is set";
@@ -281,11 +288,10 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
                           : 0;
     };
     RunSideBySide(changes.size(), prepare);
-    for (size_t i = 0; i < changes.size(); ++i) {
-        if (!prepared[i]) {
-            out.error = prepareErrors[i];
-            return 0;
-        }
+    const size_t unprepared = static_cast<size_t>(std::find(prepared.begin(), prepared.end(), 0) - prepared.begin());
+    if (unprepared < changes.size()) {
+        out.error = prepareErrors[unprepared];
+        return 0;
     }
     // The renames, side by side as well (each may have to drop the old
     // file's cached pages, which takes a while for a large file).
@@ -293,11 +299,7 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
     std::vector<std::string> commitErrors(changes.size());
     auto commit = [&](size_t i) { committed[i] = pending[i].Commit(&commitErrors[i]) ? 1 : 0; };
     RunSideBySide(changes.size(), commit);
-    size_t failed = changes.size();
-    for (size_t i = 0; i < changes.size() && failed == changes.size(); ++i) {
-        if (!committed[i])
-            failed = i;
-    }
+    const size_t failed = static_cast<size_t>(std::find(committed.begin(), committed.end(), 0) - committed.begin());
     if (failed == changes.size()) {
         for (const Change& change : changes)
             out.changedFiles.push_back(*change.path);
@@ -321,7 +323,7 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
 
 void LockLibrary(const DriverConfig& config, FolderLock& lock)
 {
-    const std::string folder(config.folder, strnlen(config.folder, sizeof config.folder));
+    const std::string folder = ConfigFolder(config);
     const std::string library = ResolveDriverFolder(folder);
     // Advisory only: where the folder cannot be locked, the generation goes
     // on as it would have without the lock.

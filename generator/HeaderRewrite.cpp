@@ -9,10 +9,6 @@ namespace {
 
 const char* const kPrototypeGroup = "DRV_Exported_Library_Function";
 
-}  // namespace
-
-namespace {
-
 // The walk through the enumerations: an enumeration opens at a "typedef
 // enum" line and closes at the first "}" line from there on (the opening
 // line itself included); the first one whose closing line names EM_IP is the

@@ -1,5 +1,6 @@
 #include "generator/LineReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -43,18 +44,9 @@ int LineReader::NextLine()
         return 0;
     const char* start = cursor;
     const char* lf = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(textEnd - start)));
-    const char* lineEnd;
-    if (lf) {
-        // Exactly one CR belongs to the terminator, so a run of CRs before the
-        // LF keeps all but one and the line is written back unchanged.
-        lineEnd = (lf > start && lf[-1] == '\r') ? lf - 1 : lf;
-        cursor = lf + 1;
-    } else {
-        lineEnd = textEnd;
-        cursor = textEnd;
-    }
+    cursor = lf ? lf + 1 : textEnd;
     lineStart = start;
-    lineLength = static_cast<size_t>(lineEnd - start);
+    lineLength = LineContent(start, lf ? lf : textEnd, lf != nullptr).size();
     if (lineLength >= static_cast<size_t>(LINE_BUFFER_SIZE))
         truncated = 1;
     ++lineNumber;
@@ -167,9 +159,13 @@ void SourceRewriter::WriteCurrentLine()
 {
     // The line buffer holds the whole line, trimmed, unless the line was too
     // long for it; the whole line trimmed is the same text either way.
-    if (!open)
-        return;
-    output.Borrow(TrimRight(reader.WholeLine()));
+    if (open)
+        CarryLine(reader.WholeLine());
+}
+
+void SourceRewriter::CarryLine(std::string_view content)
+{
+    output.Borrow(TrimRight(content));
     output.Append("\r\n");
 }
 
@@ -237,7 +233,7 @@ const char* FindLineToRewrite(const char* floor, const char* p, const char* end,
     for (; p < end; ++p) {
         if (*p != '\n')
             continue;
-        if (p == floor || p[-1] != '\r' || (p - 1 > floor && (p[-2] == ' ' || p[-2] == '\t'))) {
+        if (LineNeedsRewrite(floor, p)) {
             *lineStart = start;
             return p;
         }
@@ -250,57 +246,44 @@ const char* FindLineToRewrite(const char* floor, const char* p, const char* end,
 
 size_t SourceRewriter::CarryLines(size_t from, size_t to)
 {
-    if (!open)
+    if (!open || to <= from)
         return from;
     const char* const text = reader.buffer;
     const char* const end = reader.textEnd;
-    const size_t size = static_cast<size_t>(end - text);
-    const char* const limit = text + (to < size ? to : size);
+    // Whole lines: the stretch ends where the line holding its last byte ends.
+    const char* limit = text + std::min(to, static_cast<size_t>(end - text));
+    if (limit > text + from && limit[-1] != '\n') {
+        const char* lf = static_cast<const char*>(std::memchr(limit, '\n', static_cast<size_t>(end - limit)));
+        limit = lf ? lf + 1 : end;
+    }
     const char* p = text + from;
     const char* run = p;  // lines from here on go over unchanged
     // Lines that need no change are only looked at a block at a time; each
     // one that does is found by its LF.
-    while (p < limit) {
+    for (;;) {
         const char* lineStart = p;
         const char* lf = FindLineToRewrite(text + from, p, limit, &lineStart);
         if (!lf)
             break;
         output.Borrow(std::string_view(run, static_cast<size_t>(lineStart - run)));
-        const char* content = (lf > lineStart && lf[-1] == '\r') ? lf - 1 : lf;
-        output.Borrow(TrimRight(std::string_view(lineStart, static_cast<size_t>(content - lineStart))));
-        output.Append("\r\n");
+        CarryLine(LineContent(lineStart, lf, true));
         run = p = lf + 1;
     }
-    // The last line before `limit` may run past it, or lack an LF at the end
-    // of the text.
-    const char* lastStart = limit;
-    if (p < limit) {
-        lastStart = static_cast<const char*>(memrchr(p, '\n', static_cast<size_t>(limit - p)));
-        lastStart = lastStart ? lastStart + 1 : p;
+    // Only the text's last line can lack an LF: it gains CR LF.
+    if (limit == end && run < end && end[-1] != '\n') {
+        const char* lf = static_cast<const char*>(memrchr(run, '\n', static_cast<size_t>(end - run)));
+        const char* lastStart = lf ? lf + 1 : run;
+        output.Borrow(std::string_view(run, static_cast<size_t>(lastStart - run)));
+        CarryLine(LineContent(lastStart, end, false));
+        run = end;
     }
-    if (lastStart < limit) {
-        const char* lf = static_cast<const char*>(std::memchr(lastStart, '\n', static_cast<size_t>(end - lastStart)));
-        const char* lineEnd = lf ? lf + 1 : end;
-        if (!lf || LineNeedsRewrite(lastStart, lf)) {
-            output.Borrow(std::string_view(run, static_cast<size_t>(lastStart - run)));
-            const char* content = lf ? ((lf > lastStart && lf[-1] == '\r') ? lf - 1 : lf) : end;
-            output.Borrow(TrimRight(std::string_view(lastStart, static_cast<size_t>(content - lastStart))));
-            output.Append("\r\n");
-            run = lineEnd;
-        }
-        p = lineEnd;
-    } else {
-        p = limit;
-    }
-    output.Borrow(std::string_view(run, static_cast<size_t>(p - run)));
-    return static_cast<size_t>(p - text);
+    output.Borrow(std::string_view(run, static_cast<size_t>(limit - run)));
+    return static_cast<size_t>(limit - text);
 }
 
 bool SourceRewriter::CurrentLineIsEmpty() const
 {
-    if (reader.lineLength >= static_cast<size_t>(LINE_BUFFER_SIZE))
-        return TrimRight(reader.WholeLine()).empty();
-    return reader.line[0] == '\0';
+    return TrimRight(reader.WholeLine()).empty();
 }
 
 void SourceRewriter::Close()

@@ -85,6 +85,8 @@ struct SourceRewriter {
     // line not carried (the text's length at the end). Does nothing and
     // returns `from` while not open.
     size_t CarryLines(size_t from, size_t to);
+    // Appends one carried line: its content trimmed on the right, then CR LF.
+    void CarryLine(std::string_view content);
     // True when the line last read has no characters once trailing blanks and
     // tabs are removed, judged on the whole line.
     bool CurrentLineIsEmpty() const;
@@ -93,3 +95,19 @@ struct SourceRewriter {
 
 // The text without its trailing blanks and tabs.
 std::string_view TrimRight(std::string_view text);
+
+// The line from `start` up to `stop` (its LF, or the end of a text without
+// one), without the terminator. Exactly one CR before an LF belongs to the
+// terminator, so a run of CRs keeps all but one and is written back unchanged.
+inline std::string_view LineContent(const char* start, const char* stop, bool stopIsLf)
+{
+    const char* end = (stopIsLf && stop > start && stop[-1] == '\r') ? stop - 1 : stop;
+    return std::string_view(start, static_cast<size_t>(end - start));
+}
+
+// What the marker tests look at, as the line buffer holds it: at most the
+// first 4095 characters, trailing blanks and tabs removed.
+inline std::string_view MarkedPart(std::string_view line)
+{
+    return TrimRight(line.substr(0, static_cast<size_t>(LINE_BUFFER_SIZE - 1)));
+}

@@ -72,15 +72,6 @@ std::string PieceText::ToString() const
     return text;
 }
 
-std::vector<std::string_view> PieceText::Pieces() const
-{
-    std::vector<std::string_view> views;
-    views.reserve(pieces_.size());
-    for (const Piece& piece : pieces_)
-        views.push_back(View(piece));
-    return views;
-}
-
 bool operator==(const PieceText& a, std::string_view b)
 {
     if (a.size_ != b.size())
@@ -92,9 +83,4 @@ bool operator==(const PieceText& a, std::string_view b)
         offset += piece.length;
     }
     return true;
-}
-
-bool operator==(const PieceText& a, const PieceText& b)
-{
-    return a.size_ == b.size_ && a == std::string_view(b.ToString());
 }

@@ -26,7 +26,6 @@ public:
     bool empty() const { return size_ == 0; }
     std::string ToString() const;
     // The pieces in order; valid until the text is next changed.
-    std::vector<std::string_view> Pieces() const;
     size_t PieceCount() const { return pieces_.size(); }
     std::string_view PieceAt(size_t index) const { return View(pieces_[index]); }
     // Room for about this many pieces, so that the list is not copied as it grows.
@@ -34,8 +33,6 @@ public:
 
     friend bool operator==(const PieceText& a, std::string_view b);
     friend bool operator!=(const PieceText& a, std::string_view b) { return !(a == b); }
-    friend bool operator==(const PieceText& a, const PieceText& b);
-    friend bool operator!=(const PieceText& a, const PieceText& b) { return !(a == b); }
 
 private:
     struct Piece {

@@ -24,22 +24,16 @@ std::string UpperAscii(std::string_view name)
     return upper;
 }
 
-// The part of a line the marker tests see.
-std::string_view Marked(std::string_view line)
-{
-    return TrimRight(line.substr(0, static_cast<size_t>(LINE_BUFFER_SIZE - 1)));
-}
-
 }  // namespace
 
 int IsDocLine(std::string_view line)
 {
-    return Marked(line).substr(0, 3) == "///" ? 1 : 0;
+    return MarkedPart(line).substr(0, 3) == "///" ? 1 : 0;
 }
 
 int IsDefgroupLine(std::string_view line, std::string_view group)
 {
-    const std::string_view marked = Marked(line);
+    const std::string_view marked = MarkedPart(line);
     const std::string_view keyword = "@defgroup";
     const size_t at = marked.find(keyword);
     if (at == std::string_view::npos)
@@ -54,27 +48,27 @@ int IsDefgroupLine(std::string_view line, std::string_view group)
 
 int IsGroupEndLine(std::string_view line)
 {
-    return Contains(Marked(line), "/// @}") ? 1 : 0;
+    return Contains(MarkedPart(line), "/// @}") ? 1 : 0;
 }
 
 int IsEnumStartLine(std::string_view line)
 {
-    return Contains(Marked(line), "typedef enum") ? 1 : 0;
+    return Contains(MarkedPart(line), "typedef enum") ? 1 : 0;
 }
 
 int IsEnumCloseLine(std::string_view line)
 {
-    return Contains(Marked(line), "}") ? 1 : 0;
+    return Contains(MarkedPart(line), "}") ? 1 : 0;
 }
 
 int IsEnumTagLine(std::string_view line)
 {
-    return Contains(Marked(line), "EM_IP") ? 1 : 0;
+    return Contains(MarkedPart(line), "EM_IP") ? 1 : 0;
 }
 
 int IsPrototypeLine(std::string_view line)
 {
-    const std::string_view marked = Marked(line);
+    const std::string_view marked = MarkedPart(line);
     return Contains(marked, "_CreateFile") && Contains(marked, "HANDLE handle") ? 1 : 0;
 }
 
@@ -144,7 +138,7 @@ SourceRegion FindCreateFileTableRegion(SourceRewriter& rewriter)
     // Inside it, the first line that is not a "///" line starts the region
     // (further "@defgroup" lines of the group change nothing) ...
     bool startSet = false;
-    for (size_t p = line.next; !startSet && lines.At(p, &line); p = line.next) {
+    for (size_t p = line.next; lines.At(p, &line); p = line.next) {
         if (!IsDocLine(line.marked)) {
             region.start = line.position;
             startSet = true;

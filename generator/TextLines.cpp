@@ -10,14 +10,6 @@
 
 namespace {
 
-std::string_view TrimRightView(std::string_view text)
-{
-    size_t n = text.size();
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
-        --n;
-    return text.substr(0, n);
-}
-
 // The first place `needle` (two bytes or more) occurs in [data, data + size),
 // or null. Blocks of 16 are tested on the needle's first and last byte at
 // once; only places where both match are compared whole.
@@ -57,20 +49,10 @@ bool TextLines::At(size_t position, TextLine* line) const
     const char* const start = text_.data() + position;
     const size_t rest = text_.size() - position;
     const char* lf = static_cast<const char*>(std::memchr(start, '\n', rest));
-    size_t length;
-    if (lf) {
-        length = static_cast<size_t>(lf - start);
-        if (length > 0 && start[length - 1] == '\r')
-            --length;
-        line->next = static_cast<size_t>(lf - text_.data()) + 1;
-    } else {
-        length = rest;
-        line->next = text_.size();
-    }
+    line->next = lf ? static_cast<size_t>(lf - text_.data()) + 1 : text_.size();
     line->position = position;
-    line->whole = std::string_view(start, length);
-    const size_t kept = length < static_cast<size_t>(LINE_BUFFER_SIZE - 1) ? length : LINE_BUFFER_SIZE - 1;
-    line->marked = TrimRightView(line->whole.substr(0, kept));
+    line->whole = LineContent(start, lf ? lf : start + rest, lf != nullptr);
+    line->marked = MarkedPart(line->whole);
     return true;
 }
 

@@ -633,22 +633,18 @@ bool PendingReplacement::Commit(std::string* error)
     if (!Flush(error))
         return false;
     int err = 0;
-    if (tempPath_.empty() && !NameUnnamedTemp(&fd_, target_, &tempPath_, &err)) {
+    auto fail = [&](int cause) {
         Discard();
-        SetErrno(error, path_, err);
+        SetErrno(error, path_, cause);
         return false;
-    }
-    if (close(fd_) != 0) {
-        err = errno;
-        fd_ = -1;  // closed either way
-        unlink(tempPath_.c_str());
-        tempPath_.clear();
-        SetErrno(error, path_, err);
-        return false;
-    }
-    fd_ = -1;
-    if (rename(tempPath_.c_str(), target_.c_str()) != 0) {
-        err = errno;
+    };
+    if (tempPath_.empty() && !NameUnnamedTemp(&fd_, target_, &tempPath_, &err))
+        return fail(err);
+    const int closed = close(fd_);
+    err = errno;
+    fd_ = -1;  // closed either way
+    if (closed != 0 || rename(tempPath_.c_str(), target_.c_str()) != 0) {
+        err = closed != 0 ? err : errno;
         unlink(tempPath_.c_str());
         tempPath_.clear();
         SetErrno(error, path_, err);
@@ -667,19 +663,14 @@ bool PendingReplacement::Commit(std::string* error)
 bool PrepareReplaceFile(const std::string& path, std::string_view contents, PendingReplacement& pending,
                         std::string* error)
 {
-    return PrepareReplaceFile(path, std::vector<std::string_view>{contents}, pending, error);
-}
-
-bool PrepareReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
-                        PendingReplacement& pending, std::string* error)
-{
-    size_t index = 0;
+    bool given = false;
     return PrepareReplaceFile(
         path,
         [&](std::string_view* piece) {
-            if (index == pieces.size())
+            if (given)
                 return false;
-            *piece = pieces[index++];
+            *piece = contents;
+            given = true;
             return true;
         },
         pending, error);

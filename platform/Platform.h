@@ -142,8 +142,6 @@ bool PrepareReplaceFile(const std::string& path, std::string_view contents, Pend
 // `next` hands out the next piece and returns false after the last one.
 bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, PendingReplacement& pending,
                         std::string* error);
-bool PrepareReplaceFile(const std::string& path, const std::vector<std::string_view>& pieces,
-                        PendingReplacement& pending, std::string* error);
 
 // An exclusive advisory lock on a folder, held while the object lives:
 // another process taking the same folder's lock waits until it is released.

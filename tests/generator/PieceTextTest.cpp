@@ -20,7 +20,7 @@ TEST(PieceText, BorrowedAndOwnedBytesComeOutInOrder)
     const std::string expected = old.substr(0, 200) + "\r\n" + old.substr(200);
     EXPECT_EQ(built.ToString(), expected);
     EXPECT_EQ(built.size(), expected.size());
-    EXPECT_EQ(built.Pieces().size(), 3u);
+    EXPECT_EQ(built.PieceCount(), 3u);
     EXPECT_TRUE(built == expected);
     EXPECT_FALSE(built == old);
     EXPECT_FALSE(built == expected.substr(1));

@@ -263,9 +263,16 @@ TEST(PrepareReplaceFile, PiecesAreWrittenInOrderWhateverTheirSizes)
         pieces.push_back(piece);
         expected += piece;
     }
+    size_t next = 0;
+    auto source = [&](std::string_view* piece) {
+        if (next == pieces.size())
+            return false;
+        *piece = pieces[next++];
+        return true;
+    };
     std::string error;
     PendingReplacement pending;
-    ASSERT_TRUE(PrepareReplaceFile(path, pieces, pending, &error)) << error;
+    ASSERT_TRUE(PrepareReplaceFile(path, source, pending, &error)) << error;
     ASSERT_TRUE(pending.Commit(&error)) << error;
     EXPECT_TRUE(ReadFileOrDie(path) == expected);
 }
