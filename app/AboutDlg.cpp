@@ -8,18 +8,12 @@
 #include "app/AppResources.h"
 #include "app/DialogUnits.h"
 
-namespace {
-
-constexpr Qt::WindowFlags FIXED_DIALOG_FLAGS =
-    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-
-}  // namespace
-
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, FIXED_DIALOG_FLAGS)
 {
     setObjectName(QStringLiteral("IDD_ABOUTBOX"));
     setWindowTitle(QStringLiteral("关于 ravel_tool"));
-    setWindowIcon(AppIcon());
+    const QIcon appIcon = AppIcon();
+    setWindowIcon(appIcon);
     setFont(DialogFont(QStringLiteral("宋体"), 9));
     const DialogUnits du(font());
     setFixedSize(du.X(235), du.Y(85));
@@ -27,7 +21,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, FIXED_DIALOG_FLAGS)
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("IDR_MAINFRAME"));
     // An icon control takes the icon's own size, not the template's.
-    icon->setPixmap(AppIcon().pixmap(32, 32));
+    icon->setPixmap(appIcon.pixmap(32, 32));
     icon->setGeometry(du.X(11), du.Y(17), 32, 32);
 
     auto* name = new QLabel(QStringLiteral("ravel_tool 1.0 版"), this);

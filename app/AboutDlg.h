@@ -6,9 +6,7 @@
 #include <QString>
 #include <QTimer>
 
-class QLabel;
 class QListWidget;
-class QPushButton;
 
 class CAboutDlg : public QDialog {
     Q_OBJECT

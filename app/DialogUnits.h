@@ -6,6 +6,11 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <Qt>
+
+// A dialog of fixed size with a title bar, a system menu and a close box.
+constexpr Qt::WindowFlags FIXED_DIALOG_FLAGS =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 
 // The template's font when the host has it, otherwise one with Chinese glyphs
 // (the dialogs show Chinese texts), otherwise the application's font; always

@@ -53,13 +53,6 @@ int FromCheckState(Qt::CheckState state)
     return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
 }
 
-// A file of the library named from the library's folder, as `generate --diff` names it.
-std::string PathInLibrary(const std::string& path, const std::string& library)
-{
-    const std::string prefix = EndsWithSeparator(library) ? library : library + PathSeparator();
-    return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
-}
-
 // What a generation would do to both files, for the confirmation's details.
 QString GenerationPreview(const DriverConfig& config)
 {
@@ -68,8 +61,7 @@ QString GenerationPreview(const DriverConfig& config)
     if (!PlanGeneration(config, plan, &error))
         return QStringLiteral("The changes cannot be shown: %1\n").arg(FromBytes(error));
     const std::string library = RemoveLastComponent(plan.sourcePath);
-    std::string diff = UnifiedDiff(PathInLibrary(plan.sourcePath, library), plan.oldSource, plan.newSource.ToString());
-    diff += UnifiedDiff(PathInLibrary(plan.headerPath, library), plan.oldHeader, plan.newHeader.ToString());
+    const std::string diff = PlanDiff(plan);
     QString text = diff.empty() ? QStringLiteral("%1 and %2 are already up to date: generating changes nothing.\n")
                                       .arg(FromBytes(plan.sourcePath), FromBytes(plan.headerPath))
                                 : QStringLiteral("Driver library: %1\n\n%2").arg(FromBytes(library), FromBytes(diff));
@@ -104,8 +96,7 @@ void CSelectAllBox::nextCheckState()
 }
 
 CDriverConfigDlg::CDriverConfigDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, FIXED_DIALOG_FLAGS)
 {
     m_hIcon = AppIcon();
     ClearRequests();
@@ -248,7 +239,7 @@ void CDriverConfigDlg::FillIpList()
     m_ipList->clear();
     const IpEntry* table = CurrentIpTable(g_liveConfig);
     const int rows = CurrentIpRowCount(g_liveConfig);
-    for (int i = 0; table && i < rows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         auto* item = new QListWidgetItem(FromBytes(table[i].name), m_ipList);
         item->setCheckState(Qt::Unchecked);
     }
@@ -258,7 +249,7 @@ void CDriverConfigDlg::FillIpList()
 bool CDriverConfigDlg::IpListMatchesTable() const
 {
     const IpEntry* table = CurrentIpTable(g_liveConfig);
-    const int rows = table ? CurrentIpRowCount(g_liveConfig) : 0;
+    const int rows = CurrentIpRowCount(g_liveConfig);
     if (m_ipList->count() != rows)
         return false;
     for (int i = 0; i < rows; ++i) {
@@ -291,7 +282,7 @@ void CDriverConfigDlg::UpdateIpChecks()
         FillIpList();
     m_syncing = true;
     const IpEntry* table = CurrentIpTable(g_liveConfig);
-    const int rows = table ? CurrentIpRowCount(g_liveConfig) : 0;
+    const int rows = CurrentIpRowCount(g_liveConfig);
     for (int i = 0; i < rows; ++i) {
         QListWidgetItem* item = m_ipList->item(i);
         Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
@@ -322,12 +313,17 @@ void CDriverConfigDlg::UpdateConfigFromControls()
     g_liveConfig.mcuIndex = m_mcuIndex;
 
     const QByteArray folder = m_folderEdit->text().toLocal8Bit();
+    // Still the text that was refused: nothing to try again.
+    if (m_folderRefused && folder == m_refusedFolder)
+        return;
     std::string error;
     const bool folderEdited = std::strcmp(folder.constData(), g_liveConfig.folder) != 0;
     if (folderEdited)
         m_dirtyCheckDue = true;
     const bool refused =
         folderEdited && !SetConfigFolder(g_liveConfig, std::string_view(folder.constData(), folder.size()), &error);
+    if (refused)
+        m_refusedFolder = folder;
     if (refused == m_folderRefused)
         return;
     // A path cut to fit would name another folder: the configuration keeps
@@ -398,14 +394,21 @@ void CDriverConfigDlg::DoMcuChange()
 
 void CDriverConfigDlg::DoSave()
 {
+    SaveAndReport(QString());
+}
+
+bool CDriverConfigDlg::SaveAndReport(const QString& afterError)
+{
     std::string error;
     std::string notice;
     if (!SaveConfig(&error, &notice)) {
-        ShowErrorBox(QStringLiteral("The configuration could not be saved:\n%1").arg(FromBytes(error)), this);
-        return;
+        ShowErrorBox(QStringLiteral("The configuration could not be saved:\n%1").arg(FromBytes(error)) + afterError,
+                     this);
+        return false;
     }
     if (!notice.empty())
         ShowNoticeBox(FromBytes(notice), this);
+    return true;
 }
 
 void CDriverConfigDlg::DoSelectAll()
@@ -533,18 +536,8 @@ bool CDriverConfigDlg::ConfirmClose()
         if (!AskYesNoCancel(QStringLiteral("Option has changed, save it before close?"), &save, this,
                             QStringLiteral("Question")))
             return false;
-        if (save) {
-            std::string error;
-            std::string notice;
-            if (!SaveConfig(&error, &notice)) {
-                ShowErrorBox(QStringLiteral("The configuration could not be saved:\n%1\n\nThe window stays open.")
-                                 .arg(FromBytes(error)),
-                             this);
-                return false;
-            }
-            if (!notice.empty())
-                ShowNoticeBox(FromBytes(notice), this);
-        }
+        if (save && !SaveAndReport(QStringLiteral("\n\nThe window stays open.")))
+            return false;
     }
     ReleaseFileBuffers();
     return true;

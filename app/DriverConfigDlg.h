@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QByteArray>
 #include <QDialog>
 #include <QIcon>
 #include <QString>
@@ -97,6 +98,9 @@ private:
     void DoSave();
     void DoSelectAll();
     void DoGenerate();
+    // Saves the configuration and shows what went wrong (the error box adds
+    // `afterError`) or what was noticed. True when it was saved.
+    bool SaveAndReport(const QString& afterError);
     void UpdateButtons();
     bool ConfirmClose();
     void OnCancel();
@@ -123,8 +127,9 @@ private:
     // Set while the window itself changes the list or the combo box, whose
     // change signals are meant for the user's actions only.
     bool m_syncing = false;
-    // The Folder edit holds a path too long for the configuration.
+    // The Folder edit holds a path too long for the configuration, and which.
     bool m_folderRefused = false;
+    QByteArray m_refusedFolder;
     // Comparing the two configuration records is the costliest step of a
     // tick, and their difference only changes when the window changes the
     // live one or saves it: the buttons compare again after such a change,

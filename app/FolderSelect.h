@@ -37,7 +37,6 @@ public:
     // Installs the target on the window; the window then accepts drags.
     void Register(QWidget* window);
 
-    QString DropPath() const { return m_dropPath; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,11 +1,9 @@
 #include "app/RunWindow.h"
 
 #include <cstdlib>
-#include <iostream>
 
 #include "app/AppResources.h"
 #include "app/DriverConfigDlg.h"
-#include "app/WindowEntry.h"
 #include "cli/CommandLine.h"
 
 CDriverConfigApp::CDriverConfigApp(int& argc, char** argv) : QApplication(argc, argv)
@@ -14,7 +12,6 @@ CDriverConfigApp::CDriverConfigApp(int& argc, char** argv) : QApplication(argc, 
     setApplicationVersion(QStringLiteral("1.0.0.1"));
     // Matches the installed desktop entry, so the desktop finds the window's icon.
     setDesktopFileName(QStringLiteral("ravel_tool"));
-    InitAppResources();
     setWindowIcon(AppIcon());
 }
 
@@ -34,12 +31,7 @@ int CDriverConfigApp::ExitInstance()
 
 int RunWindow(int argc, char** argv)
 {
-    if (!HaveDisplay()) {
-        std::cerr << "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                     "see ravel_tool --help for the command-line mode"
-                  << std::endl;
-        return EXIT_ERROR;
-    }
+    // The executable has made sure there is a display before loading this.
     CDriverConfigApp app(argc, argv);
     app.InitInstance();
     return app.ExitInstance();

@@ -9,7 +9,9 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/Commands.h"
+#include "config/SelectionRules.h"
 #include "ini/ConfigFile.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -28,12 +30,24 @@ void ApplyConfigOption(const CLI::Option& option, const std::string& path)
         if (ec)
             throw ConfigPathError(path + ": " + ec.message());
         if (!exists)
-            throw ConfigPathError(path + ": " + std::error_code(ENOENT, std::generic_category()).message());
+            throw ConfigPathError(path + ": " + SystemErrorText(ENOENT));
     }
     SetConfigFilePath(path);
 }
 
 }  // namespace
+
+int FindSeriesOrComplain(const DriverConfig& config, const std::string& series)
+{
+    const int index = FindMcuBySeries(config, series.c_str());
+    if (index < 0) {
+        std::string known;
+        for (int m = 0; m < McuRowCount(config); ++m)
+            known += (m > 0 ? ", " : "") + std::string(config.mcus[m].series);
+        PrintError(series + ": unknown MCU series (known: " + known + ")");
+    }
+    return index;
+}
 
 void PrintError(const std::string& what)
 {
@@ -55,16 +69,16 @@ int RunCommandLine(int argc, char** argv, bool* openWindow)
     app.set_version_flag("--version", std::string("ravel_tool ") + RAVEL_VERSION_TEXT);
     app.require_subcommand(0, 1);
 
-    CliContext context;
+    std::string configPath;  // empty for the file beside the executable
     int exitCode = EXIT_OK;
     CLI::Option* configOption =
-        app.add_option("--config", context.configPath,
+        app.add_option("--config", configPath,
                        "configuration file to use instead of the one beside the executable (must exist)")
             ->type_name("FILE");
 
-    AddListCommand(app, context, &exitCode);
-    AddSetCommand(app, context, &exitCode);
-    AddGenerateCommand(app, context, &exitCode);
+    AddListCommand(app, &exitCode);
+    AddSetCommand(app, &exitCode);
+    AddGenerateCommand(app, &exitCode);
 
     // Registered subcommands; each also accepts --config after its name.
     for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
@@ -72,7 +86,7 @@ int RunCommandLine(int argc, char** argv, bool* openWindow)
 
     // Runs after parsing and before any subcommand, also when there is none
     // (the window then opens with that file).
-    app.parse_complete_callback([&]() { ApplyConfigOption(*configOption, context.configPath); });
+    app.parse_complete_callback([&]() { ApplyConfigOption(*configOption, configPath); });
 
     try {
         app.parse(argc, argv);
@@ -89,6 +103,10 @@ int RunCommandLine(int argc, char** argv, bool* openWindow)
         std::cout << e.what() << std::endl;
         return EXIT_OK;
     } catch (const CLI::ParseError& e) {
+        PrintError(e.what());
+        return EXIT_ERROR;
+    } catch (const std::exception& e) {
+        // Whatever ends a subcommand early ends it with status 2.
         PrintError(e.what());
         return EXIT_ERROR;
     }

@@ -3,20 +3,21 @@
 
 #include <string>
 
+#include "config/DriverConfig.h"
+
 namespace CLI {
 class App;
 }
 
-// Options every subcommand shares.
-struct CliContext {
-    std::string configPath;  // --config FILE, empty for the file beside the executable
-};
-
 // Each returns after adding its subcommand; the subcommand's callback stores
 // its exit status in *exitCode.
-void AddListCommand(CLI::App& app, CliContext& context, int* exitCode);
-void AddSetCommand(CLI::App& app, CliContext& context, int* exitCode);
-void AddGenerateCommand(CLI::App& app, CliContext& context, int* exitCode);
+void AddListCommand(CLI::App& app, int* exitCode);
+void AddSetCommand(CLI::App& app, int* exitCode);
+void AddGenerateCommand(CLI::App& app, int* exitCode);
 
 // "ravel_tool: <what>" on stderr, one line.
 void PrintError(const std::string& what);
+
+// The row of the named series, or -1 after an error naming it and the known
+// series.
+int FindSeriesOrComplain(const DriverConfig& config, const std::string& series);

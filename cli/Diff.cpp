@@ -6,6 +6,9 @@
 
 #include <dtl/dtl.hpp>
 
+#include "generator/Generate.h"
+#include "platform/Platform.h"
+
 namespace {
 
 constexpr size_t kContext = 3;
@@ -184,4 +187,15 @@ std::string UnifiedDiff(const std::string& path, std::string_view oldText, std::
         i = end;
     }
     return out;
+}
+
+std::string PlanDiff(const GenerationPlan& plan)
+{
+    const std::string library = RemoveLastComponent(plan.sourcePath);
+    const std::string prefix = EndsWithSeparator(library) ? library : library + PathSeparator();
+    auto inLibrary = [&prefix](const std::string& path) {
+        return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+    };
+    return UnifiedDiff(inLibrary(plan.sourcePath), plan.oldSource, plan.newSource.ToString()) +
+           UnifiedDiff(inLibrary(plan.headerPath), plan.oldHeader, plan.newHeader.ToString());
 }

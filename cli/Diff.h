@@ -8,3 +8,8 @@
 // Empty when the two texts are equal. Headers name the file as "a/<path>" and
 // "b/<path>"; hunks carry three lines of context.
 std::string UnifiedDiff(const std::string& path, std::string_view oldText, std::string_view newText);
+
+struct GenerationPlan;
+// The diffs of both files of a plan, each named from the library's folder
+// (a/drv.c, a/inc/drv.h); empty when neither changes.
+std::string PlanDiff(const GenerationPlan& plan);

@@ -26,22 +26,6 @@ struct GenerateOptions {
     CLI::Option* mcuOption = nullptr;
 };
 
-std::string KnownSeries(const DriverConfig& config)
-{
-    std::string list;
-    for (int m = 0; m < McuRowCount(config); ++m)
-        list += (m > 0 ? ", " : "") + std::string(config.mcus[m].series);
-    return list;
-}
-
-// The file's path below the library folder, for diff headers: a/drv.c.
-std::string PathInLibrary(const std::string& path, const std::string& sourcePath)
-{
-    const std::string library = RemoveLastComponent(sourcePath);
-    const std::string prefix = EndsWithSeparator(library) ? library : library + PathSeparator();
-    return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
-}
-
 void PrintWarnings(const std::vector<std::string>& warnings)
 {
     for (const std::string& warning : warnings)
@@ -69,11 +53,9 @@ int RunGenerate(const GenerateOptions& options)
         }
     }
     if (options.mcuOption->count() > 0) {
-        const int index = FindMcuBySeries(config, options.mcu.c_str());
-        if (index < 0) {
-            PrintError(options.mcu + ": unknown MCU series (known: " + KnownSeries(config) + ")");
+        const int index = FindSeriesOrComplain(config, options.mcu);
+        if (index < 0)
             return EXIT_ERROR;
-        }
         SelectMcu(config, index);
     }
 
@@ -89,10 +71,7 @@ int RunGenerate(const GenerateOptions& options)
     PrintWarnings(plan.warnings);
 
     if (options.diff) {
-        const std::string source = PathInLibrary(plan.sourcePath, plan.sourcePath);
-        const std::string header = PathInLibrary(plan.headerPath, plan.sourcePath);
-        std::cout << UnifiedDiff(source, plan.oldSource, plan.newSource.ToString())
-                  << UnifiedDiff(header, plan.oldHeader, plan.newHeader.ToString());
+        std::cout << PlanDiff(plan);
     }
 
     const bool changes = plan.SourceChanges() || plan.HeaderChanges();
@@ -122,9 +101,8 @@ int RunGenerate(const GenerateOptions& options)
 
 }  // namespace
 
-void AddGenerateCommand(CLI::App& app, CliContext& context, int* exitCode)
+void AddGenerateCommand(CLI::App& app, int* exitCode)
 {
-    (void)context;
     auto options = std::make_shared<GenerateOptions>();
     CLI::App* generate = app.add_subcommand(
         "generate", "Rewrite the create-file table in drv.c and the IP list and prototypes in inc/drv.h");
@@ -142,12 +120,5 @@ void AddGenerateCommand(CLI::App& app, CliContext& context, int* exitCode)
             ->type_name("SERIES");
     generate->add_flag("--check", options->check, "write nothing; exit 1 when a file would change, 0 when not");
     generate->add_flag("--diff", options->diff, "print a unified diff of what changes");
-    generate->callback([options, exitCode]() {
-        try {
-            *exitCode = RunGenerate(*options);
-        } catch (const std::exception& e) {
-            PrintError(e.what());
-            *exitCode = EXIT_ERROR;
-        }
-    });
+    generate->callback([options, exitCode]() { *exitCode = RunGenerate(*options); });
 }

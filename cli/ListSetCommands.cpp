@@ -1,7 +1,6 @@
 // `list` shows the configuration; `set` changes it with the window's rules and
 // saves it.
 #include <algorithm>
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -33,27 +32,10 @@ std::vector<IpLine> IpLines(const DriverConfig& config, int table)
     const int rows = IpRowCount(config, table);
     for (int i = 0; i < rows; ++i) {
         const IpEntry& row = config.ipTables[table][i];
-        const bool selected = row.checked != 0 && row.available != 0;
+        const bool selected = IsSelectedIp(row) != 0;
         lines.push_back({row.name, row.available != 0, selected, selected ? next++ : -1});
     }
     return lines;
-}
-
-std::string KnownSeries(const DriverConfig& config)
-{
-    std::string list;
-    for (int m = 0; m < McuRowCount(config); ++m)
-        list += (m > 0 ? ", " : "") + std::string(config.mcus[m].series);
-    return list;
-}
-
-// The row of the named series, or -1 after an error naming it.
-int FindSeriesOrComplain(const DriverConfig& config, const std::string& series)
-{
-    const int index = FindMcuBySeries(config, series.c_str());
-    if (index < 0)
-        PrintError(series + ": unknown MCU series (known: " + KnownSeries(config) + ")");
-    return index;
 }
 
 int FindIpRow(const DriverConfig& config, const std::string& name)
@@ -242,35 +224,21 @@ int RunSet(const SetOptions& options)
     return EXIT_OK;
 }
 
-// Errors inside a command end it with status 2 rather than escaping the parser.
-template <typename Run>
-void Guarded(int* exitCode, Run run)
-{
-    try {
-        *exitCode = run();
-    } catch (const std::exception& e) {
-        PrintError(e.what());
-        *exitCode = EXIT_ERROR;
-    }
-}
-
 }  // namespace
 
-void AddListCommand(CLI::App& app, CliContext& context, int* exitCode)
+void AddListCommand(CLI::App& app, int* exitCode)
 {
-    (void)context;
     auto options = std::make_shared<ListOptions>();
     CLI::App* list = app.add_subcommand(
         "list", "Show the driver folder, the MCU series and the IPs of the current (or given) series");
     list->add_option("--mcu", options->mcu, "list the IPs of this series instead of the current one")
         ->type_name("SERIES");
     list->add_flag("--json", options->json, "print one JSON object");
-    list->callback([options, exitCode]() { Guarded(exitCode, [&]() { return RunList(*options); }); });
+    list->callback([options, exitCode]() { *exitCode = RunList(*options); });
 }
 
-void AddSetCommand(CLI::App& app, CliContext& context, int* exitCode)
+void AddSetCommand(CLI::App& app, int* exitCode)
 {
-    (void)context;
     auto options = std::make_shared<SetOptions>();
     CLI::App* set = app.add_subcommand("set", "Change the configuration and save it");
     set->footer("Applied in this order: --folder, --mcu, --all or --none, --select, --deselect.\n"
@@ -286,5 +254,5 @@ void AddSetCommand(CLI::App& app, CliContext& context, int* exitCode)
     all->excludes(none);
     set->add_option("--select", options->select, "select these IPs")->type_name("IP")->delimiter(',');
     set->add_option("--deselect", options->deselect, "deselect these IPs")->type_name("IP")->delimiter(',');
-    set->callback([options, exitCode]() { Guarded(exitCode, [&]() { return RunSet(*options); }); });
+    set->callback([options, exitCode]() { *exitCode = RunSet(*options); });
 }

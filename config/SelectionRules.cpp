@@ -13,6 +13,11 @@ int IsIpAvailable(const IpEntry& row, const char* series)
     return 0;
 }
 
+int IsSelectedIp(const IpEntry& row)
+{
+    return row.checked != 0 && row.available != 0 ? 1 : 0;
+}
+
 int SetIpChecked(IpEntry& row, int value)
 {
     row.checked = row.available != 0 ? value : 0;

@@ -5,6 +5,8 @@
 #include "config/DriverConfig.h"
 
 int IsIpAvailable(const IpEntry& row, const char* series);
+// Checked and available: only such an IP is generated and numbered.
+int IsSelectedIp(const IpEntry& row);
 int SetIpChecked(IpEntry& row, int value);
 void NormalizeConfig(DriverConfig& config);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/DriverConfig.h"
+#include "config/SelectionRules.h"
 #include "generator/LineReader.h"
 
 // One located region of a file, by line positions: lines from `start` up to,
@@ -51,8 +52,6 @@ int IsCIdentifier(std::string_view text);
 // The row's name, never read past its field.
 std::string_view IpRowName(const IpEntry& row);
 
-// Checked and available.
-int IsSelectedIp(const IpEntry& row);
 // Highest selected row of the current IP table, or -1.
 int LastSelectedIpIndex(const DriverConfig& config);
 

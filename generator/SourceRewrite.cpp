@@ -101,11 +101,6 @@ std::string_view IpRowName(const IpEntry& row)
     return std::string_view(row.name, strnlen(row.name, sizeof row.name));
 }
 
-int IsSelectedIp(const IpEntry& row)
-{
-    return row.checked != 0 && row.available != 0 ? 1 : 0;
-}
-
 int LastSelectedIpIndex(const DriverConfig& config)
 {
     const IpEntry* table = CurrentIpTable(config);
