@@ -78,10 +78,12 @@ inline uint64_t FoldWord(uint64_t word)
     return word | (capital >> 2);
 }
 
-// Field comparisons run 20 times a second over 4,096 rows, no allocation.
-// They go a word at a time, since a byte-wise loop over full records cost the
-// idle window more than 1% of a core; bytes are looked at one by one only
-// from the first word that differs even when folded.
+// Field comparisons run over 4,096 rows, no allocation: the window compares
+// the records after each change and otherwise about once a second. They go a
+// word at a time, since a byte-wise loop over full records cost the idle
+// window more than 1% of a core when it compared on every tick (20 a second);
+// bytes are looked at one by one only from the first word that differs even
+// when folded.
 template <size_t N>
 bool FieldsEqualNoCase(const char (&a)[N], const char (&b)[N])
 {

@@ -139,7 +139,6 @@ void CheckRoundTrip(const DriverConfig& loaded, const std::string& file)
     ConfigHeader out;
     InitConfigHeader(out, "1.0", "Orvanta");
     out.configPath = file;
-    out.baseFolder = RemoveLastComponent(file);
     out.config = const_cast<DriverConfig*>(&loaded);
     out.writeMapping = WriteConfigSections;
     CIniFile written;
@@ -150,7 +149,6 @@ void CheckRoundTrip(const DriverConfig& loaded, const std::string& file)
     ConfigHeader in;
     InitConfigHeader(in, "1.0", "Orvanta");
     in.configPath = file;
-    in.baseFolder = out.baseFolder;
     in.config = &again;
     in.readMapping = ReadConfigSections;
     CIniFile read;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "config/SelectionRules.h"
@@ -41,15 +40,6 @@ std::string ModulePath()
     return g_modulePathOverride.empty() ? ExecutablePath() : g_modulePathOverride;
 }
 
-std::string AbsolutePath(const std::string& path)
-{
-    if (path.empty() || IsAbsolutePath(path))
-        return NormalizePath(path);
-    std::error_code ec;
-    const std::filesystem::path cwd = std::filesystem::current_path(ec);
-    return ec ? NormalizePath(path) : CombinePath(cwd.string(), path);
-}
-
 std::string UserConfigFilePath()
 {
     std::string root;
@@ -77,7 +67,7 @@ std::string DefaultConfigFilePath()
         return user;
     if (besideExecutable)
         return CombinePath(folder, base + ".ini");
-    return AbsolutePath(kUserConfigFile);
+    return AbsoluteFromWorkingFolder(kUserConfigFile);
 }
 
 bool IsPartlyRead(const std::string& file)
@@ -114,6 +104,15 @@ void FirstRun(DriverConfig& config)
     NormalizeConfig(config);
 }
 
+ConfigHeader FileHeader(const std::string& file, DriverConfig* config)
+{
+    ConfigHeader header;
+    InitConfigHeader(header, kVersion, kCompany);
+    header.configPath = file;
+    header.config = config;
+    return header;
+}
+
 }  // namespace
 
 // ---- where the file lives ---------------------------------------------------------
@@ -137,7 +136,7 @@ std::string GetConfigFilePath()
 
 void SetConfigFilePath(const std::string& path)
 {
-    g_configPathOverride = path.empty() ? std::string() : AbsolutePath(path);
+    g_configPathOverride = path.empty() ? std::string() : AbsoluteFromWorkingFolder(path);
 }
 
 void SetModulePath(const std::string& exePath)
@@ -177,7 +176,7 @@ int ReadConfigSections(const CIniFile& doc, void* user, const IniReadOps& ops)
     if (!text.empty()) {
         // A file written on Windows holds ".\driver".
         const std::string path = IsAbsolutePath(text) ? text : ToHostSeparators(text);
-        const std::string folder = CombinePath(header.baseFolder, path);
+        const std::string folder = CombinePath(RemoveLastComponent(header.configPath), path);
         std::string why;
         if (!SetConfigFolder(config, folder, &why))
             header.problem = header.configPath + ": Path \"" + text + "\" cannot be used: " + why;
@@ -234,7 +233,7 @@ int WriteConfigSections(CIniFile& doc, void* user, const IniWriteOps& ops)
     ConfigHeader& header = *static_cast<ConfigHeader*>(user);
     const DriverConfig& config = *header.config;
 
-    std::string folderText = RelativePath(header.baseFolder, config.folder);
+    std::string folderText = RelativePath(RemoveLastComponent(header.configPath), config.folder);
     if (folderText.empty())
         folderText = config.folder;
     if (EndsWithSeparator(folderText))
@@ -265,15 +264,11 @@ int WriteConfigSections(CIniFile& doc, void* user, const IniWriteOps& ops)
 
 int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error, int writeFirstRun)
 {
-    const std::string file = AbsolutePath(path);
+    const std::string file = AbsoluteFromWorkingFolder(path);
     if (error)
         error->clear();
 
-    ConfigHeader header;
-    InitConfigHeader(header, kVersion, kCompany);
-    header.configPath = file;
-    header.baseFolder = RemoveLastComponent(file);
-    header.config = &config;
+    ConfigHeader header = FileHeader(file, &config);
     header.readMapping = ReadConfigSections;
 
     std::string readError;
@@ -298,7 +293,7 @@ int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* e
 
 int SaveConfigFile(const std::string& path, const DriverConfig& config, std::string* error, std::string* notice)
 {
-    const std::string file = AbsolutePath(path);
+    const std::string file = AbsoluteFromWorkingFolder(path);
     if (error)
         error->clear();
     if (notice)
@@ -320,11 +315,7 @@ int SaveConfigFile(const std::string& path, const DriverConfig& config, std::str
         }
     }
 
-    ConfigHeader header;
-    InitConfigHeader(header, kVersion, kCompany);
-    header.configPath = file;
-    header.baseFolder = RemoveLastComponent(file);
-    header.config = const_cast<DriverConfig*>(&config);  // the write steps only read it
+    ConfigHeader header = FileHeader(file, const_cast<DriverConfig*>(&config));  // the write steps only read it
     header.writeMapping = WriteConfigSections;
 
     if (!SaveIniFile(file, 0, WriteInformation, &header, error)) {

@@ -14,10 +14,9 @@ struct ConfigHeader {
     std::string execution;
     std::string company;
     std::string version;
-    // The configuration file, and the folder that relative Path texts are
-    // resolved against at load and written relative to at save (its own).
+    // The configuration file: relative Path texts are resolved against its
+    // folder at load and written relative to it at save.
     std::string configPath;
-    std::string baseFolder;
     DriverConfig* config = nullptr;
     IniReadCallback readMapping = nullptr;
     IniWriteCallback writeMapping = nullptr;

@@ -1,7 +1,6 @@
 #include "ini/IniFile.h"
 
 #include <cstdio>
-#include <cstring>
 #include <unordered_map>
 
 #include "ini/IniText.h"
@@ -192,22 +191,37 @@ int CIniSection::AddKey(std::string_view name)
     return KeyCount() - 1;
 }
 
-int CIniSection::ParseKeyName(std::string_view line, std::string& name) const
+int CIniSection::ParseKeyLine(std::string_view line, std::string& name, std::string_view& valueText) const
 {
     if (m_assign.empty())
         return 0;
     const size_t at = line.find(m_assign);
     if (at == std::string_view::npos)
         return 0;
-    return ScanName(line.substr(0, at), m_keyPrefix, m_keySuffix, name) ? 1 : 0;
+    if (!ScanName(line.substr(0, at), m_keyPrefix, m_keySuffix, name))
+        return 0;
+    valueText = Trim(line.substr(at + m_assign.size()));
+    return 1;
+}
+
+int CIniSection::ParseKeyName(std::string_view line, std::string& name) const
+{
+    std::string_view valueText;
+    return ParseKeyLine(line, name, valueText);
 }
 
 int CIniSection::SetKeyFromLine(int position, std::string_view line)
 {
     std::string name;
-    if (position < 0 || !ParseKeyName(line, name))
+    std::string_view valueText;
+    if (position < 0 || !ParseKeyLine(line, name, valueText))
         return 0;
-    const std::string_view valueText = Trim(line.substr(line.find(m_assign) + m_assign.size()));
+    SetKeyFromLine(position, name, valueText);
+    return 1;
+}
+
+void CIniSection::SetKeyFromLine(int position, std::string_view name, std::string_view valueText)
+{
     while (KeyCount() <= position)
         AddKey(std::string_view());
     m_keyNames[static_cast<size_t>(position)] = name;
@@ -217,7 +231,6 @@ int CIniSection::SetKeyFromLine(int position, std::string_view line)
     key.m_values.clear();
     for (size_t i = 0; i < pieces.size(); ++i)
         key.SetValueText(static_cast<int>(i), key.UnescapeValue(pieces[i]));
-    return 1;
 }
 
 int CIniSection::GetKeyLine(int position, std::string& line) const
@@ -325,6 +338,7 @@ void CIniFile::Parse(std::string_view text)
 
     int current = -1;
     std::string name;
+    std::string_view valueText;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -346,10 +360,10 @@ void CIniFile::Parse(std::string_view text)
         if (current < 0)
             continue;
         CIniSection& section = *m_sections[static_cast<size_t>(current)];
-        if (!section.ParseKeyName(line, name))
+        if (!section.ParseKeyLine(line, name, valueText))
             continue;
         const int at = keysOf(current).emplace(FoldedName(name), section.KeyCount()).first->second;
-        section.SetKeyFromLine(at, line);
+        section.SetKeyFromLine(at, name, valueText);
     }
 }
 
@@ -476,11 +490,11 @@ int IniGetTable(const CIniFile& doc, std::string_view section, void* dest, size_
         return 0;
     unsigned char* cursor = static_cast<unsigned char*>(dest);
     size_t left = destSize;
+    const CIniSection* s = doc.Section(doc.FindSection(section));
+    if (!s)
+        return 0;
     for (int r = 0; r < rows; ++r) {
-        const CIniSection* s = doc.Section(doc.FindSection(section));
-        if (!s || r >= s->KeyCount())
-            return r;
-        if (recordSize > left)
+        if (r >= s->KeyCount() || recordSize > left)
             return r;
         const CIniKey& key = *s->Key(r);
         int k = 0;
@@ -537,14 +551,16 @@ int IniSetKeyLine(CIniFile& doc, std::string_view section, int position, std::st
 {
     CIniSection& s = *doc.Section(doc.FindOrAddSection(section));
     std::string name;
-    if (!s.ParseKeyName(line, name))
+    std::string_view valueText;
+    if (!s.ParseKeyLine(line, name, valueText))
         return 0;
     if (position < 0)
         position = s.KeyCount();
     const int existing = s.FindKey(name);
     if (existing >= 0)
         position = existing;
-    return s.SetKeyFromLine(position, line);
+    s.SetKeyFromLine(position, name, valueText);
+    return 1;
 }
 
 const IniReadOps g_iniReadOps = {IniGetSectionName, IniGetKeyName, IniGetValue, IniGetTable, IniGetKeyLine};

@@ -55,6 +55,8 @@ public:
     std::string JoinedValues() const;
 };
 
+class CIniFile;
+
 class CIniSection {
 public:
     CIniSection() = default;
@@ -93,6 +95,16 @@ public:
     // index. An empty key name changes nothing. 1; 0 when the source could
     // not be converted.
     int SetValue(std::string_view key, int index, const void* src, size_t srcSize, uint32_t type);
+
+private:
+    // Loading splits each key line once and hands the parts on.
+    friend class CIniFile;
+    friend int IniSetKeyLine(CIniFile& doc, std::string_view section, int position, std::string_view line);
+
+    // ParseKeyName, also giving the trimmed value text (a view into line).
+    int ParseKeyLine(std::string_view line, std::string& name, std::string_view& valueText) const;
+    // SetKeyFromLine on a line already split; position is not negative.
+    void SetKeyFromLine(int position, std::string_view name, std::string_view valueText);
 };
 
 class CIniFile {
