@@ -342,10 +342,13 @@ std::string AbsoluteFromWorkingFolder(std::string_view path)
 {
     if (IsAbsolutePath(path))
         return NormalizePath(path);
-    std::vector<char> buf(PATH_MAX + 1);
-    if (!getcwd(buf.data(), buf.size()))
+    // Sized by the system, so a working folder of any length is had.
+    char* const cwd = getcwd(nullptr, 0);
+    if (!cwd)
         return NormalizePath(path);
-    return CombinePath(buf.data(), path);
+    const std::string absolute = CombinePath(cwd, path);
+    std::free(cwd);
+    return absolute;
 }
 
 bool PathExists(const std::string& path)
