@@ -10,11 +10,6 @@
 
 #include "support/TestSupport.h"
 
-#ifndef RAVEL_TOOL_EXE
-#define RAVEL_TOOL_EXE ""
-#define RAVEL_NO_EXECUTABLE 1
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,9 +41,6 @@ protected:
     // which holds a copy of the example library.
     void SetUp() override
     {
-#ifdef RAVEL_NO_EXECUTABLE
-        GTEST_SKIP() << "built without the executable";
-#endif
         WriteFileOrDie(m_config, ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/first_run.ini"));
         CopyTree(kExample, m_library);
     }

@@ -11,12 +11,6 @@
 
 #include "support/TestSupport.h"
 
-// The executable is built only with the window; without it there is nothing to run.
-#ifndef RAVEL_TOOL_EXE
-#define RAVEL_TOOL_EXE ""
-#define RAVEL_NO_EXECUTABLE 1
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,9 +46,6 @@ protected:
     // A configuration file from the first run, in <dir>/cfg, with a driver folder.
     void SetUp() override
     {
-#ifdef RAVEL_NO_EXECUTABLE
-        GTEST_SKIP() << "built without the executable";
-#endif
         fs::create_directories(m_dir / "cfg/driver");
         WriteFileOrDie(m_config, Golden("first_run.ini"));
     }

@@ -31,13 +31,6 @@ void ExpectCleanFailure(const LimitedResult& r, const std::string& named)
 
 class ConfigFaults : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-#ifdef RAVEL_NO_EXECUTABLE
-        GTEST_SKIP() << "built without the executable";
-#endif
-    }
-
     ScratchDir m_dir;
     const std::string m_config = m_dir / "ravel_tool.ini";
 };

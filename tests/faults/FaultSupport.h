@@ -10,12 +10,6 @@
 
 #include "support/TestSupport.h"
 
-// The executable is built only with the window; without it there is nothing to run.
-#ifndef RAVEL_TOOL_EXE
-#define RAVEL_TOOL_EXE ""
-#define RAVEL_NO_EXECUTABLE 1
-#endif
-
 struct Limits {
     long long fileSizeBytes = -1;  // RLIMIT_FSIZE, -1 for none
     double deadlineSeconds = 120;  // killed and reported as hung after this

@@ -39,9 +39,6 @@ class GenerateFaults : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#ifdef RAVEL_NO_EXECUTABLE
-        GTEST_SKIP() << "built without the executable";
-#endif
         WriteFileOrDie(m_config, ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/first_run.ini"));
     }
 
