@@ -64,18 +64,6 @@ void WriteFileOrDie(const std::string& path, const std::string& contents)
     out << contents;
 }
 
-std::string WithCrLf(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out.push_back('\r');
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
 namespace {
 
 std::string DrainFd(int fd)

@@ -24,8 +24,6 @@ private:
 
 std::string ReadFileOrDie(const std::string& path);
 void WriteFileOrDie(const std::string& path, const std::string& contents);
-// Replaces every LF not preceded by CR with CR LF.
-std::string WithCrLf(const std::string& text);
 
 struct ProcessResult {
     int exitCode = -1;  // -1 when the process did not exit normally
