@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,19 @@ void WriteFileOrDie(const std::string& path, const std::string& contents)
     if (!out)
         throw std::runtime_error("cannot write " + path);
     out << contents;
+}
+
+FileState StateOf(const std::string& path)
+{
+    FileState state;
+    if (fs::is_regular_file(path))  // reading a FIFO would block
+        state.bytes = ReadFileOrDie(path);
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        state.inode = st.st_ino;
+        state.modified = st.st_mtim;
+    }
+    return state;
 }
 
 namespace {

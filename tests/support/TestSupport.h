@@ -2,8 +2,11 @@
 // running the real executable.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes away.
@@ -24,6 +27,20 @@ private:
 
 std::string ReadFileOrDie(const std::string& path);
 void WriteFileOrDie(const std::string& path, const std::string& contents);
+
+// A file's bytes, inode and modification time: equal before and after means
+// the file was neither rewritten nor replaced.
+struct FileState {
+    std::string bytes;
+    ino_t inode = 0;
+    struct timespec modified = {};
+    bool operator==(const FileState& o) const
+    {
+        return bytes == o.bytes && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+FileState StateOf(const std::string& path);
 
 struct ProcessResult {
     int exitCode = -1;  // -1 when the process did not exit normally
