@@ -22,7 +22,7 @@ protected:
     // which holds a copy of the example library.
     void SetUp() override
     {
-        WriteFileOrDie(m_config, ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/first_run.ini"));
+        WriteFileOrDie(m_config, TestData("first_run.ini"));
         CopyTree(kExample, m_library);
     }
 

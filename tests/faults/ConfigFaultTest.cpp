@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FirstRunFile()
-{
-    return ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/first_run.ini");
-}
-
 void ExpectCleanFailure(const LimitedResult& r, const std::string& named)
 {
     EXPECT_FALSE(r.hung);
@@ -37,7 +32,7 @@ protected:
 
 TEST_F(ConfigFaults, DiskFillingDuringSaveLeavesTheFileAsItWas)
 {
-    const std::string before = FirstRunFile();
+    const std::string before = TestData("first_run.ini");
     WriteFileOrDie(m_config, before);
     // The new file is about as long as the old one; every limit below it
     // stops the write somewhere else.
@@ -137,7 +132,7 @@ TEST_F(ConfigFaults, TenMegabyteFilesLoad)
 
 TEST_F(ConfigFaults, FolderPathsOfThousandsOfCharacters)
 {
-    const std::string before = FirstRunFile();
+    const std::string before = TestData("first_run.ini");
     WriteFileOrDie(m_config, before);
 
     // A real driver library about 3,800 characters deep: too long for the

@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string Golden(const std::string& name)
-{
-    return ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/" + name);
-}
-
 bool AlwaysWritable(const std::string&)
 {
     return true;
@@ -101,7 +96,7 @@ TEST_F(ConfigFile, FirstRunBesideADriverFolderWritesTheKnownFile)
     Record config = NewRecord();
     std::string error;
     EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
-    EXPECT_EQ(ReadFileOrDie(path), Golden("first_run.ini"));
+    EXPECT_EQ(ReadFileOrDie(path), TestData("first_run.ini"));
     EXPECT_STREQ(config->folder, (app + "/driver").c_str());
     EXPECT_STREQ(config->mcuName, "ZR7A1");
 
@@ -122,7 +117,7 @@ TEST_F(ConfigFile, FirstRunWithoutDriverFolderStoresTheExecutablesFolder)
     std::string error;
     EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
     EXPECT_STREQ(config->folder, (app + "/").c_str());
-    std::string expected = Golden("first_run.ini");
+    std::string expected = TestData("first_run.ini");
     expected.replace(expected.find("Path=\"./driver\""), 15, "Path=\".\"");
     EXPECT_EQ(ReadFileOrDie(path), expected);
 
@@ -162,7 +157,7 @@ TEST_F(ConfigFile, SaveAfterEditsWritesTheKnownFile)
     std::string notice = "stale";
     EXPECT_EQ(SaveConfigFile(path, *config, &error, &notice), 1) << error;
     EXPECT_EQ(notice, "");
-    EXPECT_EQ(ReadFileOrDie(path), Golden("saved_after_edits.ini"));
+    EXPECT_EQ(ReadFileOrDie(path), TestData("saved_after_edits.ini"));
 
     Record again = NewRecord();
     EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;

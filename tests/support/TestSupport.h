@@ -28,6 +28,16 @@ private:
 std::string ReadFileOrDie(const std::string& path);
 void WriteFileOrDie(const std::string& path, const std::string& contents);
 
+// RAVEL_TEST_DATA_DIR is a compile definition of the test programs only, so
+// this stays in the header.
+#ifdef RAVEL_TEST_DATA_DIR
+// A file under tests/data, whole.
+inline std::string TestData(const std::string& name)
+{
+    return ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/" + name);
+}
+#endif
+
 // A file's bytes, inode and modification time: equal before and after means
 // the file was neither rewritten nor replaced.
 struct FileState {
