@@ -56,14 +56,7 @@ private:
     bool m_had = false;
 };
 
-// The records are over a megabyte each: they live on the heap.
 using Record = std::unique_ptr<DriverConfig>;
-Record NewRecord()
-{
-    Record r = std::make_unique<DriverConfig>();
-    ClearConfig(*r);
-    return r;
-}
 
 class ConfigFile : public ::testing::Test {
 protected:
@@ -93,7 +86,7 @@ TEST_F(ConfigFile, FirstRunBesideADriverFolderWritesTheKnownFile)
     std::filesystem::create_directory(app + "/driver");
     const std::string path = app + "/ravel_tool.ini";
 
-    Record config = NewRecord();
+    Record config = NewConfig();
     std::string error;
     EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
     EXPECT_EQ(ReadFileOrDie(path), TestData("first_run.ini"));
@@ -101,7 +94,7 @@ TEST_F(ConfigFile, FirstRunBesideADriverFolderWritesTheKnownFile)
     EXPECT_STREQ(config->mcuName, "ZR7A1");
 
     // Read again, the file gives the same configuration.
-    Record again = NewRecord();
+    Record again = NewConfig();
     EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
     EXPECT_EQ(IsConfigDirty(*config, *again), 0);
     EXPECT_STREQ(again->folder, (app + "/driver").c_str());
@@ -113,7 +106,7 @@ TEST_F(ConfigFile, FirstRunWithoutDriverFolderStoresTheExecutablesFolder)
 {
     const std::string app = PlaceExecutable();
     const std::string path = app + "/ravel_tool.ini";
-    Record config = NewRecord();
+    Record config = NewConfig();
     std::string error;
     EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
     EXPECT_STREQ(config->folder, (app + "/").c_str());
@@ -121,7 +114,7 @@ TEST_F(ConfigFile, FirstRunWithoutDriverFolderStoresTheExecutablesFolder)
     expected.replace(expected.find("Path=\"./driver\""), 15, "Path=\".\"");
     EXPECT_EQ(ReadFileOrDie(path), expected);
 
-    Record again = NewRecord();
+    Record again = NewConfig();
     EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
     EXPECT_STREQ(again->folder, app.c_str());
 }
@@ -129,7 +122,7 @@ TEST_F(ConfigFile, FirstRunWithoutDriverFolderStoresTheExecutablesFolder)
 TEST_F(ConfigFile, FirstRunCanStayInMemory)
 {
     const std::string app = PlaceExecutable();
-    Record config = NewRecord();
+    Record config = NewConfig();
     std::string error;
     EXPECT_EQ(LoadConfigFile(app + "/ravel_tool.ini", *config, &error, 0), 1) << error;
     EXPECT_FALSE(PathExists(app + "/ravel_tool.ini"));
@@ -142,7 +135,7 @@ TEST_F(ConfigFile, SaveAfterEditsWritesTheKnownFile)
     const std::string app = PlaceExecutable();
     std::filesystem::create_directory(app + "/driver");
     const std::string path = app + "/ravel_tool.ini";
-    Record config = NewRecord();
+    Record config = NewConfig();
     std::string error;
     ASSERT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
 
@@ -159,7 +152,7 @@ TEST_F(ConfigFile, SaveAfterEditsWritesTheKnownFile)
     EXPECT_EQ(notice, "");
     EXPECT_EQ(ReadFileOrDie(path), TestData("saved_after_edits.ini"));
 
-    Record again = NewRecord();
+    Record again = NewConfig();
     EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
     EXPECT_EQ(IsConfigDirty(*config, *again), 0);
 }
@@ -255,7 +248,7 @@ TEST_F(ConfigFile, PathTexts)
 {
     const std::string app = PlaceExecutable();
     const std::string path = app + "/ravel_tool.ini";
-    Record config = NewRecord();
+    Record config = NewConfig();
     std::string error;
     struct Case {
         std::string pathValue;
@@ -320,7 +313,7 @@ TEST_F(ConfigFile, AFileNotReadWholeIsKeptAsideAtTheFirstSave)
     WriteFileOrDie(path + "/inside", "user data");
     WriteFileOrDie(path + ".bak", "older backup");
 
-    Record config = NewRecord();
+    Record config = NewConfig();
     std::string error;
     EXPECT_EQ(LoadConfigFile(path, *config, &error), 0);
     EXPECT_EQ(error, path + ": is a directory, not a file");

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "config/SelectionRules.h"
+
 namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir()
@@ -63,6 +65,21 @@ void WriteFileOrDie(const std::string& path, const std::string& contents)
     if (!out)
         throw std::runtime_error("cannot write " + path);
     out << contents;
+}
+
+std::unique_ptr<DriverConfig> NewConfig()
+{
+    auto config = std::make_unique<DriverConfig>();
+    ClearConfig(*config);
+    return config;
+}
+
+std::unique_ptr<DriverConfig> FirstRunConfig(const std::string& exePath)
+{
+    auto config = NewConfig();
+    MakeFirstRunConfig(*config, exePath);
+    NormalizeConfig(*config);
+    return config;
 }
 
 FileState StateOf(const std::string& path)

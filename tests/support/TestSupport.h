@@ -3,10 +3,13 @@
 #pragma once
 
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <sys/types.h>
+
+#include "config/DriverConfig.h"
 
 // A fresh folder under the system's temporary folder, removed with its
 // contents when the object goes away.
@@ -37,6 +40,12 @@ inline std::string TestData(const std::string& name)
     return ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/" + name);
 }
 #endif
+
+// Configuration records are over a megabyte: tests keep them on the heap.
+// An empty record.
+std::unique_ptr<DriverConfig> NewConfig();
+// The first run's configuration for an executable at exePath, normalized.
+std::unique_ptr<DriverConfig> FirstRunConfig(const std::string& exePath = "/opt/tool/ravel_tool");
 
 // A file's bytes, inode and modification time: equal before and after means
 // the file was neither rewritten nor replaced.
