@@ -56,6 +56,11 @@ std::string ReadFileOrDie(const std::string& path)
     return ss.str();
 }
 
+std::string ReadFileIfThere(const std::string& path)
+{
+    return fs::exists(path) ? ReadFileOrDie(path) : std::string();
+}
+
 void WriteFileOrDie(const std::string& path, const std::string& contents)
 {
     fs::path p(path);

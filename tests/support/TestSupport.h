@@ -29,6 +29,8 @@ private:
 };
 
 std::string ReadFileOrDie(const std::string& path);
+// The file's bytes, or nothing when there is no such file.
+std::string ReadFileIfThere(const std::string& path);
 void WriteFileOrDie(const std::string& path, const std::string& contents);
 
 // RAVEL_TEST_DATA_DIR is a compile definition of the test programs only, so
