@@ -3,7 +3,6 @@
 // same bytes: reading the file whole, and replacing it safely. The ratio says
 // what the INI layer and the mapping add on top of the disk.
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 #include <benchmark/benchmark.h>
