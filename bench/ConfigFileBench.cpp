@@ -3,8 +3,6 @@
 // same bytes: reading the file whole, and replacing it safely. The ratio says
 // what the INI layer and the mapping add on top of the disk.
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -13,13 +11,14 @@
 #include "config/SelectionRules.h"
 #include "ini/ConfigFile.h"
 #include "platform/Platform.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 DriverConfig g_full;
+DriverConfig g_loaded;
 
 void FillFull(DriverConfig& config, const std::string& folder)
 {
@@ -41,26 +40,33 @@ void FillFull(DriverConfig& config, const std::string& folder)
     NormalizeConfig(config);
 }
 
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "ravel_bench_XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string path;
-};
-
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+struct Totals {
+    double tool = 0;
+    double plain = 0;
+};
+
+// Each iteration runs the tool's step, then the plain step on the same bytes;
+// only the tool's step counts as the iteration's time.
+template <typename ToolStep, typename PlainStep>
+Totals TimeSideBySide(benchmark::State& state, ToolStep toolStep, PlainStep plainStep)
+{
+    Totals totals;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        toolStep();
+        auto t1 = Clock::now();
+        plainStep();
+        auto t2 = Clock::now();
+        totals.tool += Seconds(t1 - t0);
+        totals.plain += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
+    }
+    return totals;
 }
 
 void Report(benchmark::State& state, double toolSeconds, double baseSeconds, size_t bytes)
@@ -74,10 +80,10 @@ void Report(benchmark::State& state, double toolSeconds, double baseSeconds, siz
 
 void BM_SaveFullConfigFile(benchmark::State& state)
 {
-    ScratchFolder dir;
-    const std::string file = dir.path + "/ravel_tool.ini";
-    const std::string plain = dir.path + "/plain.ini";
-    FillFull(g_full, dir.path + "/driver");
+    ScratchDir dir;
+    const std::string file = dir / "ravel_tool.ini";
+    const std::string plain = dir / "plain.ini";
+    FillFull(g_full, dir / "driver");
     std::string error;
     if (!SaveConfigFile(file, g_full, &error)) {
         state.SkipWithError(error.c_str());
@@ -85,48 +91,32 @@ void BM_SaveFullConfigFile(benchmark::State& state)
     }
     std::string bytes;
     ReadWholeFile(file, bytes, nullptr);
-    double tool = 0, base = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        SaveConfigFile(file, g_full, &error);
-        auto t1 = Clock::now();
-        ReplaceFile(plain, bytes, &error);
-        auto t2 = Clock::now();
-        tool += Seconds(t1 - t0);
-        base += Seconds(t2 - t1);
-        state.SetIterationTime(Seconds(t1 - t0));
-    }
-    Report(state, tool, base, bytes.size());
+    const Totals t = TimeSideBySide(
+        state, [&] { SaveConfigFile(file, g_full, &error); }, [&] { ReplaceFile(plain, bytes, &error); });
+    Report(state, t.tool, t.plain, bytes.size());
 }
 BENCHMARK(BM_SaveFullConfigFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoadFullConfigFile(benchmark::State& state)
 {
-    ScratchFolder dir;
-    const std::string file = dir.path + "/ravel_tool.ini";
-    FillFull(g_full, dir.path + "/driver");
+    ScratchDir dir;
+    const std::string file = dir / "ravel_tool.ini";
+    FillFull(g_full, dir / "driver");
     std::string error;
     if (!SaveConfigFile(file, g_full, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    static DriverConfig loaded;
     std::string bytes;
-    double tool = 0, base = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        LoadConfigFile(file, loaded, &error, 0);
-        auto t1 = Clock::now();
-        ReadWholeFile(file, bytes, nullptr);
-        benchmark::DoNotOptimize(bytes.data());
-        auto t2 = Clock::now();
-        tool += Seconds(t1 - t0);
-        base += Seconds(t2 - t1);
-        state.SetIterationTime(Seconds(t1 - t0));
-    }
-    if (IsConfigDirty(g_full, loaded) != 0)
+    const Totals t = TimeSideBySide(
+        state, [&] { LoadConfigFile(file, g_loaded, &error, 0); },
+        [&] {
+            ReadWholeFile(file, bytes, nullptr);
+            benchmark::DoNotOptimize(bytes.data());
+        });
+    if (IsConfigDirty(g_full, g_loaded) != 0)
         state.SkipWithError("the loaded configuration differs from the saved one");
-    Report(state, tool, base, bytes.size());
+    Report(state, t.tool, t.plain, bytes.size());
 }
 BENCHMARK(BM_LoadFullConfigFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -136,8 +126,8 @@ BENCHMARK(BM_LoadFullConfigFile)->UseManualTime()->Unit(benchmark::kMillisecond)
 // linear; a quadratic step turns this into minutes.
 void BM_LoadTenMegabyteConfigFile(benchmark::State& state)
 {
-    ScratchFolder dir;
-    const std::string file = dir.path + "/ravel_tool.ini";
+    ScratchDir dir;
+    const std::string file = dir / "ravel_tool.ini";
     std::string text = "[Junk]\r\n";
     for (int i = 0; text.size() < (4u << 20); ++i)
         text += "K" + std::to_string(i) + "=1\r\n";
@@ -156,23 +146,16 @@ void BM_LoadTenMegabyteConfigFile(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    static DriverConfig loaded;
     std::string bytes;
-    double tool = 0, base = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        LoadConfigFile(file, loaded, &error, 0);
-        auto t1 = Clock::now();
-        ReadWholeFile(file, bytes, nullptr);
-        benchmark::DoNotOptimize(bytes.data());
-        auto t2 = Clock::now();
-        tool += Seconds(t1 - t0);
-        base += Seconds(t2 - t1);
-        state.SetIterationTime(Seconds(t1 - t0));
-    }
-    if (IpRowCount(loaded, 15) != 256)
+    const Totals t = TimeSideBySide(
+        state, [&] { LoadConfigFile(file, g_loaded, &error, 0); },
+        [&] {
+            ReadWholeFile(file, bytes, nullptr);
+            benchmark::DoNotOptimize(bytes.data());
+        });
+    if (IpRowCount(g_loaded, 15) != 256)
         state.SkipWithError("the last IP section was not read whole");
-    Report(state, tool, base, text.size());
+    Report(state, t.tool, t.plain, text.size());
 }
 BENCHMARK(BM_LoadTenMegabyteConfigFile)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

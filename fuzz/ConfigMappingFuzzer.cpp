@@ -5,7 +5,6 @@
 // be the same record, except where the file format itself cannot carry it
 // (listed at SkipRoundTrip).
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 
@@ -32,16 +31,6 @@ bool AllZero(const T& value)
 {
     static const T zero{};
     return std::memcmp(&value, &zero, sizeof value) == 0;
-}
-
-std::string Folded(const char* text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
 }
 
 void CheckRecord(const DriverConfig& config)
@@ -95,12 +84,12 @@ bool SkipRoundTrip(const DriverConfig& config)
         const bool appendedAll = m == mcuRows - 1 && mcuRows < MAX_MCU_ENTRIES && std::strcmp(name, "ALL") == 0;
         if (!appendedAll && std::strcmp(name, "ALL") == 0)
             return true;
-        if (unwritable(name) || !series.insert(Folded(name)).second)
+        if (unwritable(name) || !series.insert(AsciiLower(name)).second)
             return true;
         std::set<std::string> names;
         const int rows = IpRowCount(config, m);
         for (int i = 0; i < rows; ++i) {
-            if (unwritable(config.ipTables[m][i].name) || !names.insert(Folded(config.ipTables[m][i].name)).second)
+            if (unwritable(config.ipTables[m][i].name) || !names.insert(AsciiLower(config.ipTables[m][i].name)).second)
                 return true;
         }
     }
@@ -172,10 +161,7 @@ void CheckRoundTrip(const DriverConfig& loaded, const std::string& file)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string file = CombinePath(FuzzScratchDir(), "ravel_tool.ini");
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    WriteFileBytes(file, std::string_view(reinterpret_cast<const char*>(data), size));
     // Static: the record is well over a megabyte.
     static DriverConfig config;
     std::memset(&config, 0x5A, sizeof config);  // garbage the load must not leave behind

@@ -37,6 +37,10 @@ void MakeSeedInputs(const std::string& dataDir, std::vector<std::string>& seeds)
 std::vector<std::string> ListFiles(const std::string& folder,
                                    const std::function<bool(const std::string&)>& filter);
 std::string ReadFileBytes(const std::string& path);
+// Replaces the file with exactly these bytes; false when that failed.
+bool WriteFileBytes(const std::string& path, std::string_view bytes);
+// ASCII letters lowered, every other byte as it is: how names compare.
+std::string AsciiLower(std::string_view text);
 bool EndsWith(std::string_view text, std::string_view suffix);
 
 // A private scratch folder for targets that need real files; made on first

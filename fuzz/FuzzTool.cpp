@@ -2,7 +2,6 @@
 // the target (the regression test) and writes the target's seed inputs.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,9 +64,7 @@ int WriteSeeds(const char* dataDir, const char* outDir)
     }
     for (size_t i = 0; i < seeds.size(); ++i) {
         std::string path = (fs::path(outDir) / ("seed-" + std::to_string(i))).string();
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(seeds[i].data(), static_cast<std::streamsize>(seeds[i].size()));
-        if (!out) {
+        if (!WriteFileBytes(path, seeds[i])) {
             std::fprintf(stderr, "%s: cannot write\n", path.c_str());
             return 1;
         }

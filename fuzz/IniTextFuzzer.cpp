@@ -150,15 +150,6 @@ std::string CarriedValue(std::string text)
     return out;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 struct Typed {
     uint32_t type;
     uint64_t bits;
@@ -180,7 +171,7 @@ void CheckBuiltDocument(Bytes in)
         }
         const std::string key = OrdinaryName(in);
         const int index = in.Byte() % 4;
-        const auto where = std::make_tuple(Lower(section), Lower(key), index);
+        const auto where = std::make_tuple(AsciiLower(section), AsciiLower(key), index);
         Typed value{};
         switch (op) {
         case 1: {
@@ -237,7 +228,8 @@ void CheckBuiltDocument(Bytes in)
         stored[where] = value;
         // Storing at an index fills the empty slots before it with empty texts.
         for (int i = 0; i < index; ++i)
-            stored.emplace(std::make_tuple(Lower(section), Lower(key), i), Typed{INI_STRING, 0, std::string()});
+            stored.emplace(std::make_tuple(AsciiLower(section), AsciiLower(key), i),
+                           Typed{INI_STRING, 0, std::string()});
     }
 
     const std::string text = doc.ToText();

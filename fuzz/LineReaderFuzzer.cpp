@@ -5,7 +5,6 @@
 // expanded as asked) and is always terminated, and a rewound pass sees the
 // same lines at the same positions.
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,10 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t options = size > 0 ? data[0] : 0;
     const std::string file(reinterpret_cast<const char*>(data) + (size > 0 ? 1 : 0), size > 0 ? size - 1 : 0);
     const std::string path = CombinePath(FuzzScratchDir(), "lines.txt");
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    }
+    WriteFileBytes(path, file);
     const std::string text = file.substr(0, file.find('\0'));
     const int trimRight = options & 1;
     const int expandTabs = (options >> 1) & 1;

@@ -7,7 +7,6 @@
 // bits of its rows, byte 5 the number of rows (1 to 27) and whether some get
 // long names; then drv.c up to the first zero byte, then inc/drv.h (which may
 // itself hold zero bytes: such a file must be refused, not rewritten).
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,12 +18,6 @@
 #include "platform/Platform.h"
 
 namespace {
-
-void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Lines as users' editors see them: cut at LF, with one CR before it part of
 // the line end.
@@ -50,7 +43,7 @@ std::string Generated(RegionWriter write, const DriverConfig& config)
 {
     static const std::string blank = [] {
         std::string path = CombinePath(FuzzScratchDir(), "blank.txt");
-        WriteBytes(path, "");
+        WriteFileBytes(path, "");
         return path;
     }();
     SourceRewriter scratch;
@@ -138,7 +131,7 @@ void CheckFile(const std::string& path, const std::string& text, bool header, co
     FUZZ_CHECK_MSG(result.newText == expected, "input:\n" + text + "\noutput:\n" + output);
 
     // The output rewritten once more gives the same bytes.
-    WriteBytes(path, output);
+    WriteFileBytes(path, output);
     RewriteResult again;
     FUZZ_CHECK((header ? RewriteDriverHeader(path, config, again, &error)
                        : RewriteDriverSource(path, config, again, &error)) == 1);
@@ -189,8 +182,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string dir = FuzzScratchDir();
     const std::string sourcePath = CombinePath(dir, "drv.c");
     const std::string headerPath = CombinePath(dir, "drv.h");
-    WriteBytes(sourcePath, source);
-    WriteBytes(headerPath, header);
+    WriteFileBytes(sourcePath, source);
+    WriteFileBytes(headerPath, header);
     CheckFile(sourcePath, source, false, config);
     CheckFile(headerPath, header, true, config);
     return 0;

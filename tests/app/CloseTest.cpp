@@ -17,13 +17,6 @@ namespace {
 
 const QString CLOSE_QUESTION = QStringLiteral("Option has changed, save it before close?");
 
-std::string ReadIfThere(const std::string& path)
-{
-    std::string text;
-    ReadWholeFile(path, text, nullptr);
-    return text;
-}
-
 }  // namespace
 
 using CloseTest = WindowTest;
@@ -63,7 +56,7 @@ TEST_F(CloseTest, AnswersToTheQuestion)
             std::remove(ConfigPath().c_str());  // a first run each time
             CDriverConfigDlg& window = OpenWindow();
             Tick();
-            const std::string before = ReadIfThere(ConfigPath());
+            const std::string before = ReadFileIfThere(ConfigPath());
             SetFolder(LibraryFolder() + "/");
             m_prompts.Queue(c.answer);
             close(window);
@@ -73,7 +66,7 @@ TEST_F(CloseTest, AnswersToTheQuestion)
             EXPECT_EQ(m_prompts.Prompts()[0].text, CLOSE_QUESTION);
             EXPECT_EQ(m_prompts.Prompts()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             EXPECT_EQ(window.isVisible(), !c.closed) << c.name;
-            EXPECT_EQ(ReadIfThere(ConfigPath()) != before, c.saved) << c.name;
+            EXPECT_EQ(ReadFileIfThere(ConfigPath()) != before, c.saved) << c.name;
             EXPECT_EQ(IsConfigDirty() == 0, c.saved) << c.name;
         }
     }
@@ -89,7 +82,7 @@ TEST_F(CloseTest, ChangeMadeSinceTheLastTickIsNotLost)
     QTest::keyClick(&window, Qt::Key_Escape);
     ASSERT_EQ(m_prompts.Prompts().size(), 1u);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_NE(ReadIfThere(ConfigPath()).find("lib"), std::string::npos);
+    EXPECT_NE(ReadFileIfThere(ConfigPath()).find("lib"), std::string::npos);
 }
 
 TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen)

@@ -10,7 +10,6 @@ using SelectAllTest = WindowTest;
 
 TEST_F(SelectAllTest, BoxCyclesUncheckedCheckedIndeterminate)
 {
-    EnsureTestApp();
     CSelectAllBox box(QStringLiteral("Select All"));
     box.setTristate(true);
     box.setCheckState(Qt::Unchecked);

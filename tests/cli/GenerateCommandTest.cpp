@@ -10,35 +10,11 @@
 
 #include "support/TestSupport.h"
 
-#ifndef RAVEL_TOOL_EXE
-#define RAVEL_TOOL_EXE ""
-#define RAVEL_NO_EXECUTABLE 1
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kExample = std::string(RAVEL_SOURCE_DIR) + "/examples/driver";
-
-struct Stamp {
-    std::string bytes;
-    ino_t inode = 0;
-    long long mtimeNs = 0;
-    bool operator==(const Stamp& o) const { return bytes == o.bytes && inode == o.inode && mtimeNs == o.mtimeNs; }
-};
-
-Stamp StampOf(const std::string& path)
-{
-    Stamp stamp;
-    stamp.bytes = ReadFileOrDie(path);
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        stamp.inode = st.st_ino;
-        stamp.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    }
-    return stamp;
-}
 
 class GenerateCommand : public ::testing::Test {
 protected:
@@ -46,10 +22,7 @@ protected:
     // which holds a copy of the example library.
     void SetUp() override
     {
-#ifdef RAVEL_NO_EXECUTABLE
-        GTEST_SKIP() << "built without the executable";
-#endif
-        WriteFileOrDie(m_config, ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/first_run.ini"));
+        WriteFileOrDie(m_config, TestData("first_run.ini"));
         CopyTree(kExample, m_library);
     }
 
@@ -84,13 +57,13 @@ TEST_F(GenerateCommand, RewritesOnceThenReportsNothingChanged)
     EXPECT_NE(header.find("//  emIP_COMP,                      ///< \r\n"), std::string::npos);
     EXPECT_NE(header.find("    emIP_COUNT                      ///< 22\r\n"), std::string::npos);
 
-    const Stamp source = StampOf(m_source);
-    const Stamp headerStamp = StampOf(m_header);
+    const FileState source = StateOf(m_source);
+    const FileState headerStamp = StateOf(m_header);
     ProcessResult second = Run({"generate", "--config", m_config});
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.out, "nothing changed: " + m_source + " and " + m_header + " are up to date\n");
-    EXPECT_TRUE(StampOf(m_source) == source);
-    EXPECT_TRUE(StampOf(m_header) == headerStamp);
+    EXPECT_TRUE(StateOf(m_source) == source);
+    EXPECT_TRUE(StateOf(m_header) == headerStamp);
 
     check = Run({"generate", "--check", "--config", m_config});
     EXPECT_EQ(check.exitCode, 0) << check.err;
@@ -101,8 +74,8 @@ TEST_F(GenerateCommand, RewritesOnceThenReportsNothingChanged)
 
 TEST_F(GenerateCommand, CheckWithDiffShowsTheChangeAndWritesNothing)
 {
-    const Stamp source = StampOf(m_source);
-    const Stamp header = StampOf(m_header);
+    const FileState source = StateOf(m_source);
+    const FileState header = StateOf(m_header);
     ProcessResult run = Run({"generate", "--config", m_config, "--check", "--diff", "--mcu", "zr5c1"});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out.rfind("--- a/drv.c\n+++ b/drv.c\n@@ ", 0), 0u) << run.out;
@@ -110,15 +83,15 @@ TEST_F(GenerateCommand, CheckWithDiffShowsTheChangeAndWritesNothing)
     EXPECT_NE(run.out.find("\n-    AES_CreateFile,                 // 3\r\n"), std::string::npos);
     EXPECT_NE(run.out.find("\n+//  AES_CreateFile,                 // \r\n"), std::string::npos);
     EXPECT_NE(run.out.find("\nwould change: " + m_header + "\n"), std::string::npos);
-    EXPECT_TRUE(StampOf(m_source) == source);
-    EXPECT_TRUE(StampOf(m_header) == header);
+    EXPECT_TRUE(StateOf(m_source) == source);
+    EXPECT_TRUE(StateOf(m_header) == header);
 }
 
 TEST_F(GenerateCommand, FolderAndSeriesApplyToThisRunOnly)
 {
     CopyTree(kExample, m_dir / "work/other/driver");
     const std::string configBefore = ReadFileOrDie(m_config);
-    const Stamp ownLibrary = StampOf(m_source);
+    const FileState ownLibrary = StateOf(m_source);
 
     ProcessResult run = Run({"generate", "--config", m_config, "--folder", "other", "--mcu", "ZR5C1"}, m_dir / "work");
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -127,7 +100,7 @@ TEST_F(GenerateCommand, FolderAndSeriesApplyToThisRunOnly)
     // ZR5C1 leaves out AES, BKP, CAN, CRS, DAC, OPAMP, RTC and SQRT: 19 selected.
     EXPECT_NE(ReadFileOrDie(other + "/inc/drv.h").find("    emIP_COUNT                      ///< 19\r\n"),
               std::string::npos);
-    EXPECT_TRUE(StampOf(m_source) == ownLibrary);
+    EXPECT_TRUE(StateOf(m_source) == ownLibrary);
     EXPECT_EQ(ReadFileOrDie(m_config), configBefore);
 }
 
@@ -166,16 +139,16 @@ TEST_F(GenerateCommand, ErrorsExitTwoWithOneLineAndChangeNothing)
         {{"generate", "--config", m_dir / "none.ini"}, "ravel_tool: " + (m_dir / "none.ini") +
                                                            ": No such file or directory\n"},
     };
-    const Stamp source = StampOf(m_source);
-    const Stamp header = StampOf(m_header);
+    const FileState source = StateOf(m_source);
+    const FileState header = StateOf(m_header);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
         ProcessResult run = Run(c.args);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(StampOf(m_source) == source);
-        EXPECT_TRUE(StampOf(m_header) == header);
+        EXPECT_TRUE(StateOf(m_source) == source);
+        EXPECT_TRUE(StateOf(m_header) == header);
     }
 }
 

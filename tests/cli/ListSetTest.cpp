@@ -11,20 +11,9 @@
 
 #include "support/TestSupport.h"
 
-// The executable is built only with the window; without it there is nothing to run.
-#ifndef RAVEL_TOOL_EXE
-#define RAVEL_TOOL_EXE ""
-#define RAVEL_NO_EXECUTABLE 1
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Golden(const std::string& name)
-{
-    return ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/" + name);
-}
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
 {
@@ -52,11 +41,8 @@ protected:
     // A configuration file from the first run, in <dir>/cfg, with a driver folder.
     void SetUp() override
     {
-#ifdef RAVEL_NO_EXECUTABLE
-        GTEST_SKIP() << "built without the executable";
-#endif
         fs::create_directories(m_dir / "cfg/driver");
-        WriteFileOrDie(m_config, Golden("first_run.ini"));
+        WriteFileOrDie(m_config, TestData("first_run.ini"));
     }
 
     ProcessResult Run(std::vector<std::string> args, const std::string& workDir = std::string())
@@ -84,14 +70,14 @@ TEST_F(ListSet, FirstRunBesideTheExecutableCreatesTheKnownFile)
     ProcessResult r = RunProcess(exe, {"list"}, m_dir / "with");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadFileOrDie(m_dir / "with/ravel_tool.ini"), Golden("first_run.ini"));
-    EXPECT_EQ(r.out, ReplaceAll(Golden("list_first_run.txt"), "@DIR@", m_dir / "with"));
+    EXPECT_EQ(ReadFileOrDie(m_dir / "with/ravel_tool.ini"), TestData("first_run.ini"));
+    EXPECT_EQ(r.out, ReplaceAll(TestData("list_first_run.txt"), "@DIR@", m_dir / "with"));
 
     const std::string bare = CopiedExecutable("without");
     r = RunProcess(bare, {"list"}, m_dir / "without");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFileOrDie(m_dir / "without/ravel_tool.ini"),
-              ReplaceAll(Golden("first_run.ini"), "Path=\"./driver\"", "Path=\".\""));
+              ReplaceAll(TestData("first_run.ini"), "Path=\"./driver\"", "Path=\".\""));
 
     // `set` writes nothing until every change was accepted, not even a first-run file.
     fs::remove(m_dir / "without/ravel_tool.ini");

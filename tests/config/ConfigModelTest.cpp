@@ -13,25 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The record is over a megabyte: keep test copies off the stack.
-std::unique_ptr<DriverConfig> NewConfig()
-{
-    auto config = std::make_unique<DriverConfig>();
-    ClearConfig(*config);
-    return config;
-}
-
-std::unique_ptr<DriverConfig> FirstRun(const std::string& exePath = "/opt/tool/ravel_tool")
-{
-    auto config = NewConfig();
-    MakeFirstRunConfig(*config, exePath);
-    NormalizeConfig(*config);
-    return config;
-}
-
 TEST(DefaultTables, SixMcuRowsAndTheCatalog)
 {
-    auto config = FirstRun();
+    auto config = FirstRunConfig();
     const char* series[] = {"ZR7A1", "ZR5A1", "ZR5B1", "ZR5C1", "ZR7B1", "ALL"};
     const char* parts[] = {"KQ4410;KQ4460", "KQ2260", "KQ22M8", "KQ2210", "KQ4490", "ALL"};
     ASSERT_EQ(McuRowCount(*config), 6);
@@ -65,7 +49,7 @@ TEST(DefaultTables, AvailabilityPerSeriesAfterFirstRun)
         {4, 22, {"AES", "CRS", "DAC", "RTC", "SQRT"}},
         {5, 27, {}},
     };
-    auto config = FirstRun();
+    auto config = FirstRunConfig();
     for (const Expect& e : expects) {
         int available = 0;
         std::vector<std::string> unavailable;
@@ -101,21 +85,21 @@ TEST(FirstRunFolder, DriverSubFolderOrTheExecutablesFolder)
     const std::string exe = dir / "ravel_tool";
     const std::string sep(1, PathSeparator());
 
-    auto without = FirstRun(exe);
+    auto without = FirstRunConfig(exe);
     EXPECT_EQ(std::string(without->folder), dir.Path() + sep);
 
     fs::create_directory(dir / "driver");
-    auto with = FirstRun(exe);
+    auto with = FirstRunConfig(exe);
     EXPECT_EQ(std::string(with->folder), dir.Path() + sep + "driver");
 
-    auto none = FirstRun("");
+    auto none = FirstRunConfig("");
     EXPECT_STREQ(none->folder, "");
 }
 
 TEST(FirstRunFolder, AFolderTooLongStaysEmptyRatherThanCut)
 {
     std::string deep = "/" + std::string(300, 'd') + "/ravel_tool";
-    auto config = FirstRun(deep);
+    auto config = FirstRunConfig(deep);
     EXPECT_STREQ(config->folder, "");
 }
 
@@ -137,8 +121,8 @@ class DirtyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        live = FirstRun();
-        saved = FirstRun();
+        live = FirstRunConfig();
+        saved = FirstRunConfig();
         ASSERT_EQ(IsConfigDirty(*live, *saved), 0);
     }
     std::unique_ptr<DriverConfig> live;

@@ -3,8 +3,6 @@
 // last byte are covered, for each kind of field it compares.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "config/DriverConfig.h"

@@ -4,16 +4,9 @@
 
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
+#include "support/TestSupport.h"
 
 namespace {
-
-std::unique_ptr<DriverConfig> FirstRun()
-{
-    auto config = std::make_unique<DriverConfig>();
-    MakeFirstRunConfig(*config, "/opt/tool/ravel_tool");
-    NormalizeConfig(*config);
-    return config;
-}
 
 IpEntry Row(const char* name, const char* filter, int checked = 1, int available = 0)
 {
@@ -85,7 +78,7 @@ TEST(NormalizeConfig, ClearsCheckedRowsThatAreNotAvailable)
 
 TEST(FindMcuBySeries, IgnoresCaseAndStopsAtTheTableEnd)
 {
-    auto config = FirstRun();
+    auto config = FirstRunConfig();
     EXPECT_EQ(FindMcuBySeries(*config, "ZR7A1"), 0);
     EXPECT_EQ(FindMcuBySeries(*config, "zr7a1"), 0);
     EXPECT_EQ(FindMcuBySeries(*config, "Zr5B1"), 2);
@@ -98,7 +91,7 @@ TEST(FindMcuBySeries, IgnoresCaseAndStopsAtTheTableEnd)
 
 TEST(SelectMcu, SetsIndexAndNameFallingBackToAll)
 {
-    auto config = FirstRun();
+    auto config = FirstRunConfig();
     SelectMcu(*config, 3);
     EXPECT_EQ(config->mcuIndex, 3);
     EXPECT_STREQ(config->mcuName, "ZR5C1");
@@ -113,7 +106,7 @@ TEST(SelectMcu, SetsIndexAndNameFallingBackToAll)
 
 TEST(SelectSavedMcu, UnknownSeriesMakesRowZeroCurrent)
 {
-    auto config = FirstRun();
+    auto config = FirstRunConfig();
     CopyText(config->mcuName, "zr7b1");
     SelectSavedMcu(*config);
     EXPECT_EQ(config->mcuIndex, 4);
@@ -127,7 +120,7 @@ TEST(SelectSavedMcu, UnknownSeriesMakesRowZeroCurrent)
 
 TEST(SelectAll, CyclesThroughTheRules)
 {
-    auto config = FirstRun();
+    auto config = FirstRunConfig();
     SelectMcu(*config, 0);
     EXPECT_EQ(SelectAllState(*config), 1);
 
@@ -147,7 +140,7 @@ TEST(SelectAll, CyclesThroughTheRules)
 
 TEST(ToggleIp, FlipsAvailableRowsOnly)
 {
-    auto config = FirstRun();
+    auto config = FirstRunConfig();
     SelectMcu(*config, 0);
     const int comp = 6;  // not available on ZR7A1
     ASSERT_STREQ(config->ipTables[0][comp].name, "COMP");
@@ -189,7 +182,7 @@ TEST(SelectAllState, OnlyAvailableRowCountsAndTablesWithoutAny)
 
 TEST(LiveRecordOperations, WorkOnTheProcessWideConfiguration)
 {
-    auto config = FirstRun();
+    auto config = FirstRunConfig();
     g_liveConfig = *config;
     EXPECT_EQ(FindMcuBySeries("zr5c1"), 3);
     SelectMcu(3);

@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FirstRunFile()
-{
-    return ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/first_run.ini");
-}
-
 void ExpectCleanFailure(const LimitedResult& r, const std::string& named)
 {
     EXPECT_FALSE(r.hung);
@@ -31,20 +26,13 @@ void ExpectCleanFailure(const LimitedResult& r, const std::string& named)
 
 class ConfigFaults : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-#ifdef RAVEL_NO_EXECUTABLE
-        GTEST_SKIP() << "built without the executable";
-#endif
-    }
-
     ScratchDir m_dir;
     const std::string m_config = m_dir / "ravel_tool.ini";
 };
 
 TEST_F(ConfigFaults, DiskFillingDuringSaveLeavesTheFileAsItWas)
 {
-    const std::string before = FirstRunFile();
+    const std::string before = TestData("first_run.ini");
     WriteFileOrDie(m_config, before);
     // The new file is about as long as the old one; every limit below it
     // stops the write somewhere else.
@@ -144,7 +132,7 @@ TEST_F(ConfigFaults, TenMegabyteFilesLoad)
 
 TEST_F(ConfigFaults, FolderPathsOfThousandsOfCharacters)
 {
-    const std::string before = FirstRunFile();
+    const std::string before = TestData("first_run.ini");
     WriteFileOrDie(m_config, before);
 
     // A real driver library about 3,800 characters deep: too long for the

@@ -1,9 +1,7 @@
 #include "FaultSupport.h"
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -30,7 +28,7 @@ namespace {
 
 }  // namespace
 
-LimitedResult RunLimited(const std::vector<std::string>& args, const Limits& limits, const std::string& workDir)
+LimitedResult RunLimited(const std::vector<std::string>& args, const Limits& limits)
 {
     // Pipes, not files: a file-size limit would cut the child's own messages.
     int out[2], err[2];
@@ -47,8 +45,6 @@ LimitedResult RunLimited(const std::vector<std::string>& args, const Limits& lim
         int devnull = open("/dev/null", O_RDONLY);
         if (devnull >= 0)
             dup2(devnull, 0);
-        if (!workDir.empty() && chdir(workDir.c_str()) != 0)
-            _exit(127);
         if (limits.fileSizeBytes >= 0) {
             struct rlimit limit;
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(limits.fileSizeBytes);
@@ -132,15 +128,4 @@ std::vector<std::string> LeftoverTempFiles(const std::string& folder)
             found.push_back(name);
     }
     return found;
-}
-
-std::vector<std::pair<std::string, std::string>> SnapshotTree(const std::string& folder)
-{
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file())
-            files.emplace_back(fs::relative(entry.path(), folder).string(), ReadFileOrDie(entry.path().string()));
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }

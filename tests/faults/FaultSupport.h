@@ -10,12 +10,6 @@
 
 #include "support/TestSupport.h"
 
-// The executable is built only with the window; without it there is nothing to run.
-#ifndef RAVEL_TOOL_EXE
-#define RAVEL_TOOL_EXE ""
-#define RAVEL_NO_EXECUTABLE 1
-#endif
-
 struct Limits {
     long long fileSizeBytes = -1;  // RLIMIT_FSIZE, -1 for none
     double deadlineSeconds = 120;  // killed and reported as hung after this
@@ -25,8 +19,7 @@ struct LimitedResult : ProcessResult {
     bool hung = false;
 };
 
-LimitedResult RunLimited(const std::vector<std::string>& args, const Limits& limits,
-                         const std::string& workDir = std::string());
+LimitedResult RunLimited(const std::vector<std::string>& args, const Limits& limits);
 
 // Starts the executable with its output discarded; the caller waits for it.
 pid_t StartTool(const std::vector<std::string>& args);
@@ -36,6 +29,3 @@ int WaitForTool(pid_t pid, int* exitCode = nullptr);
 // Files in a folder (not below it) whose names start with a dot and hold
 // ".tmp": what an interrupted safe replacement could leave behind.
 std::vector<std::string> LeftoverTempFiles(const std::string& folder);
-
-// Every file below a folder with its bytes, for before/after comparisons.
-std::vector<std::pair<std::string, std::string>> SnapshotTree(const std::string& folder);

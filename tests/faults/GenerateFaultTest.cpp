@@ -39,10 +39,7 @@ class GenerateFaults : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#ifdef RAVEL_NO_EXECUTABLE
-        GTEST_SKIP() << "built without the executable";
-#endif
-        WriteFileOrDie(m_config, ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/first_run.ini"));
+        WriteFileOrDie(m_config, TestData("first_run.ini"));
     }
 
     // A library of about `bytes` in all, built from the example library.

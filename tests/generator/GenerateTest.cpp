@@ -42,30 +42,6 @@ std::unique_ptr<DriverConfig> FourRowConfig(const std::string& folder)
     return config;
 }
 
-struct FileState {
-    std::string bytes;
-    ino_t inode = 0;
-    struct timespec modified = {};
-    bool operator==(const FileState& o) const
-    {
-        return bytes == o.bytes && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-
-FileState StateOf(const std::string& path)
-{
-    FileState state;
-    if (fs::is_regular_file(path))  // reading a FIFO would block
-        state.bytes = ReadFileOrDie(path);
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        state.inode = st.st_ino;
-        state.modified = st.st_mtim;
-    }
-    return state;
-}
-
 // Names of the files in a folder tree, to catch left-over temporary files.
 std::vector<std::string> TreeListing(const std::string& folder)
 {

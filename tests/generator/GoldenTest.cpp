@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -124,11 +123,6 @@ std::string JoinLines(const std::vector<std::string>& lines, const std::string& 
     return text;
 }
 
-std::string ReadIfExists(const std::string& path)
-{
-    return fs::exists(path) ? ReadFileOrDie(path) : std::string();
-}
-
 class GoldenGeneration : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
@@ -159,7 +153,7 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
 
     EXPECT_EQ(source, ReadFileOrDie(caseDir + "/expected/drv.c"));
     EXPECT_EQ(header, ReadFileOrDie(caseDir + "/expected/inc/drv.h"));
-    EXPECT_EQ(warnings, ReadIfExists(caseDir + "/expected/warnings.txt"));
+    EXPECT_EQ(warnings, ReadFileIfThere(caseDir + "/expected/warnings.txt"));
 
     // Only files whose text changed were written.
     std::vector<std::string> expectChanged;

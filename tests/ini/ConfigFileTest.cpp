@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,11 +16,6 @@
 #include "support/TestSupport.h"
 
 namespace {
-
-std::string Golden(const std::string& name)
-{
-    return ReadFileOrDie(std::string(RAVEL_TEST_DATA_DIR) + "/" + name);
-}
 
 bool AlwaysWritable(const std::string&)
 {
@@ -61,14 +55,7 @@ private:
     bool m_had = false;
 };
 
-// The records are over a megabyte each: they live on the heap.
 using Record = std::unique_ptr<DriverConfig>;
-Record NewRecord()
-{
-    Record r = std::make_unique<DriverConfig>();
-    ClearConfig(*r);
-    return r;
-}
 
 class ConfigFile : public ::testing::Test {
 protected:
@@ -98,15 +85,15 @@ TEST_F(ConfigFile, FirstRunBesideADriverFolderWritesTheKnownFile)
     std::filesystem::create_directory(app + "/driver");
     const std::string path = app + "/ravel_tool.ini";
 
-    Record config = NewRecord();
+    Record config = NewConfig();
     std::string error;
     EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
-    EXPECT_EQ(ReadFileOrDie(path), Golden("first_run.ini"));
+    EXPECT_EQ(ReadFileOrDie(path), TestData("first_run.ini"));
     EXPECT_STREQ(config->folder, (app + "/driver").c_str());
     EXPECT_STREQ(config->mcuName, "ZR7A1");
 
     // Read again, the file gives the same configuration.
-    Record again = NewRecord();
+    Record again = NewConfig();
     EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
     EXPECT_EQ(IsConfigDirty(*config, *again), 0);
     EXPECT_STREQ(again->folder, (app + "/driver").c_str());
@@ -118,15 +105,15 @@ TEST_F(ConfigFile, FirstRunWithoutDriverFolderStoresTheExecutablesFolder)
 {
     const std::string app = PlaceExecutable();
     const std::string path = app + "/ravel_tool.ini";
-    Record config = NewRecord();
+    Record config = NewConfig();
     std::string error;
     EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
     EXPECT_STREQ(config->folder, (app + "/").c_str());
-    std::string expected = Golden("first_run.ini");
+    std::string expected = TestData("first_run.ini");
     expected.replace(expected.find("Path=\"./driver\""), 15, "Path=\".\"");
     EXPECT_EQ(ReadFileOrDie(path), expected);
 
-    Record again = NewRecord();
+    Record again = NewConfig();
     EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
     EXPECT_STREQ(again->folder, app.c_str());
 }
@@ -134,7 +121,7 @@ TEST_F(ConfigFile, FirstRunWithoutDriverFolderStoresTheExecutablesFolder)
 TEST_F(ConfigFile, FirstRunCanStayInMemory)
 {
     const std::string app = PlaceExecutable();
-    Record config = NewRecord();
+    Record config = NewConfig();
     std::string error;
     EXPECT_EQ(LoadConfigFile(app + "/ravel_tool.ini", *config, &error, 0), 1) << error;
     EXPECT_FALSE(PathExists(app + "/ravel_tool.ini"));
@@ -147,7 +134,7 @@ TEST_F(ConfigFile, SaveAfterEditsWritesTheKnownFile)
     const std::string app = PlaceExecutable();
     std::filesystem::create_directory(app + "/driver");
     const std::string path = app + "/ravel_tool.ini";
-    Record config = NewRecord();
+    Record config = NewConfig();
     std::string error;
     ASSERT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
 
@@ -162,9 +149,9 @@ TEST_F(ConfigFile, SaveAfterEditsWritesTheKnownFile)
     std::string notice = "stale";
     EXPECT_EQ(SaveConfigFile(path, *config, &error, &notice), 1) << error;
     EXPECT_EQ(notice, "");
-    EXPECT_EQ(ReadFileOrDie(path), Golden("saved_after_edits.ini"));
+    EXPECT_EQ(ReadFileOrDie(path), TestData("saved_after_edits.ini"));
 
-    Record again = NewRecord();
+    Record again = NewConfig();
     EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
     EXPECT_EQ(IsConfigDirty(*config, *again), 0);
 }
@@ -260,7 +247,7 @@ TEST_F(ConfigFile, PathTexts)
 {
     const std::string app = PlaceExecutable();
     const std::string path = app + "/ravel_tool.ini";
-    Record config = NewRecord();
+    Record config = NewConfig();
     std::string error;
     struct Case {
         std::string pathValue;
@@ -325,7 +312,7 @@ TEST_F(ConfigFile, AFileNotReadWholeIsKeptAsideAtTheFirstSave)
     WriteFileOrDie(path + "/inside", "user data");
     WriteFileOrDie(path + ".bak", "older backup");
 
-    Record config = NewRecord();
+    Record config = NewConfig();
     std::string error;
     EXPECT_EQ(LoadConfigFile(path, *config, &error), 0);
     EXPECT_EQ(error, path + ": is a directory, not a file");

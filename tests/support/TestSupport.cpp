@@ -2,15 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "config/SelectionRules.h"
 
 namespace fs = std::filesystem;
 
@@ -53,6 +55,11 @@ std::string ReadFileOrDie(const std::string& path)
     return ss.str();
 }
 
+std::string ReadFileIfThere(const std::string& path)
+{
+    return fs::exists(path) ? ReadFileOrDie(path) : std::string();
+}
+
 void WriteFileOrDie(const std::string& path, const std::string& contents)
 {
     fs::path p(path);
@@ -64,16 +71,32 @@ void WriteFileOrDie(const std::string& path, const std::string& contents)
     out << contents;
 }
 
-std::string WithCrLf(const std::string& text)
+std::unique_ptr<DriverConfig> NewConfig()
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out.push_back('\r');
-        out.push_back(text[i]);
+    auto config = std::make_unique<DriverConfig>();
+    ClearConfig(*config);
+    return config;
+}
+
+std::unique_ptr<DriverConfig> FirstRunConfig(const std::string& exePath)
+{
+    auto config = NewConfig();
+    MakeFirstRunConfig(*config, exePath);
+    NormalizeConfig(*config);
+    return config;
+}
+
+FileState StateOf(const std::string& path)
+{
+    FileState state;
+    if (fs::is_regular_file(path))  // reading a FIFO would block
+        state.bytes = ReadFileOrDie(path);
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        state.inode = st.st_ino;
+        state.modified = st.st_mtim;
     }
-    return out;
+    return state;
 }
 
 namespace {
