@@ -20,12 +20,12 @@
 #include "app/AppResources.h"
 #include "app/DialogUnits.h"
 #include "app/Prompts.h"
-#include "cli/Diff.h"
+#include "generator/Diff.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "generator/FileBufferPool.h"
 #include "generator/Generate.h"
-#include "ini/ConfigFile.h"
+#include "config/ConfigFile.h"
 #include "platform/Platform.h"
 
 int g_timerPending = 1;

@@ -4,12 +4,11 @@
 
 #include "app/AppResources.h"
 #include "app/DriverConfigDlg.h"
-#include "cli/CommandLine.h"
 
 CDriverConfigApp::CDriverConfigApp(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("ravel_tool"));
-    setApplicationVersion(QStringLiteral("1.0.0.1"));
+    setApplicationVersion(QStringLiteral(RAVEL_VERSION_TEXT));
     // Matches the installed desktop entry, so the desktop finds the window's icon.
     setDesktopFileName(QStringLiteral("ravel_tool"));
     setWindowIcon(AppIcon());
@@ -26,7 +25,7 @@ bool CDriverConfigApp::InitInstance()
 
 int CDriverConfigApp::ExitInstance()
 {
-    return EXIT_OK;
+    return 0;
 }
 
 int RunWindow(int argc, char** argv)

@@ -8,11 +8,11 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "cli/Diff.h"
+#include "generator/Diff.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "generator/Generate.h"
-#include "ini/ConfigFile.h"
+#include "config/ConfigFile.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "cli/Commands.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
-#include "ini/ConfigFile.h"
+#include "config/ConfigFile.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "FuzzSupport.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
-#include "ini/ConfigFile.h"
-#include "ini/ConfigMapping.h"
+#include "config/ConfigFile.h"
+#include "config/ConfigMapping.h"
 #include "ini/IniFile.h"
 #include "platform/Platform.h"
 

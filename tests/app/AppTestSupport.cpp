@@ -10,7 +10,7 @@
 
 #include "app/Prompts.h"
 #include "config/DriverConfig.h"
-#include "ini/ConfigFile.h"
+#include "config/ConfigFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "AppTestSupport.h"
 #include "config/DriverConfig.h"
-#include "ini/ConfigFile.h"
+#include "config/ConfigFile.h"
 
 using ButtonsTest = WindowTest;
 

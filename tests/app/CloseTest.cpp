@@ -10,7 +10,7 @@
 
 #include "AppTestSupport.h"
 #include "config/DriverConfig.h"
-#include "ini/ConfigFile.h"
+#include "config/ConfigFile.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
-#include "ini/ConfigFile.h"
+#include "config/ConfigFile.h"
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/Diff.h"
+#include "generator/Diff.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cli/Diff.h"
+#include "generator/Diff.h"
 
 #include <algorithm>
 #include <string_view>

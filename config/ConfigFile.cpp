@@ -1,4 +1,4 @@
-#include "ini/ConfigFile.h"
+#include "config/ConfigFile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/SelectionRules.h"
-#include "ini/ConfigMapping.h"
+#include "config/ConfigMapping.h"
 #include "ini/IniFile.h"
 #include "platform/Platform.h"
 
