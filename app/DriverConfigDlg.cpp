@@ -53,6 +53,19 @@ int FromCheckState(Qt::CheckState state)
     return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
 }
 
+// The Folder text as a folder: a relative text is taken against the
+// configuration file's folder, the base the file's own Path value uses, so
+// that enabling Generate, generating and saving all mean the same folder
+// whatever the working folder is.
+std::string FolderFromText(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    const std::string_view typed(bytes.constData(), static_cast<size_t>(bytes.size()));
+    if (typed.empty() || IsAbsolutePath(typed))
+        return std::string(typed);
+    return CombinePath(RemoveLastComponent(GetConfigFilePath()), ToHostSeparators(typed));
+}
+
 // What a generation would do to both files, for the confirmation's details.
 QString GenerationPreview(const DriverConfig& config)
 {
@@ -268,9 +281,9 @@ void CDriverConfigDlg::UpdateControlsFromConfig()
         m_mcuCombo->setCurrentIndex(m_mcuIndex < m_mcuCombo->count() ? m_mcuIndex : -1);
     m_syncing = false;
     ShowSelectAll();
-    const QString folder = FromBytes(g_liveConfig.folder);
-    if (!m_folderRefused && m_folderEdit->text() != folder)
-        m_folderEdit->setText(folder);
+    // A relative text the user typed stays as typed while it names the same folder.
+    if (!m_folderRefused && FolderFromText(m_folderEdit->text()) != g_liveConfig.folder)
+        m_folderEdit->setText(FromBytes(g_liveConfig.folder));
     UpdateIpChecks();
 }
 
@@ -312,16 +325,15 @@ void CDriverConfigDlg::UpdateConfigFromControls()
         m_dirtyCheckDue = true;
     g_liveConfig.mcuIndex = m_mcuIndex;
 
-    const QByteArray folder = m_folderEdit->text().toLocal8Bit();
+    const std::string folder = FolderFromText(m_folderEdit->text());
     // Still the text that was refused: nothing to try again.
     if (m_folderRefused && folder == m_refusedFolder)
         return;
     std::string error;
-    const bool folderEdited = std::strcmp(folder.constData(), g_liveConfig.folder) != 0;
+    const bool folderEdited = folder != g_liveConfig.folder;
     if (folderEdited)
         m_dirtyCheckDue = true;
-    const bool refused =
-        folderEdited && !SetConfigFolder(g_liveConfig, std::string_view(folder.constData(), folder.size()), &error);
+    const bool refused = folderEdited && !SetConfigFolder(g_liveConfig, folder, &error);
     if (refused)
         m_refusedFolder = folder;
     if (refused == m_folderRefused)
@@ -472,7 +484,8 @@ void CDriverConfigDlg::OnMcuChange()
 
 void CDriverConfigDlg::OnBrowseFolder()
 {
-    const QString chosen = ChooseFolder(this, QStringLiteral("Select Path"), m_folderEdit->text());
+    const QString chosen =
+        ChooseFolder(this, QStringLiteral("Select Path"), FromBytes(FolderFromText(m_folderEdit->text())));
     if (chosen.isEmpty())
         return;
     SetFolderText(this, FOLDER_EDIT_NAME, WithTrailingSeparator(chosen));

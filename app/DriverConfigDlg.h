@@ -8,6 +8,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <string>
+
 #include "app/FolderSelect.h"
 
 class QComboBox;
@@ -129,7 +131,7 @@ private:
     bool m_syncing = false;
     // The Folder edit holds a path too long for the configuration, and which.
     bool m_folderRefused = false;
-    QByteArray m_refusedFolder;
+    std::string m_refusedFolder;
     // Comparing the two configuration records is the costliest step of a
     // tick, and their difference only changes when the window changes the
     // live one or saves it: the buttons compare again after such a change,
