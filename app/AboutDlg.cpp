@@ -1,5 +1,6 @@
 #include "app/AboutDlg.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -16,7 +17,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, FIXED_DIALOG_FLAGS)
     setWindowIcon(appIcon);
     setFont(DialogFont(QStringLiteral("宋体"), 9));
     const DialogUnits du(font());
-    setFixedSize(du.X(235), du.Y(85));
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("IDR_MAINFRAME"));
@@ -28,7 +28,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, FIXED_DIALOG_FLAGS)
     name->setTextFormat(Qt::PlainText);
     name->setGeometry(du.Rect(40, 10, 119, 8));
 
-    auto* line2 = new QLabel(QStringLiteral("外设驱动配置工具"), this);
+    auto* line2 = new QLabel(QStringLiteral("外设驱动配置工具 " RAVEL_VERSION_TEXT), this);
+    line2->setObjectName(QStringLiteral("IDC_VERSION"));
     line2->setTextFormat(Qt::PlainText);
     line2->setGeometry(du.Rect(40, 25, 119, 8));
 
@@ -40,13 +41,23 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, FIXED_DIALOG_FLAGS)
 
     m_historyList = new QListWidget(this);
     m_historyList->setObjectName(QStringLiteral("IDC_HISTORY"));
-    m_historyList->setGeometry(du.Rect(10, 46, 213, 29));
     m_historyList->setSortingEnabled(false);
     // Newest first, in the order added.
     m_historyList->addItem(QStringLiteral("2019/05/21 增加CAN"));
     m_historyList->addItem(QStringLiteral("2019/01/28 增加MCU描述字段"));
     m_historyList->addItem(QStringLiteral("2019/01/25 增加列表禁灰显示"));
     m_historyList->addItem(QStringLiteral("2019/01/24 V1.0项目创建"));
+
+    // The template's 29 units hold about two lines of the dialog font: the
+    // list is made tall enough for every line of the history, and the box
+    // grows by as much below it; every other control keeps its place.
+    const QRect listRect = du.Rect(10, 46, 213, 29);
+    int rowsHeight = 0;
+    for (int i = 0; i < m_historyList->count(); ++i)
+        rowsHeight += qMax(m_historyList->sizeHintForRow(i), QFontMetrics(font()).lineSpacing());
+    const int listHeight = qMax(listRect.height(), rowsHeight + 2 * m_historyList->frameWidth());
+    m_historyList->setGeometry(listRect.x(), listRect.y(), listRect.width(), listHeight);
+    setFixedSize(du.X(235), du.Y(85) + (listHeight - listRect.height()));
 
     setTabOrder(ok, m_historyList);
     ok->setFocus();

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -56,6 +57,29 @@ TEST(AboutBoxTest, TextsAndUnsortedHistory)
 
     QTest::mouseClick(ok, Qt::LeftButton);
     EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+TEST(AboutBoxTest, HistoryShowsEveryLineWithoutScrolling)
+{
+    EnsureTestApp();
+    CAboutDlg about;
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    QListWidget* history = about.HistoryList();
+    EXPECT_EQ(history->verticalScrollBar()->maximum(), 0);
+    for (int i = 0; i < history->count(); ++i) {
+        const QRect row = history->visualItemRect(history->item(i));
+        EXPECT_TRUE(history->viewport()->rect().contains(row)) << "row " << i;
+    }
+    // The list grows downwards only; the box keeps room below it, and the
+    // other controls stay where the template puts them.
+    const DialogUnits du(about.font());
+    EXPECT_EQ(history->geometry().topLeft(), du.Rect(10, 46, 213, 29).topLeft());
+    EXPECT_GE(about.height() - history->geometry().bottom(), du.Y(10) - 1);
+    EXPECT_EQ(about.findChild<QPushButton*>(QStringLiteral("IDOK"))->geometry(), du.Rect(167, 8, 50, 14));
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("IDC_VERSION"))->text(),
+              QStringLiteral("外设驱动配置工具 %1").arg(QStringLiteral(RAVEL_VERSION_TEXT)));
+    about.reject();
 }
 
 TEST(AboutBoxTest, DialogFontsShowChinese)
