@@ -5,6 +5,9 @@
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_CHANGES = 1;  // --check: a generation would change a file
 constexpr int EXIT_ERROR = 2;
+// generate: the files were written, but a region of drv.c or inc/drv.h could
+// not be generated
+constexpr int EXIT_INCOMPLETE = 3;
 
 // Parses and runs the command line. When it names no subcommand (only global
 // options such as --config), *openWindow is set and the caller opens the

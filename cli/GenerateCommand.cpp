@@ -26,10 +26,38 @@ struct GenerateOptions {
     CLI::Option* mcuOption = nullptr;
 };
 
-void PrintWarnings(const std::vector<std::string>& warnings)
+// As PrintError keeps its lines whole: a line break in a folder name would
+// start a line that means something else.
+std::string OneLine(std::string text)
 {
-    for (const std::string& warning : warnings)
-        PrintError("warning: " + warning);
+    for (char& c : text) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return text;
+}
+
+// A warning about a driver file in the form compilers use, so that editors
+// and CI annotate the line; any other keeps the tool's own prefix.
+void PrintWarnings(const std::vector<GenerationWarning>& warnings)
+{
+    for (const GenerationWarning& warning : warnings) {
+        if (warning.path.empty())
+            PrintError("warning: " + warning.text);
+        else
+            std::cerr << OneLine(warning.path + ":" + std::to_string(warning.line) + ": warning: " + warning.text)
+                      << '\n';
+    }
+    std::cerr.flush();
+}
+
+// One stdout line per region that could not be generated.
+void PrintMissingRegions(const std::vector<GenerationWarning>& warnings)
+{
+    for (const GenerationWarning& warning : warnings) {
+        if (warning.regionMissing)
+            std::cout << "incomplete: " << WarningText(warning) << '\n';
+    }
 }
 
 int RunGenerate(const GenerateOptions& options)
@@ -68,7 +96,7 @@ int RunGenerate(const GenerateOptions& options)
         PrintError(error);
         return EXIT_ERROR;
     }
-    PrintWarnings(plan.warnings);
+    PrintWarnings(plan.warningDetails);
 
     if (options.diff) {
         std::cout << PlanDiff(plan);
@@ -80,10 +108,13 @@ int RunGenerate(const GenerateOptions& options)
             std::cout << "would change: " << plan.sourcePath << '\n';
         if (plan.HeaderChanges())
             std::cout << "would change: " << plan.headerPath << '\n';
-        if (!changes)
+        // A library with a region that cannot be generated is never up to
+        // date: its lists may number the IPs differently.
+        PrintMissingRegions(plan.warningDetails);
+        if (!changes && !plan.incomplete)
             std::cout << "up to date: " << plan.sourcePath << " and " << plan.headerPath << '\n';
         std::cout.flush();
-        return changes ? EXIT_CHANGES : EXIT_OK;
+        return changes || plan.incomplete ? EXIT_CHANGES : EXIT_OK;
     }
 
     GenerateReport report;
@@ -93,10 +124,13 @@ int RunGenerate(const GenerateOptions& options)
     }
     for (const std::string& path : report.changedFiles)
         std::cout << "changed: " << path << '\n';
-    if (report.changedFiles.empty())
-        std::cout << "nothing changed: " << plan.sourcePath << " and " << plan.headerPath << " are up to date\n";
+    if (report.changedFiles.empty()) {
+        std::cout << "nothing changed: " << plan.sourcePath << " and " << plan.headerPath
+                  << (report.incomplete ? "\n" : " are up to date\n");
+    }
+    PrintMissingRegions(report.warningDetails);
     std::cout.flush();
-    return EXIT_OK;
+    return report.incomplete ? EXIT_INCOMPLETE : EXIT_OK;
 }
 
 }  // namespace
@@ -107,8 +141,10 @@ void AddGenerateCommand(CLI::App& app, int* exitCode)
     CLI::App* generate = app.add_subcommand(
         "generate", "Rewrite the create-file table in drv.c and the IP list and prototypes in inc/drv.h");
     generate->footer("--folder and --mcu apply to this run only; the configuration file is not changed.\n"
-                     "Exit status: 0 done (with --check: up to date), 1 with --check: a file would change,\n"
-                     "2 error (nothing on disk changed).");
+                     "Exit status: 0 done (with --check: up to date); 1 with --check: a file would change or\n"
+                     "a region cannot be generated; 2 error (nothing on disk changed); 3 the files were\n"
+                     "written, but a region of drv.c or inc/drv.h could not be generated, so the library is\n"
+                     "incomplete (each such region is named on a line \"incomplete: <file>:<line>: <cause>\").");
     options->folderOption =
         generate
             ->add_option("--folder", options->folder,
@@ -118,7 +154,8 @@ void AddGenerateCommand(CLI::App& app, int* exitCode)
     options->mcuOption =
         generate->add_option("--mcu", options->mcu, "generate for this series instead of the current one")
             ->type_name("SERIES");
-    generate->add_flag("--check", options->check, "write nothing; exit 1 when a file would change, 0 when not");
+    generate->add_flag("--check", options->check,
+                       "write nothing; exit 1 when a file would change or a region cannot be generated, 0 when not");
     generate->add_flag("--diff", options->diff, "print a unified diff of what changes");
     generate->callback([options, exitCode]() { *exitCode = RunGenerate(*options); });
 }

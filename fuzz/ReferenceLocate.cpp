@@ -1,5 +1,6 @@
 #include "ReferenceLocate.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,7 @@ SourceRegion ReferenceEnumerationWalk(SourceRewriter& rewriter, std::vector<std:
 {
     SourceRegion region;
     bool inside = false;
+    bool braceMayFollow = false;  // the line before opened an enumeration without "{"
     size_t openedAt = 0;
     rewriter.reader.Rewind();
     for (;;) {
@@ -58,10 +60,20 @@ SourceRegion ReferenceEnumerationWalk(SourceRewriter& rewriter, std::vector<std:
         const char* line = nullptr;
         if (!rewriter.ReadLine(&line))
             break;
+        if (braceMayFollow) {
+            braceMayFollow = false;
+            // A lone "{" here belongs to the opening line: the body starts after it.
+            if (inside && IsLoneBraceLine(line)) {
+                region.start = rewriter.Position();
+                continue;
+            }
+        }
         if (!inside && IsEnumStartLine(line)) {
             region.start = rewriter.Position();
+            region.opener = p;
             openedAt = p;
             inside = true;
+            braceMayFollow = std::string_view(line).find('{') == std::string_view::npos;
             if (region.progress == 0)
                 region.progress = 1;
         }
@@ -74,7 +86,6 @@ SourceRegion ReferenceEnumerationWalk(SourceRewriter& rewriter, std::vector<std:
                     break;
                 }
                 region.end = p;
-                region.opener = openedAt;
                 region.found = 1;
                 break;
             }

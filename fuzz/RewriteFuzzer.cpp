@@ -87,10 +87,43 @@ std::string Describe(const SourceRegion& r)
 
 void CheckSameRegion(const SourceRegion& got, const SourceRegion& want, const char* what, const std::string& text)
 {
+    // A region not found still names its opening line (or, for a prototype
+    // run reaching the end, its first line) in the warning.
     const bool same = got.found == want.found && got.progress == want.progress &&
-                      (!want.found || (got.start == want.start && got.end == want.end && got.opener == want.opener));
+                      (want.progress == 0 || got.opener == want.opener) &&
+                      (!want.found || (got.start == want.start && got.end == want.end)) &&
+                      (want.found || want.progress != 2 || got.start == want.start);
     FUZZ_CHECK_MSG(same, std::string(what) + ": library " + Describe(got) + ", line by line " + Describe(want) +
                              "\ninput:\n" + text);
+}
+
+// One warning per region not found, in region order, at the line of the
+// marker it is about: the opening line, the first line of a prototype run that
+// reaches the end, or line 1 when no opening line was met.
+void CheckWarnings(const std::vector<GenerationWarning>& warnings, const std::vector<RegionPlan>& regions,
+                   const std::string& path, const std::string& text)
+{
+    const std::vector<Line> lines = SplitLines(text);
+    auto lineAt = [&lines](size_t position) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].position == position)
+                return static_cast<int>(i + 1);
+        }
+        return -1;
+    };
+    size_t next = 0;
+    for (const RegionPlan& plan : regions) {
+        const SourceRegion& r = plan.region;
+        if (r.found)
+            continue;
+        FUZZ_CHECK_MSG(next < warnings.size(), "a region not found has no warning\ninput:\n" + text);
+        const GenerationWarning& warning = warnings[next++];
+        const int want = r.progress == 0 ? 1 : lineAt(r.progress == 2 ? r.start : r.opener);
+        FUZZ_CHECK(warning.regionMissing && warning.path == path);
+        FUZZ_CHECK_MSG(warning.line == want, "warning at line " + std::to_string(warning.line) + ", marker at line " +
+                                                 std::to_string(want) + ": " + warning.text + "\ninput:\n" + text);
+    }
+    FUZZ_CHECK_MSG(next == warnings.size(), "a warning for a region that was found\ninput:\n" + text);
 }
 
 void CheckFile(const std::string& path, const std::string& text, bool header, const DriverConfig& config)
@@ -125,6 +158,7 @@ void CheckFile(const std::string& path, const std::string& text, bool header, co
     }
     FUZZ_CHECK(rewriter.Position() == 0);
     rewriter.Close();
+    CheckWarnings(result.warnings, regions, path, text);
     const std::string expected = Expected(text, regions.data(), regions.size(), config);
     const std::string output = result.newText.ToString();
     FUZZ_CHECK(result.newText.size() == output.size());

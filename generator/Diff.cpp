@@ -14,23 +14,56 @@ namespace {
 constexpr size_t kContext = 3;
 // Above this many line pairs in the differing middle, the shortest edit
 // script costs too much time; the middle is then shown as removed and added
-// whole, which is still a correct diff (and the shortest one for the common
-// case of a file whose every line changed, such as new line ends).
+// whole, which is still a correct diff (and the shortest one for a file
+// whose every line changed).
 constexpr double kMaxLinePairs = 4e7;
 
-// Lines keep their LF (and any CR before it), so that a last line without
-// one differs from the same text with one, as in any diff tool.
-std::vector<std::string> SplitLines(std::string_view text)
+enum class LineEnd { None, Lf, CrLf };
+
+// A line as the diff sees it: its text is compared with the line end set
+// aside (the LF, and one CR before it, as the line reader takes them), so
+// that new line ends alone do not make every line differ; `whole` keeps the
+// end for printing, so that a last line without one is shown as such.
+struct DiffLine {
+    std::string_view whole;
+    std::string_view text;
+    LineEnd end;
+};
+
+std::vector<DiffLine> SplitLines(std::string_view text)
 {
-    std::vector<std::string> lines;
+    std::vector<DiffLine> lines;
     size_t start = 0;
     while (start < text.size()) {
-        size_t lf = text.find('\n', start);
-        size_t end = lf == std::string_view::npos ? text.size() : lf + 1;
-        lines.emplace_back(text.substr(start, end - start));
-        start = end;
+        const size_t lf = text.find('\n', start);
+        DiffLine line;
+        if (lf == std::string_view::npos) {
+            line.whole = line.text = text.substr(start);
+            line.end = LineEnd::None;
+            start = text.size();
+        } else {
+            line.whole = text.substr(start, lf + 1 - start);
+            const bool cr = lf > start && text[lf - 1] == '\r';
+            line.text = text.substr(start, lf - start - (cr ? 1 : 0));
+            line.end = cr ? LineEnd::CrLf : LineEnd::Lf;
+            start = lf + 1;
+        }
+        lines.push_back(line);
     }
     return lines;
+}
+
+const char* LineEndName(LineEnd end)
+{
+    switch (end) {
+    case LineEnd::Lf:
+        return "LF";
+    case LineEnd::CrLf:
+        return "CR LF";
+    case LineEnd::None:
+        break;
+    }
+    return "none";
 }
 
 enum class Op { Common, Delete, Add };
@@ -43,20 +76,28 @@ struct Edit {
 
 // The edit script over whole files: common head and tail directly, dtl for
 // the middle; within each run of changes the removed lines come first.
-std::vector<Edit> EditScript(const std::vector<std::string>& a, const std::vector<std::string>& b)
+std::vector<Edit> EditScript(const std::vector<DiffLine>& a, const std::vector<DiffLine>& b)
 {
     size_t head = 0;
-    while (head < a.size() && head < b.size() && a[head] == b[head])
+    while (head < a.size() && head < b.size() && a[head].text == b[head].text)
         ++head;
     size_t tail = 0;
-    while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
+    while (tail < a.size() - head && tail < b.size() - head &&
+           a[a.size() - 1 - tail].text == b[b.size() - 1 - tail].text)
         ++tail;
 
     std::vector<Edit> raw;
     for (size_t i = 0; i < head; ++i)
         raw.push_back({Op::Common, i, i});
-    const std::vector<std::string> midA(a.begin() + static_cast<long>(head), a.end() - static_cast<long>(tail));
-    const std::vector<std::string> midB(b.begin() + static_cast<long>(head), b.end() - static_cast<long>(tail));
+    auto middle = [head, tail](const std::vector<DiffLine>& lines) {
+        std::vector<std::string> texts;
+        texts.reserve(lines.size() - head - tail);
+        for (size_t i = head; i < lines.size() - tail; ++i)
+            texts.emplace_back(lines[i].text);
+        return texts;
+    };
+    const std::vector<std::string> midA = middle(a);
+    const std::vector<std::string> midB = middle(b);
     size_t x = head;
     size_t y = head;
     if (!midA.empty() && !midB.empty() &&
@@ -119,12 +160,49 @@ std::string Range(size_t first, size_t count)
     return std::to_string(first + 1) + "," + std::to_string(count);
 }
 
-void AppendLine(std::string& out, char mark, const std::string& line)
+void AppendLine(std::string& out, char mark, const DiffLine& line)
 {
     out.push_back(mark);
-    out += line;
-    if (line.empty() || line.back() != '\n')
+    out += line.whole;
+    if (line.end == LineEnd::None)
         out += "\n\\ No newline at end of file\n";
+}
+
+// "line ends: 598 lines LF -> CR LF" for the lines whose text is the same and
+// whose line end is not, or nothing; one entry per kind of change, in the
+// order they first occur.
+std::string LineEndSummary(const std::vector<Edit>& script, const std::vector<DiffLine>& a,
+                           const std::vector<DiffLine>& b)
+{
+    struct Change {
+        LineEnd from;
+        LineEnd to;
+        size_t lines;
+    };
+    std::vector<Change> changes;
+    for (const Edit& edit : script) {
+        if (edit.op != Op::Common)
+            continue;
+        const LineEnd from = a[edit.oldLine].end;
+        const LineEnd to = b[edit.newLine].end;
+        if (from == to)
+            continue;
+        auto same = [from, to](const Change& c) { return c.from == from && c.to == to; };
+        auto known = std::find_if(changes.begin(), changes.end(), same);
+        if (known == changes.end())
+            changes.push_back({from, to, 1});
+        else
+            ++known->lines;
+    }
+    if (changes.empty())
+        return std::string();
+    std::string summary = "line ends:";
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const Change& c = changes[i];
+        summary += (i == 0 ? " " : ", ") + std::to_string(c.lines) + (c.lines == 1 ? " line " : " lines ") +
+                   LineEndName(c.from) + " -> " + LineEndName(c.to);
+    }
+    return summary + "\n";
 }
 
 }  // namespace
@@ -133,11 +211,13 @@ std::string UnifiedDiff(const std::string& path, std::string_view oldText, std::
 {
     if (oldText == newText)
         return std::string();
-    const std::vector<std::string> a = SplitLines(oldText);
-    const std::vector<std::string> b = SplitLines(newText);
+    const std::vector<DiffLine> a = SplitLines(oldText);
+    const std::vector<DiffLine> b = SplitLines(newText);
     const std::vector<Edit> script = EditScript(a, b);
 
-    std::string out = "--- a/" + path + "\n+++ b/" + path + "\n";
+    // The summary stands before the headers, where diff tools skip text, so
+    // the hunks of real changes still apply.
+    std::string out = LineEndSummary(script, a, b) + "--- a/" + path + "\n+++ b/" + path + "\n";
     size_t i = 0;
     while (i < script.size()) {
         while (i < script.size() && script[i].op == Op::Common)

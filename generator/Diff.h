@@ -6,7 +6,10 @@
 #include <string_view>
 
 // Empty when the two texts are equal. Headers name the file as "a/<path>" and
-// "b/<path>"; hunks carry three lines of context.
+// "b/<path>"; hunks carry three lines of context. Lines are compared with
+// their line ends set aside: the hunks show the changes of text only, and
+// lines whose line end alone changed are counted on one line before the
+// headers, "line ends: <n> lines LF -> CR LF" (then there may be no hunk).
 std::string UnifiedDiff(const std::string& path, std::string_view oldText, std::string_view newText);
 
 struct GenerationPlan;

@@ -54,9 +54,11 @@ std::string Printable(std::string_view text)
 }
 
 // Names go into generated lines whole: a line break would split a line and
-// turn the rest of a commented-out entry into live code, so it is refused.
-// Names that are merely not identifiers are written, with a warning.
-bool CheckIpNames(const DriverConfig& config, std::vector<std::string>& warnings, std::string* error)
+// turn the rest of a commented-out entry into live code, so it is refused. A
+// selected name that is not an identifier would write code that cannot
+// compile, so it is refused too; an unselected one only goes into
+// commented-out lines, with a warning.
+bool CheckIpNames(const DriverConfig& config, std::vector<GenerationWarning>& warnings, std::string* error)
 {
     const IpEntry* table = CurrentIpTable(config);
     const int rows = CurrentIpRowCount(config);
@@ -68,14 +70,24 @@ bool CheckIpNames(const DriverConfig& config, std::vector<std::string>& warnings
                 *error = item + ": the name holds a line break and cannot be written into a source line";
             return false;
         }
-        if (!IsCIdentifier(name)) {
-            std::string broken;
-            for (const std::string& generated : {IpEnumName(name), CreateFileFunctionName(name)}) {
-                if (!IsCIdentifier(generated))
-                    broken += (broken.empty() ? "\"" : " and \"") + Printable(generated) + "\"";
-            }
-            warnings.push_back(item + ": not a C identifier, so the generated " + broken + " cannot compile");
+        if (IsCIdentifier(name))
+            continue;
+        std::string broken;
+        for (const std::string& generated : {IpEnumName(name), CreateFileFunctionName(name)}) {
+            if (!IsCIdentifier(generated))
+                broken += (broken.empty() ? "\"" : " and \"") + Printable(generated) + "\"";
         }
+        if (IsSelectedIp(table[i])) {
+            if (error) {
+                *error = item + ": not a C identifier; the generated " + broken +
+                         " cannot compile, so nothing was written (rename the IP or leave it unselected)";
+            }
+            return false;
+        }
+        GenerationWarning warning;
+        warning.text = item + ": not a C identifier, so the generated " + broken +
+                       " cannot compile once the IP is selected (its lines stay commented out)";
+        warnings.push_back(warning);
     }
     return true;
 }
@@ -195,7 +207,7 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
         return 0;
     }
 
-    std::vector<std::string> nameWarnings;
+    std::vector<GenerationWarning> nameWarnings;
     if (!CheckIpNames(config, nameWarnings, error))
         return 0;
 
@@ -230,9 +242,14 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
     plan.newSource = std::move(source.newText);
     plan.oldHeader = std::move(header.oldText);
     plan.newHeader = std::move(header.newText);
-    plan.warnings = std::move(source.warnings);
-    plan.warnings.insert(plan.warnings.end(), header.warnings.begin(), header.warnings.end());
-    plan.warnings.insert(plan.warnings.end(), nameWarnings.begin(), nameWarnings.end());
+    plan.warningDetails = std::move(source.warnings);
+    plan.warningDetails.insert(plan.warningDetails.end(), header.warnings.begin(), header.warnings.end());
+    plan.warningDetails.insert(plan.warningDetails.end(), nameWarnings.begin(), nameWarnings.end());
+    for (const GenerationWarning& warning : plan.warningDetails) {
+        plan.warnings.push_back(WarningText(warning));
+        if (warning.regionMissing)
+            plan.incomplete = true;
+    }
     return 1;
 }
 
@@ -243,6 +260,8 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
     out.error.clear();
     out.changedFiles.clear();
     out.warnings = plan.warnings;
+    out.warningDetails = plan.warningDetails;
+    out.incomplete = plan.incomplete;
 
     struct Change {
         const std::string* path;

@@ -7,6 +7,7 @@
 
 #include "config/DriverConfig.h"
 #include "generator/FileBufferPool.h"
+#include "generator/GenerationWarning.h"
 #include "generator/PieceText.h"
 #include "platform/Platform.h"
 
@@ -31,9 +32,15 @@ struct GenerationPlan {
     PieceText newSource;
     PooledText oldHeader;
     PieceText newHeader;
-    // Regions not found, IP names that are not C identifiers, ...: one line
-    // each, naming the file.
+    // Regions not found, names of unselected IPs that are not C
+    // identifiers, ...: one line each, "<path>:<line>: <cause>" when about a
+    // driver file (WarningText of each of warningDetails, in order).
     std::vector<std::string> warnings;
+    std::vector<GenerationWarning> warningDetails;
+    // A region of either file could not be generated: the files can still be
+    // written, but the library is incomplete (its table, enumeration and
+    // prototypes may number the IPs differently), which is no success.
+    bool incomplete = false;
 
     // Whether each file's text changes; compared once, when the plan is made.
     bool sourceChanges = false;
@@ -45,21 +52,26 @@ struct GenerationPlan {
 
 // Reads both files of the library that `config.folder` resolves to and
 // computes their new texts. Returns 0 with a reason ("<file>: <cause>") when
-// the folder does not resolve or a file cannot be read or carried over.
+// the folder does not resolve, a file cannot be read or carried over, or a
+// selected IP's name cannot be written as C. A region not found is no
+// error: the plan is made, with a warning and `incomplete` set.
 int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string* error);
 
 struct GenerateReport {
-    std::string error;                      // set when the generation failed
-    std::vector<std::string> warnings;      // as in GenerationPlan
-    std::vector<std::string> changedFiles;  // files actually rewritten
+    std::string error;                              // set when the generation failed
+    std::vector<std::string> warnings;              // as in GenerationPlan
+    std::vector<GenerationWarning> warningDetails;  // as in GenerationPlan
+    bool incomplete = false;                        // as in GenerationPlan
+    std::vector<std::string> changedFiles;          // files actually rewritten
 };
 
-// Writes a plan's new texts. When anything changes, both files are checked
-// first (each file to be written must still hold the text the plan read, and
-// both must be replaceable), then each file whose text changes is replaced;
-// when the second replacement fails, the first is put back. A file whose text
-// would not change is not touched. Returns 1 on success, 0 with
-// report->error set ("<file>: <cause>") on failure.
+// Writes a plan's new texts, an incomplete plan's too (report->incomplete
+// says so). When anything changes, both files are checked first (each file
+// to be written must still hold the text the plan read, and both must be
+// replaceable), then each file whose text changes is replaced; when the
+// second replacement fails, the first is put back. A file whose text would
+// not change is not touched. Returns 1 on success, 0 with report->error set
+// ("<file>: <cause>") on failure.
 int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report);
 
 // Takes the lock of the library the record's folder resolves to (nothing
@@ -69,7 +81,9 @@ void LockLibrary(const DriverConfig& config, FolderLock& lock);
 
 // Rewrites drv.c and inc/drv.h from the record's current IP table: both
 // files or neither. A file whose text would not change is not rewritten.
-// Returns 1 on success, 0 with report->error set on failure.
+// Returns 1 when the files were written (or needed no change), 0 with
+// report->error set on failure; with 1, report->incomplete tells whether
+// every region was generated.
 int GenerateDriver(const DriverConfig& config, GenerateReport* report);
 // The same on the live configuration.
 int GenerateDriver(GenerateReport* report);

@@ -12,8 +12,10 @@ const char* const kPrototypeGroup = "DRV_Exported_Library_Function";
 // The walk through the enumerations: an enumeration opens at a "typedef
 // enum" line and closes at the first "}" line from there on (the opening
 // line itself included); the first one whose closing line names EM_IP is the
-// region. Lines between one enumeration's close and the next opening change
-// nothing. Gives the region and, when asked, every enumeration walked through.
+// region. A lone "{" line right after an opening line without "{" belongs to
+// the opening: the body starts after it. Lines between one enumeration's
+// close and the next opening change nothing. Gives the region and, when
+// asked, every enumeration walked through.
 SourceRegion WalkEnumerations(SourceRewriter& rewriter, std::vector<EnumerationSpan>* spans)
 {
     SourceRegion region;
@@ -24,8 +26,14 @@ SourceRegion WalkEnumerations(SourceRewriter& rewriter, std::vector<EnumerationS
     TextLine close;
     for (size_t from = 0; lines.FindWith(from, "typedef enum", &open); from = close.next) {
         region.start = open.next;
+        region.opener = open.position;
         if (region.progress == 0)
             region.progress = 1;
+        // Replacing that brace would leave the enumeration without one.
+        TextLine brace;
+        if (open.marked.find('{') == std::string_view::npos && lines.At(open.next, &brace) &&
+            IsLoneBraceLine(brace.marked))
+            region.start = brace.next;
         if (!lines.FindWith(open.position, "}", &close)) {
             if (spans)
                 spans->push_back({open.position, text.size()});
@@ -41,7 +49,6 @@ SourceRegion WalkEnumerations(SourceRewriter& rewriter, std::vector<EnumerationS
                 break;
             }
             region.end = close.position;
-            region.opener = open.position;
             region.found = 1;
             break;
         }
@@ -164,23 +171,39 @@ int RewriteDriverHeader(const std::string& path, const DriverConfig& config, Rew
     std::vector<EnumerationSpan> spans;
     const SourceRegion enumRegion = WalkEnumerations(rewriter, &spans);
     RegionPlan regions[] = {{enumRegion, WriteIpEnum}, {FindPrototypeRegionFenced(rewriter, spans), WritePrototypes}};
+    const std::string_view text = rewriter.Text();
+    auto lineOf = [text](size_t position) { return static_cast<int>(LineNumberAt(text, position)); };
     if (!enumRegion.found) {
+        GenerationWarning warning;
+        warning.path = path;
+        warning.regionMissing = true;
+        // With no "typedef enum" line at all there is no marker to point at.
+        warning.line = enumRegion.progress == 0 ? 1 : lineOf(enumRegion.opener);
         const char* why = enumRegion.progress == 0   ? "no \"typedef enum\" line found"
                           : enumRegion.progress == 3 ? "the enumeration closing with \"EM_IP\" is written on one line"
                                                      : "no \"typedef enum\" body closes with a \"}\" line naming \"EM_IP\"";
-        result.warnings.push_back(path + ": EM_IP enumeration not generated: " + why);
+        warning.text = std::string("EM_IP enumeration not generated: ") + why;
+        result.warnings.push_back(warning);
     }
     const SourceRegion& prototypeRegion = regions[1].region;
     if (!prototypeRegion.found) {
+        GenerationWarning warning;
+        warning.path = path;
+        warning.regionMissing = true;
         std::string why;
-        if (prototypeRegion.progress == 0)
+        if (prototypeRegion.progress == 0) {
+            warning.line = 1;
             why = "no \"/// @defgroup " + std::string(kPrototypeGroup) + "\" line found";
-        else if (prototypeRegion.progress == 1)
+        } else if (prototypeRegion.progress == 1) {
+            warning.line = lineOf(prototypeRegion.opener);
             why = "no line with \"_CreateFile\" and \"HANDLE handle\" follows the \"" + std::string(kPrototypeGroup) +
                   "\" group's \"@defgroup\" line";
-        else
+        } else {
+            warning.line = lineOf(prototypeRegion.start);
             why = "the prototype lines run to the end of the file with no line after them";
-        result.warnings.push_back(path + ": create-file prototypes not generated: " + why);
+        }
+        warning.text = "create-file prototypes not generated: " + why;
+        result.warnings.push_back(warning);
     }
     RunRewritePass(rewriter, regions, 2, config);
     // The new text borrows from the old one, which stays in its block.

@@ -13,6 +13,7 @@
 
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
+#include "generator/GenerationWarning.h"
 #include "generator/LineReader.h"
 
 // One located region of a file, by line positions: lines from `start` up to,
@@ -22,7 +23,9 @@ struct SourceRegion {
     size_t start = 0;
     size_t end = 0;
     // Position of the line that opened the region ("@defgroup" or "typedef
-    // enum"), which stays in the file.
+    // enum"), which stays in the file. Set as soon as an opening line is met,
+    // found or not (for the enumeration, the last one walked), so that a
+    // warning can name it.
     size_t opener = 0;
     // How far the locating pass got when `found` stays 0, for the warning:
     // 0 no opening marker, 1 opened but never closed, 2 (prototypes) a run
@@ -39,6 +42,9 @@ int IsGroupEndLine(std::string_view line);
 int IsEnumStartLine(std::string_view line);
 int IsEnumCloseLine(std::string_view line);
 int IsEnumTagLine(std::string_view line);
+// The line holds "{" alone, blanks and tabs around it allowed. Right after a
+// "typedef enum" line that has no "{" of its own, it opens the body and stays.
+int IsLoneBraceLine(std::string_view line);
 int IsPrototypeLine(std::string_view line);
 
 // KEYBOARD -> KEYBOARD_CreateFile (letters a-z upper-cased).
@@ -100,8 +106,8 @@ void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t 
 struct RewriteResult {
     PooledText oldText;  // the file as read, left in its pool block
     PieceText newText;   // borrows from oldText
-    // A region not found: "<path>: <what was looked for>".
-    std::vector<std::string> warnings;
+    // A region not found, at the line of the marker it is about.
+    std::vector<GenerationWarning> warnings;
 };
 
 // New text of drv.c (the create-file table) and of inc/drv.h (the EM_IP

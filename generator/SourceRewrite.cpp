@@ -66,6 +66,13 @@ int IsEnumTagLine(std::string_view line)
     return Contains(MarkedPart(line), "EM_IP") ? 1 : 0;
 }
 
+int IsLoneBraceLine(std::string_view line)
+{
+    const std::string_view marked = MarkedPart(line);
+    const size_t brace = marked.find_first_not_of(" \t");
+    return brace != std::string_view::npos && marked[brace] == '{' && brace + 1 == marked.size() ? 1 : 0;
+}
+
 int IsPrototypeLine(std::string_view line)
 {
     const std::string_view marked = MarkedPart(line);
@@ -257,12 +264,21 @@ int RewriteDriverSource(const std::string& path, const DriverConfig& config, Rew
         return 0;
 
     RegionPlan regions[] = {{FindCreateFileTableRegion(rewriter), WriteCreateFileTable}};
-    if (!regions[0].region.found) {
-        result.warnings.push_back(
-            path + ": create-file table not generated: " +
-            (regions[0].region.progress == 0
-                 ? "no \"/// @defgroup " + std::string(kTableGroup) + "\" line found"
-                 : "the \"" + std::string(kTableGroup) + "\" group has no closing \"/// @}\" line"));
+    const SourceRegion& table = regions[0].region;
+    if (!table.found) {
+        GenerationWarning warning;
+        warning.path = path;
+        warning.regionMissing = true;
+        if (table.progress == 0) {
+            warning.line = 1;
+            warning.text = "create-file table not generated: no \"/// @defgroup " + std::string(kTableGroup) +
+                           "\" line found";
+        } else {
+            warning.line = static_cast<int>(LineNumberAt(rewriter.Text(), table.opener));
+            warning.text = "create-file table not generated: the \"" + std::string(kTableGroup) +
+                           "\" group has no closing \"/// @}\" line";
+        }
+        result.warnings.push_back(warning);
     }
     RunRewritePass(rewriter, regions, 1, config);
     // The new text borrows from the old one, which stays in its block.

@@ -1,5 +1,6 @@
 #include "generator/TextLines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -81,4 +82,10 @@ bool TextLines::FindWith(size_t from, std::string_view needle, TextLine* line) c
         searchFrom = line->next;
     }
     return false;
+}
+
+size_t LineNumberAt(std::string_view text, size_t position)
+{
+    const size_t end = std::min(position, text.size());
+    return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(end), '\n'));
 }

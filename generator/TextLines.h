@@ -31,3 +31,8 @@ public:
 private:
     std::string_view text_;
 };
+
+// The 1-based number of the line that starts at `position`, as compilers and
+// editors count: one more than the LFs before it. Walks the text up to there,
+// so it is for messages, not for the locating passes.
+size_t LineNumberAt(std::string_view text, size_t position);

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,18 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kExample = std::string(RAVEL_SOURCE_DIR) + "/examples/driver";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to, bool all = false)
+{
+    size_t at = text.find(from);
+    while (at != std::string::npos) {
+        text.replace(at, from.size(), to);
+        if (!all)
+            break;
+        at = text.find(from, at + to.size());
+    }
+    return text;
+}
 
 class GenerateCommand : public ::testing::Test {
 protected:
@@ -152,14 +165,135 @@ TEST_F(GenerateCommand, ErrorsExitTwoWithOneLineAndChangeNothing)
     }
 }
 
-TEST_F(GenerateCommand, MissingRegionsAreWarnedAbout)
+// A region that cannot be generated leaves the library incomplete: its table
+// and enumeration may number the IPs differently. The files are written, but
+// neither generate nor --check may pass it as fine.
+TEST_F(GenerateCommand, IncompleteLibraryIsNeitherDoneNorUpToDate)
 {
-    WriteFileOrDie(m_source, "/* no table */\r\n");
+    std::string header = ReadFileOrDie(m_header);
+    const size_t at = header.find("typedef enum {");
+    ASSERT_NE(at, std::string::npos);
+    header.replace(at, 14, "enum {");
+    WriteFileOrDie(m_header, header);
+    const std::string cause = "EM_IP enumeration not generated: no \"typedef enum\" line found";
+    const std::string warning = m_header + ":1: warning: " + cause + "\n";
+    const std::string incomplete = "incomplete: " + m_header + ":1: " + cause + "\n";
+
     ProcessResult run = Run({"generate", "--config", m_config});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.err, warning);
+    EXPECT_EQ(run.out, "changed: " + m_source + "\nchanged: " + m_header + "\n" + incomplete);
+
+    ProcessResult check = Run({"generate", "--config", m_config, "--check"});
+    EXPECT_EQ(check.exitCode, 1) << check.err;
+    EXPECT_EQ(check.err, warning);
+    EXPECT_EQ(check.out, incomplete);
+
+    ProcessResult again = Run({"generate", "--config", m_config});
+    EXPECT_EQ(again.exitCode, 3) << again.err;
+    EXPECT_EQ(again.out, "nothing changed: " + m_source + " and " + m_header + "\n" + incomplete);
+}
+
+// 1-based number of the line holding `what`.
+int LineOf(const std::string& text, const std::string& what)
+{
+    const size_t at = text.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
+
+// Warnings about a driver file name the marker's line as compilers do, so
+// that editors and CI annotate it.
+TEST_F(GenerateCommand, WarningsPointAtTheMarkerLine)
+{
+    const std::string source = ReadFileOrDie(m_source);
+    const std::string header = ReadFileOrDie(m_header);
+    const std::string group = "/// @defgroup Function_Point\r\n";
+    const std::string opened = "/// @{\r\n";
+    const size_t tableOpen = source.find(opened, source.find(group)) + opened.size();
+    const struct {
+        const char* what;
+        std::string file;
+        std::string text;
+        int line;
+        std::string cause;
+    } cases[] = {
+        {"no enumeration closes with EM_IP", m_header, Replace(header, "} EM_IP;", "} IP_ID;"),
+         LineOf(header, "typedef enum {"),
+         "EM_IP enumeration not generated: no \"typedef enum\" body closes with a \"}\" line naming \"EM_IP\""},
+        {"table group never closed", m_source, source.substr(0, tableOpen) + "int x;\r\n", LineOf(source, group),
+         "create-file table not generated: the \"Function_Point\" group has no closing \"/// @}\" line"},
+        {"no table group", m_source, "/* no table */\r\n", 1,
+         "create-file table not generated: no \"/// @defgroup Function_Point\" line found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileOrDie(m_source, source);
+        WriteFileOrDie(m_header, header);
+        WriteFileOrDie(c.file, c.text);
+        const std::string where = c.file + ":" + std::to_string(c.line) + ": ";
+        ProcessResult run = Run({"generate", "--config", m_config, "--check"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_EQ(run.err, where + "warning: " + c.cause + "\n");
+        EXPECT_NE(run.out.find("incomplete: " + where + c.cause + "\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("up to date"), std::string::npos) << run.out;
+    }
+}
+
+TEST_F(GenerateCommand, SelectedIpNamedAsNoIdentifierIsRefused)
+{
+    const std::string config = ReadFileOrDie(m_config);
+    ASSERT_NE(config.find("GPIO=true"), std::string::npos);
+    WriteFileOrDie(m_config, Replace(config, "GPIO=true", "my-ip=true"));
+    const FileState source = StateOf(m_source);
+    const FileState header = StateOf(m_header);
+
+    ProcessResult run = Run({"generate", "--config", m_config});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("ravel_tool: IP \"my-ip\": not a C identifier; the generated \"emIP_MY-IP\" and "
+                           "\"MY-IP_CreateFile\" cannot compile, so nothing was written (rename the IP or leave it "
+                           "unselected)\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(StateOf(m_source) == source);
+    EXPECT_TRUE(StateOf(m_header) == header);
+
+    // Unselected, it only goes into commented-out lines: a warning, no more.
+    WriteFileOrDie(m_config, Replace(config, "GPIO=true", "my-ip=false"));
+    run = Run({"generate", "--config", m_config});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "ravel_tool: warning: " + m_source +
-                           ": create-file table not generated: no \"/// @defgroup Function_Point\" line found\n");
-    EXPECT_EQ(run.out, "changed: " + m_header + "\n");
+    EXPECT_NE(run.err.find("ravel_tool: warning: IP \"my-ip\": not a C identifier"), std::string::npos) << run.err;
+    EXPECT_NE(ReadFileOrDie(m_header).find("//void MY-IP_CreateFile(HANDLE handle);\r\n"), std::string::npos);
+}
+
+// A library checked out with LF: the diff says so once per file instead of
+// showing every line twice, and still shows the real changes.
+TEST_F(GenerateCommand, DiffSumsUpNewLineEnds)
+{
+    ProcessResult first = Run({"generate", "--config", m_config});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const std::string source = Replace(ReadFileOrDie(m_source), "\r\n", "\n", true);
+    const std::string header = Replace(ReadFileOrDie(m_header), "\r\n", "\n", true);
+    WriteFileOrDie(m_source, source);
+    WriteFileOrDie(m_header, header);
+    auto lines = [](const std::string& text) { return std::to_string(std::count(text.begin(), text.end(), '\n')); };
+
+    ProcessResult same = Run({"generate", "--config", m_config, "--check", "--diff"});
+    EXPECT_EQ(same.exitCode, 1) << same.err;
+    EXPECT_EQ(same.out, "line ends: " + lines(source) + " lines LF -> CR LF\n--- a/drv.c\n+++ b/drv.c\n" +
+                            "line ends: " + lines(header) + " lines LF -> CR LF\n--- a/inc/drv.h\n+++ b/inc/drv.h\n" +
+                            "would change: " + m_source + "\nwould change: " + m_header + "\n");
+
+    // Another series: the lines that change are shown, old as they were and
+    // new as they will be.
+    ProcessResult other = Run({"generate", "--config", m_config, "--check", "--diff", "--mcu", "ZR5C1"});
+    EXPECT_EQ(other.exitCode, 1) << other.err;
+    EXPECT_EQ(other.out.rfind("line ends: ", 0), 0u) << other.out;
+    EXPECT_NE(other.out.find(" lines LF -> CR LF\n--- a/drv.c\n+++ b/drv.c\n@@ "), std::string::npos) << other.out;
+    EXPECT_NE(other.out.find("\n-    AES_CreateFile,                 // 3\n"), std::string::npos) << other.out;
+    EXPECT_NE(other.out.find("\n+//  AES_CreateFile,                 // \r\n"), std::string::npos) << other.out;
+    EXPECT_NE(other.out.find(" lines LF -> CR LF\n--- a/inc/drv.h\n+++ b/inc/drv.h\n@@ "), std::string::npos);
 }
 
 }  // namespace

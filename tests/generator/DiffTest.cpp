@@ -21,6 +21,18 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// Every LF made CR LF, as a generation writes a library checked out with LF.
+std::string WithCrLf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
 TEST(UnifiedDiff, HunksAsDiffToolsWriteThem)
 {
     const std::string ten = Numbered(10);
@@ -41,9 +53,40 @@ TEST(UnifiedDiff, HunksAsDiffToolsWriteThem)
         {"changes six lines apart share one hunk", twenty, Replace(Replace(twenty, "\n5\n", "\n"), "12\n", "twelve\n"),
          "--- a/f.c\n+++ b/f.c\n@@ -2,14 +2,13 @@\n 2\n 3\n 4\n-5\n 6\n 7\n 8\n 9\n 10\n 11\n-12\n+twelve\n 13\n 14\n 15\n"},
         {"lines added to an empty file", "", "a\r\nb\r\n", "--- a/f.c\n+++ b/f.c\n@@ -0,0 +1,2 @@\n+a\r\n+b\r\n"},
-        {"a line end added to the last line", "x\ny", "x\ny\n",
-         "--- a/f.c\n+++ b/f.c\n@@ -1,2 +1,2 @@\n x\n-y\n\\ No newline at end of file\n+y\n"},
-        {"CR LF in place of LF", "a\nb\n", "a\r\nb\r\n", "--- a/f.c\n+++ b/f.c\n@@ -1,2 +1,2 @@\n-a\n-b\n+a\r\n+b\r\n"},
+        {"a last line without a line end keeps saying so", "x\ny", "x\nY",
+         "--- a/f.c\n+++ b/f.c\n@@ -1,2 +1,2 @@\n x\n-y\n\\ No newline at end of file\n+Y\n"
+         "\\ No newline at end of file\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(UnifiedDiff("f.c", c.oldText, c.newText), c.diff);
+    }
+}
+
+// New line ends alone are one summary line before the headers, where patch
+// tools skip text; the hunks show the changes of text.
+TEST(UnifiedDiff, LineEndChangesAreSummedUpNotListed)
+{
+    const std::string ten = Numbered(10);
+    const struct {
+        const char* what;
+        std::string oldText;
+        std::string newText;
+        std::string diff;
+    } cases[] = {
+        {"CR LF in place of LF, nothing else", ten, WithCrLf(ten),
+         "line ends: 10 lines LF -> CR LF\n--- a/f.c\n+++ b/f.c\n"},
+        {"a text change among new line ends: context as it was, new lines as they are", ten,
+         WithCrLf(Replace(ten, "5\n", "five\n")),
+         "line ends: 9 lines LF -> CR LF\n--- a/f.c\n+++ b/f.c\n"
+         "@@ -2,7 +2,7 @@\n 2\n 3\n 4\n-5\n+five\r\n 6\n 7\n 8\n"},
+        {"trailing blanks removed is a text change", "a  \nb\n", "a\r\nb\r\n",
+         "line ends: 1 line LF -> CR LF\n--- a/f.c\n+++ b/f.c\n@@ -1,2 +1,2 @@\n-a  \n+a\r\n b\n"},
+        {"one entry per kind of change, in order", "a\r\nb\nc", "a\nb\r\nc\r\n",
+         "line ends: 1 line CR LF -> LF, 1 line LF -> CR LF, 1 line none -> CR LF\n--- a/f.c\n+++ b/f.c\n"},
+        {"a line end added to the last line", "x\ny", "x\ny\n", "line ends: 1 line none -> LF\n--- a/f.c\n+++ b/f.c\n"},
+        {"a CR that is text, not line end, stays text", "a\r\r\n", "a\r\n",
+         "--- a/f.c\n+++ b/f.c\n@@ -1 +1 @@\n-a\r\r\n+a\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -89,4 +89,36 @@ TEST(ExampleDriver, CompilesForAnySelection)
     }
 }
 
+TEST(ExampleDriver, CompilesWithTheEnumerationBraceOnItsOwnLine)
+{
+    ScratchDir dir;
+    CopyTree(std::string(RAVEL_SOURCE_DIR) + "/examples/driver", dir.Path());
+    std::string header = ReadFileOrDie(dir / "inc/drv.h");
+    const std::string opening = "typedef enum {\r\n";
+    const size_t at = header.find(opening);
+    ASSERT_NE(at, std::string::npos);
+    header.replace(at, opening.size(), "typedef enum\r\n  {\t\r\n");
+    WriteFileOrDie(dir / "inc/drv.h", header);
+
+    const std::string cc = FindProgram("cc");
+    ASSERT_FALSE(cc.empty()) << "no C compiler named cc on PATH";
+    auto config = std::make_unique<DriverConfig>();
+    MakeFirstRunConfig(*config, "/nonexistent/ravel_tool");
+    NormalizeConfig(*config);
+    SelectMcu(*config, FindMcuBySeries(*config, "ZR5C1"));
+    CopyText(config->folder, dir.Path());
+
+    GenerateReport report;
+    ASSERT_EQ(GenerateDriver(*config, &report), 1) << report.error;
+    EXPECT_TRUE(report.warnings.empty());
+    EXPECT_FALSE(report.incomplete);
+    const ProcessResult compiled =
+        RunProcess(cc, {"-std=c99", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-Iinc", "drv.c"}, dir.Path());
+    EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
+
+    GenerateReport again;
+    ASSERT_EQ(GenerateDriver(*config, &again), 1) << again.error;
+    EXPECT_TRUE(again.changedFiles.empty());
+}
+
 }  // namespace

@@ -174,6 +174,31 @@ TEST_F(Library, FilesThatCannotBeCarriedOverAreRefused)
               "IP \"DIS\\nPLAY\": the name holds a line break and cannot be written into a source line");
 }
 
+TEST_F(Library, SelectedIpWhoseNameIsNotAnIdentifierIsRefused)
+{
+    // Selected, its lines would be live code that cannot compile.
+    CopyText(m_config->ipTables[0][0].name, "my-ip");
+    EXPECT_EQ(GenerateExpectingFailure(),
+              "IP \"my-ip\": not a C identifier; the generated \"emIP_MY-IP\" and \"MY-IP_CreateFile\" cannot "
+              "compile, so nothing was written (rename the IP or leave it unselected)");
+    CopyText(m_config->ipTables[0][0].name, "3des");
+    EXPECT_EQ(GenerateExpectingFailure(),
+              "IP \"3des\": not a C identifier; the generated \"3DES_CreateFile\" cannot compile, so nothing was "
+              "written (rename the IP or leave it unselected)");
+
+    // Unselected, or ticked where it is not available: commented out, with a warning.
+    for (int available : {1, 0}) {
+        SCOPED_TRACE(available);
+        m_config->ipTables[0][0].checked = available ? 0 : 1;
+        m_config->ipTables[0][0].available = available;
+        GenerateReport report;
+        ASSERT_EQ(GenerateDriver(*m_config, &report), 1) << report.error;
+        ASSERT_EQ(report.warnings.size(), 1u);
+        EXPECT_EQ(report.warnings[0].rfind("IP \"3des\": not a C identifier", 0), 0u) << report.warnings[0];
+        EXPECT_NE(ReadFileOrDie(m_header).find("//void 3DES_CreateFile(HANDLE handle);\r\n"), std::string::npos);
+    }
+}
+
 TEST_F(Library, OverlongLinesAreCarriedOverWhole)
 {
     const std::string longComment = "/* " + std::string(6000, 'c') + " */";

@@ -1,7 +1,8 @@
 // Every folder under tests/data/generate is one case: an input library, a
 // selection, and the expected drv.c and inc/drv.h (plus, when the case has
-// any, the expected warnings). The generation must give the expected bytes,
-// and a second run must change nothing.
+// any, the expected warnings: "incomplete: " before a region that could not
+// be generated, "warning: " before any other). The generation must give the
+// expected bytes, and a second run must change nothing.
 //
 // selection.txt, one directive a line ('#' starts a comment):
 //   series CODE          first-run catalog, normalised, CODE current
@@ -111,10 +112,11 @@ void ApplySelection(const std::string& text, DriverConfig& config)
     }
 }
 
-std::string JoinLines(const std::vector<std::string>& lines, const std::string& folder)
+std::string JoinWarnings(const std::vector<GenerationWarning>& warnings, const std::string& folder)
 {
     std::string text;
-    for (std::string line : lines) {
+    for (const GenerationWarning& warning : warnings) {
+        std::string line = (warning.regionMissing ? "incomplete: " : "warning: ") + WarningText(warning);
         // Paths in warnings are shown relative to the case's library.
         for (size_t at; (at = line.find(folder + "/")) != std::string::npos;)
             line.erase(at, folder.size() + 1);
@@ -140,7 +142,7 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
     ASSERT_EQ(GenerateDriver(*config, &report), 1) << report.error;
     const std::string source = ReadFileOrDie(library + "/drv.c");
     const std::string header = ReadFileOrDie(library + "/inc/drv.h");
-    const std::string warnings = JoinLines(report.warnings, library);
+    const std::string warnings = JoinWarnings(report.warningDetails, library);
 
     if (const char* update = std::getenv("RAVEL_UPDATE_GOLDEN"); update && std::string(update) == "1") {
         WriteFileOrDie(caseDir + "/expected/drv.c", source);
@@ -153,7 +155,9 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
 
     EXPECT_EQ(source, ReadFileOrDie(caseDir + "/expected/drv.c"));
     EXPECT_EQ(header, ReadFileOrDie(caseDir + "/expected/inc/drv.h"));
-    EXPECT_EQ(warnings, ReadFileIfThere(caseDir + "/expected/warnings.txt"));
+    const std::string expectedWarnings = ReadFileIfThere(caseDir + "/expected/warnings.txt");
+    EXPECT_EQ(warnings, expectedWarnings);
+    EXPECT_EQ(report.incomplete, expectedWarnings.find("incomplete: ") != std::string::npos);
 
     // Only files whose text changed were written.
     std::vector<std::string> expectChanged;

@@ -8,9 +8,10 @@
 /// @{
 
 fpCreateFile createFileInterface[emIP_COUNT] = {
-    GPIO_CreateFile,                // 0
-    I2C-EX_CreateFile               // 1
+    GPIO_CreateFile                 // 0
+//  I2C-EX_CreateFile,              // 
 //  3DES_CreateFile,                // 
+//  SPI-2_CreateFile,               // 
 };
 
 HANDLE createFileList[emIP_COUNT];

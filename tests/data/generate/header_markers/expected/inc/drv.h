@@ -10,6 +10,7 @@ typedef enum {
     STATE_B
 } EM_IP_STATE;
 typedef enum
+{
 //  emIP_KEYBOARD,                  ///< 
     emIP_DISPLAY,                   ///< 0
     emIP_COUNT                      ///< 1

@@ -11,7 +11,7 @@ typedef enum {
 } EM_IP_STATE;
 typedef enum
 {
-    // the opening brace on its own line is replaced as well
+    // the opening brace on its own line stays; the body from here is replaced
     emIP_OLD,
 } EM_IP;
 
