@@ -438,13 +438,19 @@ void CDriverConfigDlg::DoGenerate()
                      this);
         return;
     }
-    ShowInfoDialog(QStringLiteral("Create driver successfully!"), this, 1000);
-    if (!report.warnings.empty()) {
-        QString text = QStringLiteral("The driver was created with warnings:");
-        for (const std::string& warning : report.warnings)
-            text += QLatin1Char('\n') + FromBytes(warning);
-        ShowWarningBox(text, this);
+    QString warnings;
+    for (const std::string& warning : report.warnings)
+        warnings += QLatin1Char('\n') + FromBytes(warning);
+    // A library whose regions were not all generated is no success: its
+    // table, enumeration and prototypes may number the IPs differently.
+    if (report.incomplete) {
+        ShowWarningBox(QStringLiteral("The driver files were written, but the driver is incomplete:") + warnings,
+                       this);
+        return;
     }
+    ShowInfoDialog(QStringLiteral("Create driver successfully!"), this, 1000);
+    if (!warnings.isEmpty())
+        ShowWarningBox(QStringLiteral("The driver was created with warnings:") + warnings, this);
 }
 
 void CDriverConfigDlg::UpdateButtons()

@@ -134,11 +134,34 @@ TEST_F(GenerateTest, FailureShowsFileAndCauseAndChangesNothing)
     EXPECT_TRUE(window.isVisible());
 }
 
-TEST_F(GenerateTest, WarningsFollowTheSuccessMessage)
+TEST_F(GenerateTest, AnIncompleteLibraryIsAWarningNotASuccess)
 {
-    // A drv.c without the create-file group: generated, but with a warning.
+    // A drv.c without the create-file group: the header is generated, the
+    // table is not, so the two no longer agree.
     WriteFileOrDie(Source(), "/* no table here */\r\nint unused;\r\n");
     CDriverConfigDlg& window = OpenOnLibrary();
+    m_prompts.Queue(QMessageBox::Yes);
+    QTest::mouseClick(window.GenerateButton(), Qt::LeftButton);
+
+    InfoDialogWatch watch;
+    Tick();
+    ASSERT_EQ(m_prompts.Count(QStringLiteral("Warning")), 1);
+    const QString text = m_prompts.Prompts().back().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("incomplete"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(Source() + ":1:"))) << text.toStdString();
+    EXPECT_TRUE(watch.seenText.isEmpty());
+    EXPECT_NE(ReadFileOrDie(Header()), m_oldHeader);
+}
+
+TEST_F(GenerateTest, OtherWarningsFollowTheSuccessMessage)
+{
+    CDriverConfigDlg& window = OpenOnLibrary();
+    // An unselected IP whose name is no identifier: its lines are commented
+    // out, so the driver is complete, but the name is worth a warning.
+    IpEntry& row = CurrentIpTable(g_liveConfig)[1];
+    CopyText(row.name, "my-ip");
+    row.checked = 0;
+    Tick();
     m_prompts.Queue(QMessageBox::Yes);
     QTest::mouseClick(window.GenerateButton(), Qt::LeftButton);
 
@@ -147,8 +170,7 @@ TEST_F(GenerateTest, WarningsFollowTheSuccessMessage)
     m_prompts.WhileNextBoxIsUp([&] { seenBeforeWarning = watch.seenText; });
     Tick();
     ASSERT_EQ(m_prompts.Count(QStringLiteral("Warning")), 1);
-    EXPECT_TRUE(m_prompts.Prompts().back().text.contains(QString::fromStdString(Source())))
+    EXPECT_TRUE(m_prompts.Prompts().back().text.contains(QStringLiteral("my-ip")))
         << m_prompts.Prompts().back().text.toStdString();
     EXPECT_EQ(seenBeforeWarning, QStringLiteral("Create driver successfully!"));
-    EXPECT_NE(ReadFileOrDie(Header()), m_oldHeader);
 }
