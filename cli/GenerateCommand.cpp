@@ -35,9 +35,10 @@ void PrintWarnings(const std::vector<std::string>& warnings)
 int RunGenerate(const GenerateOptions& options)
 {
     std::string error;
+    ConfigLoadReport loaded;
     // --check writes nothing at all: a first-run configuration stays in memory.
-    if (!LoadConfig(&error, options.check ? 0 : 1)) {
-        PrintError(error);
+    if (!LoadConfig(&error, options.check ? 0 : 1, &loaded)) {
+        PrintError(ConfigLoadRefusal(loaded, error));
         return EXIT_ERROR;
     }
     // Options apply to this run only; nothing here is saved.
