@@ -18,6 +18,11 @@ void AddGenerateCommand(CLI::App& app, int* exitCode);
 // "ravel_tool: <what>" on stderr, one line.
 void PrintError(const std::string& what);
 
+struct ConfigLoadReport;
+// The error `generate` gives when LoadConfig failed with `error`: for a file
+// that was not understood it also tells how to recover.
+std::string ConfigLoadRefusal(const ConfigLoadReport& report, const std::string& error);
+
 // The row of the named series, or -1 after an error naming it and the known
 // series.
 int FindSeriesOrComplain(const DriverConfig& config, const std::string& series);

@@ -63,9 +63,10 @@ void PrintMissingRegions(const std::vector<GenerationWarning>& warnings)
 int RunGenerate(const GenerateOptions& options)
 {
     std::string error;
+    ConfigLoadReport loaded;
     // --check writes nothing at all: a first-run configuration stays in memory.
-    if (!LoadConfig(&error, options.check ? 0 : 1)) {
-        PrintError(error);
+    if (!LoadConfig(&error, options.check ? 0 : 1, &loaded)) {
+        PrintError(ConfigLoadRefusal(loaded, error));
         return EXIT_ERROR;
     }
     // Options apply to this run only; nothing here is saved.

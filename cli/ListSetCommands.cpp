@@ -49,6 +49,42 @@ int FindIpRow(const DriverConfig& config, const std::string& name)
     return -1;
 }
 
+// One line on stderr, whatever the text holds.
+void PrintLine(const std::string& text)
+{
+    std::string line = text;
+    for (char& c : line) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    std::cerr << line << std::endl;
+}
+
+// "<file>: warning: <text>", for editors and CI to pick up.
+void PrintWarning(const std::string& file, const std::string& text)
+{
+    PrintLine(file + ": warning: " + text);
+}
+
+// Tells what the user must know about the file just loaded: that it was not
+// understood (in one line, with goingOn saying what the command does about
+// it), or the lines read all the same. False after an error that ends the
+// command.
+bool ReportLoad(const ConfigLoadReport& loaded, const std::string& goingOn)
+{
+    if (!loaded.understood) {
+        PrintWarning(loaded.file, "not understood (" + loaded.problem + ")" + goingOn);
+    } else {
+        for (const std::string& warning : loaded.warnings)
+            PrintLine(warning);
+    }
+    if (!loaded.error.empty()) {
+        PrintError(loaded.error);
+        return false;
+    }
+    return true;
+}
+
 std::string PadRight(const std::string& text, size_t width)
 {
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
@@ -122,10 +158,10 @@ struct ListOptions {
 int RunList(const ListOptions& options)
 {
     std::string error;
-    if (!LoadConfig(&error, 1)) {
-        PrintError(error);
+    ConfigLoadReport loaded;
+    LoadConfig(&error, 1, &loaded);
+    if (!ReportLoad(loaded, "; listing what could be read"))
         return EXIT_ERROR;
-    }
     const DriverConfig& config = g_liveConfig;
     int table = config.mcuIndex;
     if (!options.mcu.empty() && (table = FindSeriesOrComplain(config, options.mcu)) < 0)
@@ -206,25 +242,47 @@ bool ApplySet(const SetOptions& options, DriverConfig& config)
 int RunSet(const SetOptions& options)
 {
     std::string error;
-    // Nothing reaches the disk before every change has been accepted, not
-    // even a first-run file.
-    if (!LoadConfig(&error, 0)) {
-        PrintError(error);
+    // Held from load to save: another ravel_tool changing the file meanwhile
+    // would have its change overwritten.
+    ConfigFileLock lock;
+    if (!lock.Acquire(GetConfigFilePath(), &error)) {
+        PrintError(error + "; nothing was changed");
         return EXIT_ERROR;
     }
+    // Nothing reaches the disk before every change has been accepted, not
+    // even a first-run file.
+    ConfigLoadReport loaded;
+    LoadConfig(&error, 0, &loaded);
+    if (!ReportLoad(loaded, ""))
+        return EXIT_ERROR;
+    const auto asLoaded = std::make_unique<DriverConfig>(g_liveConfig);
     if (!ApplySet(options, g_liveConfig))
         return EXIT_ERROR;
+    // As generation leaves unchanged files alone. What the load itself made
+    // of the file (a saved series that names no row) is no change of ours.
+    if (loaded.existed && (!IsConfigDirty(g_liveConfig, g_savedConfig) || !IsConfigDirty(g_liveConfig, *asLoaded)))
+        return EXIT_OK;
     std::string notice;
     if (!SaveConfig(&error, &notice)) {
         PrintError(error);
         return EXIT_ERROR;
     }
-    if (!notice.empty())
-        PrintError(notice);
+    if (!notice.empty()) {
+        const std::string prefix = loaded.file + ": ";
+        PrintWarning(loaded.file, notice.compare(0, prefix.size(), prefix) == 0 ? notice.substr(prefix.size()) : notice);
+    }
     return EXIT_OK;
 }
 
 }  // namespace
+
+std::string ConfigLoadRefusal(const ConfigLoadReport& report, const std::string& error)
+{
+    if (report.understood)
+        return error;
+    return error + "; nothing was generated, since the selection was not read. Fix the file, or run "
+                   "\"ravel_tool set\" with the settings you want to write a new one (the old one is kept as .bak)";
+}
 
 void AddListCommand(CLI::App& app, int* exitCode)
 {

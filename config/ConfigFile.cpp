@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "config/SelectionRules.h"
@@ -21,9 +24,21 @@ constexpr uint32_t kBoolType = IniType(INI_BOOL, 0, 4);
 
 std::string g_modulePathOverride;
 std::string g_configPathOverride;
-// Files whose last load could not read them whole; the first save over one
-// keeps the old file aside.
-std::vector<std::string> g_partlyReadFiles;
+// Files whose last load did not take them as they stand (not understood, or
+// converted), with the reason; the first save over one keeps it aside.
+std::map<std::string, std::string> g_keepOnSave;
+// What each file held when this process last loaded or saved it.
+std::map<std::string, IniFileStamp> g_stamps;
+
+// The configuration locks this process holds, one per locked folder, with
+// the number of ConfigFileLock objects sharing each.
+struct SharedFolderLock {
+    std::string folder;
+    int holders = 0;
+    FolderLock lock;
+};
+std::mutex g_locksMutex;
+std::vector<std::unique_ptr<SharedFolderLock>> g_locks;
 
 // Whether the configuration file could be created in the folder, by the same
 // rule the safe replacement applies (a name that does not exist there stands
@@ -70,18 +85,50 @@ std::string DefaultConfigFilePath()
     return AbsoluteFromWorkingFolder(kUserConfigFile);
 }
 
-bool IsPartlyRead(const std::string& file)
+void SetKeepOnSave(const std::string& file, const std::string& reason)
 {
-    return std::find(g_partlyReadFiles.begin(), g_partlyReadFiles.end(), file) != g_partlyReadFiles.end();
+    if (reason.empty())
+        g_keepOnSave.erase(file);
+    else
+        g_keepOnSave[file] = reason;
 }
 
-void SetPartlyRead(const std::string& file, bool partly)
+bool IsIdentifier(std::string_view name)
 {
-    auto it = std::find(g_partlyReadFiles.begin(), g_partlyReadFiles.end(), file);
-    if (partly && it == g_partlyReadFiles.end())
-        g_partlyReadFiles.push_back(file);
-    else if (!partly && it != g_partlyReadFiles.end())
-        g_partlyReadFiles.erase(it);
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (name.empty() || !letter(name[0]))
+        return false;
+    return std::all_of(name.begin() + 1, name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
+bool IsBooleanWord(std::string_view text)
+{
+    for (const char* word : {"true", "false", "t", "f"}) {
+        if (EqualNoCase(text, word))
+            return true;
+    }
+    return false;
+}
+
+void Warn(ConfigHeader& header, const CIniKey* key, const std::string& text)
+{
+    const std::string where =
+        key && key->m_line > 0 ? header.configPath + ":" + std::to_string(key->m_line) : header.configPath;
+    header.warnings.push_back(where + ": warning: " + text);
+}
+
+// An IP line that is read all the same but is probably not what was meant.
+void CheckIpLine(ConfigHeader& header, const std::string& section, const std::string& name, const CIniKey* key)
+{
+    if (!IsIdentifier(name)) {
+        const bool commentLike = name[0] == ';' || name[0] == '#';
+        Warn(header, key,
+             "\"" + name + "\" in [" + section + "] is not a C identifier, yet is read as an IP" +
+                 (commentLike ? " (the file format has no comment lines)" : ""));
+    }
+    const std::string value = key && !key->m_values.empty() ? key->m_values[0] : std::string();
+    if (!IsBooleanWord(value))
+        Warn(header, key, "\"" + name + "\" in [" + section + "]: \"" + value + "\" is not true or false; read as false");
 }
 
 // "<file>.bak", or the first free "<file>.bak.<n>": an older backup is kept.
@@ -102,6 +149,11 @@ void FirstRun(DriverConfig& config)
 {
     MakeFirstRunConfig(config, ModulePath());
     NormalizeConfig(config);
+}
+
+std::string WaitText(int timeoutMs)
+{
+    return timeoutMs % 1000 == 0 ? std::to_string(timeoutMs / 1000) + " s" : std::to_string(timeoutMs) + " ms";
 }
 
 ConfigHeader FileHeader(const std::string& file, DriverConfig* config)
@@ -201,9 +253,16 @@ int ReadConfigSections(const CIniFile& doc, void* user, const IniReadOps& ops)
         CopyText(config.mcus[rows].parts, "ALL");
     }
 
+    header.hasConfigSection = doc.FindSection("Config") >= 0;
+    std::vector<int> checkedSections;
     const int mcuRows = McuRowCount(config);
     for (int t = 0; t < mcuRows; ++t) {
         const std::string section = IpSectionName(config.mcus[t].series);
+        // Two rows can name one section ("ALL" appended and an [MCU] key all): its lines are checked once.
+        const int sectionIndex = doc.FindSection(section);
+        const bool check = std::find(checkedSections.begin(), checkedSections.end(), sectionIndex) == checkedSections.end();
+        checkedSections.push_back(sectionIndex);
+        const CIniSection* keys = doc.Section(sectionIndex);
         int used = 0;
         for (int k = 0; used < MAX_IP_ENTRIES && ops.getKeyName(doc, section, k, name); ++k) {
             if (name[0] == '\0')
@@ -213,6 +272,8 @@ int ReadConfigSections(const CIniFile& doc, void* user, const IniReadOps& ops)
             ops.getValue(doc, section, name, 0, &row.checked, sizeof row.checked, kBoolType);
             doc.GetQuotedString(section, name, 1, text);
             CopyText(row.seriesFilter, text);
+            if (check)
+                CheckIpLine(header, doc.m_sectionNames[static_cast<size_t>(sectionIndex)], name, keys->Key(k));
         }
     }
     return 1;
@@ -262,28 +323,72 @@ int WriteConfigSections(CIniFile& doc, void* user, const IniWriteOps& ops)
 
 // ---- loading and saving ----------------------------------------------------------------
 
-int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error, int writeFirstRun)
+namespace {
+
+// First run: the defaults, written (under the lock) when asked.
+int LoadFirstRun(const std::string& file, DriverConfig& config, std::string* error, int writeFirstRun,
+                 ConfigLoadReport& out)
+{
+    FirstRun(config);
+    SetKeepOnSave(file, std::string());
+    if (!writeFirstRun) {
+        g_stamps[file] = IniFileStamp();
+        return 1;
+    }
+    ConfigFileLock lock;
+    if (lock.Acquire(file, &out.error)) {
+        // Another process may have written it while this one waited.
+        if (PathExists(file))
+            return LoadConfigFile(file, config, error, 0, &out);
+        if (SaveConfigFile(file, config, &out.error))
+            return 1;
+    }
+    if (error)
+        *error = out.error;
+    return 0;
+}
+
+}  // namespace
+
+int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error, int writeFirstRun,
+                   ConfigLoadReport* report)
 {
     const std::string file = AbsoluteFromWorkingFolder(path);
+    ConfigLoadReport local;
+    ConfigLoadReport& out = report ? *report : local;
+    out = ConfigLoadReport();
+    out.file = file;
     if (error)
         error->clear();
 
     ConfigHeader header = FileHeader(file, &config);
     header.readMapping = ReadConfigSections;
 
-    std::string readError;
-    if (!PathExists(file) || LoadIniFile(file, ReadInformation, &header, &readError) == 0) {
-        FirstRun(config);
-        SetPartlyRead(file, false);
-        return writeFirstRun ? SaveConfigFile(file, config, error) : 1;
-    }
+    IniLoadInfo info;
+    if (!PathExists(file) || LoadIniFile(file, ReadInformation, &header, nullptr, &info) == 0)
+        return LoadFirstRun(file, config, error, writeFirstRun, out);
     NormalizeConfig(config);
+    g_stamps[file] = info.stamp;
+    out.existed = true;
+    out.problem = info.problem;
+    if (out.problem.empty() && !header.hasConfigSection)
+        out.problem = "no [Config] section found";
+    out.understood = out.problem.empty();
+    out.convertedFrom = info.convertedFrom;
+    out.warnings = std::move(header.warnings);
+    out.error = header.problem;
 
-    // Kept as parsed and not rewritten now; the next save keeps the old file aside.
-    SetPartlyRead(file, !readError.empty());
-    std::string problems = readError;
-    if (!header.problem.empty())
-        problems += (problems.empty() ? "" : "; ") + header.problem;
+    // Kept as it is now; the next save keeps the old file aside.
+    if (!out.understood)
+        SetKeepOnSave(file, "was not understood when it was loaded (" + out.problem + ")");
+    else if (!out.convertedFrom.empty())
+        SetKeepOnSave(file, "was " + out.convertedFrom + " text and is now written as UTF-8");
+    else
+        SetKeepOnSave(file, std::string());
+
+    std::string problems = out.understood ? std::string() : file + ": not understood (" + out.problem + ")";
+    if (!out.error.empty())
+        problems += (problems.empty() ? "" : "; ") + out.error;
     if (problems.empty())
         return 1;
     if (error)
@@ -299,42 +404,51 @@ int SaveConfigFile(const std::string& path, const DriverConfig& config, std::str
     if (notice)
         notice->clear();
 
+    ConfigFileLock lock;
+    if (!lock.Acquire(file, error))
+        return 0;
+
     std::string keptAs;
-    if (IsPartlyRead(file)) {
+    std::string reason;
+    auto keep = g_keepOnSave.find(file);
+    if (keep != g_keepOnSave.end()) {
+        reason = keep->second;
         if (PathExists(file)) {
             const std::string backup = BackupName(file);
             std::string why;
             if (!MoveFile(file, backup, &why)) {
                 if (error)
-                    *error = why + " (keeping the file that could not be read whole as " + backup + ")";
+                    *error = why + " (keeping the file that " + reason + " as " + backup + ")";
                 return 0;
             }
             keptAs = backup;
         } else {
-            SetPartlyRead(file, false);
+            g_keepOnSave.erase(keep);
         }
     }
 
     ConfigHeader header = FileHeader(file, const_cast<DriverConfig*>(&config));  // the write steps only read it
     header.writeMapping = WriteConfigSections;
 
-    if (!SaveIniFile(file, 0, WriteInformation, &header, error)) {
+    IniFileStamp written;
+    if (!SaveIniFile(file, 0, WriteInformation, &header, error, &written)) {
         // What the user had goes back where it was.
         if (!keptAs.empty())
             MoveFile(keptAs, file, nullptr);
         return 0;
     }
+    g_stamps[file] = written;
     if (!keptAs.empty()) {
-        SetPartlyRead(file, false);
+        SetKeepOnSave(file, std::string());
         if (notice)
-            *notice = file + ": could not be read whole when it was loaded; the old file was kept as " + keptAs;
+            *notice = file + ": " + reason + "; saved anew, the original kept as " + keptAs;
     }
     return 1;
 }
 
-int LoadConfig(std::string* error, int writeFirstRun)
+int LoadConfig(std::string* error, int writeFirstRun, ConfigLoadReport* report)
 {
-    const int ok = LoadConfigFile(GetConfigFilePath(), g_savedConfig, error, writeFirstRun);
+    const int ok = LoadConfigFile(GetConfigFilePath(), g_savedConfig, error, writeFirstRun, report);
     g_liveConfig = g_savedConfig;
     SelectSavedMcu(g_liveConfig);
     return ok;
@@ -346,4 +460,62 @@ int SaveConfig(std::string* error, std::string* notice)
         return 0;
     g_savedConfig = g_liveConfig;
     return 1;
+}
+
+// ---- the lock and the stamp ------------------------------------------------------------
+
+int ConfigFileLock::Acquire(const std::string& path, std::string* error, int timeoutMs)
+{
+    Release();
+    const std::string file = AbsoluteFromWorkingFolder(path);
+    const std::string folder = LockFolderFor(file);
+    std::lock_guard<std::mutex> guard(g_locksMutex);
+    for (const auto& held : g_locks) {
+        if (held->folder == folder) {
+            ++held->holders;
+            m_folder = folder;
+            return 1;
+        }
+    }
+    auto shared = std::make_unique<SharedFolderLock>();
+    switch (shared->lock.AcquireWithin(folder, timeoutMs, nullptr)) {
+    case LockWait::Locked:
+        shared->folder = folder;
+        shared->holders = 1;
+        g_locks.push_back(std::move(shared));
+        m_folder = folder;
+        return 1;
+    case LockWait::Busy:
+        if (error)
+            *error = file + ": in use by another ravel_tool (waited " + WaitText(timeoutMs) + ")";
+        return 0;
+    case LockWait::Failed:
+        break;
+    }
+    // Advisory only: where the folder cannot be locked, go on as without it.
+    return 1;
+}
+
+void ConfigFileLock::Release()
+{
+    if (m_folder.empty())
+        return;
+    std::lock_guard<std::mutex> guard(g_locksMutex);
+    for (auto it = g_locks.begin(); it != g_locks.end(); ++it) {
+        if ((*it)->folder == m_folder) {
+            if (--(*it)->holders == 0)
+                g_locks.erase(it);
+            break;
+        }
+    }
+    m_folder.clear();
+}
+
+int ConfigFileChangedOnDisk(const std::string& path)
+{
+    const std::string file = AbsoluteFromWorkingFolder(path);
+    const auto known = g_stamps.find(file);
+    if (known == g_stamps.end())
+        return -1;
+    return IniStampFile(file) != known->second ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "config/DriverConfig.h"
 
@@ -31,29 +32,84 @@ void SetModulePath(const std::string& exePath);
 // restores the default, the rule the safe file replacement applies).
 void SetFolderWritableCheck(bool (*check)(const std::string& folder));
 
+// What a load of the configuration file found, for the user.
+struct ConfigLoadReport {
+    std::string file;      // the file, as an absolute path
+    bool existed = false;  // false: there was none, and the first run's configuration was made
+    // False when the file exists but was not understood whole: no [Config]
+    // section, bytes that are not text, an encoding the reader cannot take,
+    // or a read that stopped early. The record then holds what could be
+    // read, and the next save first keeps the file as <file>.bak (or
+    // .bak.<n>) and says so in its notice.
+    bool understood = true;
+    std::string problem;  // why not, without the file name: "no [Config] section found"
+    // The encoding the file was converted from ("UTF-16LE", "UTF-16BE"); the
+    // next save writes the usual format and keeps the original as a backup.
+    std::string convertedFrom;
+    // Lines of the file that were read all the same but are probably not
+    // what the user meant, each "<file>:<line>: warning: <text>".
+    std::vector<std::string> warnings;
+    // "<file>: <cause>" when a value could not be taken (a Path that does
+    // not fit) or the first-run file could not be written; empty otherwise.
+    std::string error;
+};
+
 // Fills the record from the file, or makes the first-run configuration and
 // writes the file when there is none. Relative Path texts are resolved
-// against the configuration file's folder. Returns 1 when the file was read
-// whole (or created); 0 with the reason in *error when it could not be read to
-// the end or the first-run file could not be written. The record is usable
-// either way. With writeFirstRun 0 a missing file gives the first-run
-// configuration in memory only (generate --check writes nothing at all).
-int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error, int writeFirstRun = 1);
+// against the configuration file's folder. Returns 1 when the file was
+// understood and every value taken (or the file was created); 0 with the
+// reasons in *error otherwise: "<file>: not understood (<cause>)" and the
+// report's error. The record is usable either way. With writeFirstRun 0 a
+// missing file gives the first-run configuration in memory only (generate
+// --check writes nothing at all). *report, when not null, tells the outcome.
+int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error, int writeFirstRun = 1,
+                   ConfigLoadReport* report = nullptr);
 
-// Writes the record to the file through a safe replacement. Returns 1 on
-// success; 0 with the reason (path and cause) in *error, the file unchanged.
-// *notice, when not null, receives a line for the user when the save did
-// something beyond writing (such as keeping an unreadable old file as .bak).
+// Writes the record to the file through a safe replacement, holding the
+// file's ConfigFileLock. Returns 1 on success; 0 with the reason (path and
+// cause) in *error, the file unchanged. *notice, when not null, receives
+// "<file>: <text>" when the save did something beyond writing: keeping a
+// file that was not understood, or was converted, as .bak.
 int SaveConfigFile(const std::string& path, const DriverConfig& config, std::string* error,
                    std::string* notice = nullptr);
 
 // Start-up: fills the saved snapshot from GetConfigFilePath() (or the first-run
 // defaults), copies it into the live configuration and makes the saved series
-// current. Returns 0 with a reason when the file could not be read whole; the
-// records are usable either way.
-int LoadConfig(std::string* error, int writeFirstRun = 1);
+// current. Returns as LoadConfigFile; the records are usable either way.
+int LoadConfig(std::string* error, int writeFirstRun = 1, ConfigLoadReport* report = nullptr);
 
 // Writes the live configuration to GetConfigFilePath(); only after the write
 // succeeded does it become the saved snapshot. Returns 0 with a reason on
 // failure, leaving the configuration counted as changed.
 int SaveConfig(std::string* error, std::string* notice = nullptr);
+
+// How long a lock on the configuration file is waited for by default.
+constexpr int CONFIG_LOCK_WAIT_MS = 10000;
+
+// Keeps other ravel_tool processes from changing the configuration file
+// while held: `set` holds it from its load to its save, SaveConfigFile and a
+// first-run write hold it while they write. Within one process it is shared,
+// so taking it again while it is held does not wait. Nothing is created on
+// disk. Where the file system has no locks it is not held and nothing waits.
+class ConfigFileLock {
+public:
+    ConfigFileLock() = default;
+    ConfigFileLock(const ConfigFileLock&) = delete;
+    ConfigFileLock& operator=(const ConfigFileLock&) = delete;
+    ~ConfigFileLock() { Release(); }
+
+    // Waits up to timeoutMs for other processes to let go. 1 when held, or
+    // when it cannot be had on this file system; 0 with "<file>: in use by
+    // another ravel_tool (waited <time>)" when another process kept it.
+    int Acquire(const std::string& path, std::string* error, int timeoutMs = CONFIG_LOCK_WAIT_MS);
+    bool Held() const { return !m_folder.empty(); }
+    void Release();
+
+private:
+    std::string m_folder;
+};
+
+// Whether the file on disk is still what this process last loaded or saved
+// there (compared by size and content hash): 1 when it changed, appeared or
+// vanished since, 0 when not, -1 when this process never loaded or saved it.
+int ConfigFileChangedOnDisk(const std::string& path);

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/DriverConfig.h"
 #include "ini/IniFile.h"
@@ -22,6 +23,10 @@ struct ConfigHeader {
     IniWriteCallback writeMapping = nullptr;
     // Set at load when a value could not be taken as it stands.
     std::string problem;
+    // Set at load: whether the document has a [Config] section, and the
+    // "<file>:<line>: warning: <text>" lines about IP lines read all the same.
+    bool hasConfigSection = false;
+    std::vector<std::string> warnings;
 };
 
 // Clears the block and fills it: execution is the executable's base name.

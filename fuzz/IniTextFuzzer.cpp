@@ -3,10 +3,12 @@
 // drive a script of library operations with ordinary names; the document it
 // builds, written out and read back, must be the same document, and every
 // typed value must read back as it was stored.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "ini/IniFile.h"
@@ -50,6 +52,7 @@ void CheckArbitraryText(std::string_view text)
 {
     CIniFile doc;
     doc.Parse(text);
+    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     FUZZ_CHECK(doc.m_sectionNames.size() == doc.m_sections.size());
     for (int s = 0; s < doc.SectionCount(); ++s) {
         const CIniSection& section = *doc.Section(s);
@@ -65,6 +68,7 @@ void CheckArbitraryText(std::string_view text)
             // Through the key itself: lookups by name would make this
             // quadratic in the number of keys.
             const CIniKey& entry = *section.Key(k);
+            FUZZ_CHECK(entry.m_line >= 1 && entry.m_line <= lines);
             for (int v = 0; v < 3; ++v) {
                 char text32[32];
                 std::memset(text32, 'x', sizeof text32);
@@ -109,6 +113,43 @@ void CheckArbitraryText(std::string_view text)
     for (size_t i = 0; i < written.size(); ++i) {
         if (written[i] == '\n')
             FUZZ_CHECK(i > 0 && written[i - 1] == '\r');
+    }
+}
+
+bool WellFormedUtf8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Taking bytes as text: only a byte-order mark changes them; what is taken
+// holds no control bytes but tab, LF, VT, FF and CR.
+void CheckTakenText(std::string_view bytes)
+{
+    std::string text(bytes);
+    std::string convertedFrom;
+    const std::string cause = IniTakeText(text, &convertedFrom);
+    if (!convertedFrom.empty()) {
+        FUZZ_CHECK(WellFormedUtf8(text));
+        CheckArbitraryText(text);
+    } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        FUZZ_CHECK(text == bytes.substr(3));
+    } else {
+        FUZZ_CHECK(text == bytes);
+    }
+    if (cause.empty()) {
+        for (char c : text)
+            FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 ? c != 0x7F : (c >= '\t' && c <= '\r'));
     }
 }
 
@@ -270,6 +311,7 @@ void CheckBuiltDocument(Bytes in)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CheckArbitraryText(std::string_view(reinterpret_cast<const char*>(data), size));
+    CheckTakenText(std::string_view(reinterpret_cast<const char*>(data), size));
     CheckBuiltDocument(Bytes(data, size));
     return 0;
 }
@@ -280,4 +322,15 @@ void MakeSeedInputs(const std::string& dataDir, std::vector<std::string>& seeds)
         seeds.push_back(ReadFileBytes(file));
     seeds.push_back("[Alpha]\r\nk1=a,b%44c\r\nk2=\r\n\r\n[Beta]\r\nk=1\r\n");
     seeds.push_back("[Config]\nPath=\".\\driver\"\n[CONFIG]\nmcu = \"ZR7A1\" , x\n[ spaced ]\n  alpha beta = v\n");
+    // UTF-16 with its byte-order mark, little and big endian, a surrogate pair included.
+    const std::vector<uint16_t> units{0xFEFF, '[', 'A', ']', '\r', '\n', 'k', '=', 0xD83D, 0xDE00, '\r', '\n'};
+    for (const bool big : {false, true}) {
+        std::string seed;
+        for (uint16_t u : units) {
+            const char high = static_cast<char>(u >> 8);
+            const char low = static_cast<char>(u & 0xFF);
+            seed += big ? std::string{high, low} : std::string{low, high};
+        }
+        seeds.push_back(seed);
+    }
 }

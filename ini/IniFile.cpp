@@ -90,7 +90,176 @@ size_t RecordSize(const IniField* fields, bool* valid)
     return total;
 }
 
+void AppendUtf8(std::string& out, uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The number of the line that holds the byte at offset.
+size_t LineAt(std::string_view text, size_t offset)
+{
+    size_t line = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i)
+        line += text[i] == '\n' ? 1 : 0;
+    return line;
+}
+
+// UTF-16 code units (after the byte-order mark) as UTF-8. Returns the cause
+// when a character is broken; it becomes U+FFFD so the rest still reads.
+std::string Utf16ToUtf8(std::string_view units, bool bigEndian, std::string& out)
+{
+    std::string cause;
+    auto unitAt = [&](size_t i) -> uint32_t {
+        const uint32_t a = static_cast<unsigned char>(units[i]);
+        const uint32_t b = static_cast<unsigned char>(units[i + 1]);
+        return bigEndian ? (a << 8) | b : (b << 8) | a;
+    };
+    const size_t end = units.size() & ~size_t{1};
+    for (size_t i = 0; i < end;) {
+        const uint32_t unit = unitAt(i);
+        i += 2;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i < end) {
+            const uint32_t low = unitAt(i);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                i += 2;
+                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                continue;
+            }
+        }
+        if (unit >= 0xD800 && unit <= 0xDFFF) {
+            if (cause.empty())
+                cause = "is UTF-16 with a broken character on line " + std::to_string(LineAt(out, out.size()));
+            AppendUtf8(out, 0xFFFD);
+            continue;
+        }
+        AppendUtf8(out, unit);
+    }
+    if (end != units.size() && cause.empty())
+        cause = "is UTF-16 but ends in the middle of a character";
+    return cause;
+}
+
+// "UTF-32" or "UTF-16" when the NUL bytes at the start fall as they do in
+// text of that encoding without a byte-order mark; null otherwise.
+const char* WideEncodingWithoutMark(std::string_view bytes)
+{
+    const size_t n = bytes.size() < 4096 ? bytes.size() : 4096;
+    auto zero = [&](size_t i) { return bytes[i] == '\0'; };
+    size_t quads = 0, little = 0, big = 0;
+    for (size_t i = 0; i + 4 <= n; i += 4, ++quads) {
+        little += !zero(i) && zero(i + 1) && zero(i + 2) && zero(i + 3);
+        big += zero(i) && zero(i + 1) && zero(i + 2) && !zero(i + 3);
+    }
+    if (quads > 0 && 2 * (little > big ? little : big) > quads)
+        return "UTF-32";
+    size_t pairs = 0;
+    little = big = 0;
+    for (size_t i = 0; i + 2 <= n; i += 2, ++pairs) {
+        little += !zero(i) && zero(i + 1);
+        big += zero(i) && !zero(i + 1);
+    }
+    if (pairs > 0 && 2 * (little > big ? little : big) > pairs)
+        return "UTF-16";
+    return nullptr;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// FNV-1a, 64 bits.
+uint64_t HashBytes(std::string_view bytes)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// The cause of a "<path>: <cause>" message.
+std::string CauseOf(const std::string& message, const std::string& path)
+{
+    return StartsWith(message, path + ": ") ? message.substr(path.size() + 2) : message;
+}
+
 }  // namespace
+
+// ---- text and stamps ------------------------------------------------------------
+
+std::string IniTakeText(std::string& bytes, std::string* convertedFrom)
+{
+    if (convertedFrom)
+        convertedFrom->clear();
+    if (StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4)))
+        return "is UTF-32 text, which the reader cannot take (save it as UTF-8)";
+    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
+        bytes.erase(0, 3);
+    } else if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
+        const bool bigEndian = bytes[0] == '\xFE';
+        std::string text;
+        const std::string cause = Utf16ToUtf8(std::string_view(bytes).substr(2), bigEndian, text);
+        bytes.swap(text);
+        if (convertedFrom)
+            *convertedFrom = bigEndian ? "UTF-16BE" : "UTF-16LE";
+        if (!cause.empty())
+            return cause;
+    } else if (bytes.find('\0') != std::string::npos) {
+        if (const char* wide = WideEncodingWithoutMark(bytes))
+            return std::string("looks like ") + wide + " text without a byte-order mark, which the reader cannot take " +
+                   "(save it as UTF-8)";
+    }
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if ((c < 0x20 && !(c >= '\t' && c <= '\r')) || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", c);
+            return std::string("holds bytes that are not text: ") +
+                   (c == 0 ? std::string("a NUL byte") : "the control byte " + std::string(code)) + " on line " +
+                   std::to_string(LineAt(bytes, i));
+        }
+    }
+    const size_t cr = bytes.find('\r');
+    if (bytes.find('\n') == std::string::npos && cr != std::string::npos && cr + 1 < bytes.size())
+        return "its lines end in CR alone; the format takes CR LF or LF";
+    return std::string();
+}
+
+IniFileStamp IniStampOf(std::string_view bytes)
+{
+    IniFileStamp stamp;
+    stamp.exists = true;
+    stamp.readable = true;
+    stamp.size = bytes.size();
+    stamp.hash = HashBytes(bytes);
+    return stamp;
+}
+
+IniFileStamp IniStampFile(const std::string& path)
+{
+    std::string bytes;
+    if (ReadWholeFile(path, bytes, nullptr))
+        return IniStampOf(bytes);
+    IniFileStamp stamp;
+    stamp.exists = PathExists(path);
+    return stamp;
+}
 
 // ---- CIniKey ------------------------------------------------------------------
 
@@ -226,6 +395,7 @@ void CIniSection::SetKeyFromLine(int position, std::string_view name, std::strin
         AddKey(std::string_view());
     m_keyNames[static_cast<size_t>(position)] = name;
     CIniKey& key = *m_keys[static_cast<size_t>(position)];
+    key.m_line = 0;
     std::vector<std::string> pieces;
     SplitValues(valueText, key.m_separator, pieces);
     key.m_values.clear();
@@ -340,7 +510,9 @@ void CIniFile::Parse(std::string_view text)
     std::string name;
     std::string_view valueText;
     size_t start = 0;
+    int lineNumber = 0;
     while (start < text.size()) {
+        ++lineNumber;
         size_t end = text.find('\n', start);
         std::string_view line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end == std::string_view::npos ? text.size() : end + 1;
@@ -364,16 +536,32 @@ void CIniFile::Parse(std::string_view text)
             continue;
         const int at = keysOf(current).emplace(FoldedName(name), section.KeyCount()).first->second;
         section.SetKeyFromLine(at, name, valueText);
+        section.m_keys[static_cast<size_t>(at)]->m_line = lineNumber;
     }
 }
 
-bool CIniFile::Load(const std::string& path, std::string* error)
+bool CIniFile::Load(const std::string& path, std::string* error, IniLoadInfo* info)
 {
+    IniLoadInfo local;
+    IniLoadInfo& out = info ? *info : local;
+    out = IniLoadInfo();
     std::string contents;
-    if (!ReadWholeFile(path, contents, error))
+    std::string readError;
+    if (!ReadWholeFile(path, contents, &readError)) {
+        out.stamp.exists = PathExists(path);
+        out.problem = CauseOf(readError, path);
+        if (error)
+            *error = readError;
         return false;
+    }
+    out.stamp = IniStampOf(contents);
+    out.problem = IniTakeText(contents, &out.convertedFrom);
     Parse(contents);
-    return true;
+    if (out.problem.empty())
+        return true;
+    if (error)
+        *error = path + ": " + out.problem;
+    return false;
 }
 
 std::string CIniFile::ToText() const
@@ -394,12 +582,17 @@ std::string CIniFile::ToText() const
     return out;
 }
 
-bool CIniFile::Save(const std::string& path, std::string* error) const
+bool CIniFile::Save(const std::string& path, std::string* error, IniFileStamp* written) const
 {
     const std::string folder = RemoveLastComponent(path);
     if (!folder.empty() && !PathExists(folder) && !CreateDirectoryTree(folder, error))
         return false;
-    return ReplaceFile(path, ToText(), error);
+    const std::string text = ToText();
+    if (!ReplaceFile(path, text, error))
+        return false;
+    if (written)
+        *written = IniStampOf(text);
+    return true;
 }
 
 int CIniFile::GetValue(std::string_view section, std::string_view key, int index, void* dest, size_t destSize,
@@ -568,15 +761,18 @@ const IniWriteOps g_iniWriteOps = {IniSetValue, IniSetTable, IniSetKeyLine};
 
 // ---- drivers ------------------------------------------------------------------------
 
-int LoadIniFile(const std::string& path, IniReadCallback callback, void* user, std::string* error)
+int LoadIniFile(const std::string& path, IniReadCallback callback, void* user, std::string* error,
+                IniLoadInfo* info)
 {
     if (error)
         error->clear();
+    if (info)
+        *info = IniLoadInfo();
     if (!PathExists(path))
         return 0;
     CIniFile doc;
     std::string readError;
-    const bool whole = doc.Load(path, &readError);
+    const bool whole = doc.Load(path, &readError, info);
     if (!callback)
         return 0;
     if (!whole && error)
@@ -585,15 +781,15 @@ int LoadIniFile(const std::string& path, IniReadCallback callback, void* user, s
 }
 
 int SaveIniFile(const std::string& path, int loadExisting, IniWriteCallback callback, void* user,
-                std::string* error)
+                std::string* error, IniFileStamp* written)
 {
     CIniFile doc;
     if (loadExisting && PathExists(path)) {
-        // Rewriting what was only partly read would drop the rest.
+        // Rewriting what was only partly read or not understood would drop the rest.
         if (!doc.Load(path, error))
             return 0;
     }
     if (callback)
         callback(doc, user, g_iniWriteOps);
-    return doc.Save(path, error) ? 1 : 0;
+    return doc.Save(path, error, written) ? 1 : 0;
 }

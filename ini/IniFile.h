@@ -15,10 +15,13 @@
 // sections and none after the last. Reading accepts CR LF and bare LF.
 //
 // Names are compared without regard to the case of ASCII letters. Texts are
-// bytes; nothing converts encodings. Nothing limits the length of a name or a
-// value: only the typed reads into fixed destinations cut texts.
+// bytes, written as they are; reading converts only a file that announces
+// itself as UTF-16 by a byte-order mark (to UTF-8) and drops a UTF-8 one.
+// Nothing limits the length of a name or a value: only the typed reads into
+// fixed destinations cut texts.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +38,9 @@ public:
     std::string m_separator{","};
     IniTextToValueFn m_textToValue = TextToValue;
     IniValueToTextFn m_valueToText = ValueToText;
+    // The line of the parsed text that last set this key (the first line is
+    // 1), so that callers can point at it; 0 for a key not set by parsing.
+    int m_line = 0;
 
     // Sets value index to the text, first appending empty values up to it.
     // Returns 1; 0 for a negative index.
@@ -56,6 +62,47 @@ public:
 };
 
 class CIniFile;
+
+// The size and a hash of a file's bytes: a stamp taken when a file was read
+// or written, compared with one taken later, tells whether it changed since.
+struct IniFileStamp {
+    bool exists = false;    // there was something at the path
+    bool readable = false;  // its bytes could be read whole; size and hash are theirs
+    uint64_t size = 0;
+    uint64_t hash = 0;
+
+    bool operator==(const IniFileStamp& o) const
+    {
+        return exists == o.exists && readable == o.readable && size == o.size && hash == o.hash;
+    }
+    bool operator!=(const IniFileStamp& o) const { return !(*this == o); }
+};
+
+// The stamp of bytes about to be written or just read.
+IniFileStamp IniStampOf(std::string_view bytes);
+// The stamp of the file as it is now.
+IniFileStamp IniStampFile(const std::string& path);
+
+// What loading a file found out besides its sections and keys.
+struct IniLoadInfo {
+    // Empty when the file was read whole and its bytes are text the reader
+    // takes; otherwise the cause, without the path.
+    std::string problem;
+    // "UTF-16LE" or "UTF-16BE" when the text was converted to UTF-8 from
+    // that encoding; empty when the bytes were taken as they are.
+    std::string convertedFrom;
+    // The bytes as they were read.
+    IniFileStamp stamp;
+};
+
+// Makes a file's bytes the text the parser reads, in place: a UTF-8
+// byte-order mark is dropped and UTF-16 that starts with a byte-order mark is
+// converted to UTF-8 (*convertedFrom, when not null, names it). Returns
+// empty when the bytes are text the reader takes; otherwise the cause, and
+// the bytes hold what could be taken. Not taken: UTF-32, UTF-16 without a
+// byte-order mark or with a broken character, control bytes other than tab,
+// CR, LF, VT and FF, and lines that end in CR alone.
+std::string IniTakeText(std::string& bytes, std::string* convertedFrom = nullptr);
 
 class CIniSection {
 public:
@@ -117,16 +164,20 @@ public:
     std::string m_headerPrefix;
     std::string m_headerSuffix;
 
-    // Merges the file into the document. False with "<path>: <cause>" when
-    // it could not be read whole; the document then keeps what it held.
-    bool Load(const std::string& path, std::string* error);
+    // Merges the file into the document (its text taken by IniTakeText).
+    // False with "<path>: <cause>" when it could not be read whole (the
+    // document then keeps what it held) or is no text the reader takes (the
+    // document then has what could be parsed). *info, when not null, learns
+    // the cause, any conversion and the file's stamp.
+    bool Load(const std::string& path, std::string* error, IniLoadInfo* info = nullptr);
     // Merges a text in the file format into the document.
     void Parse(std::string_view text);
     // The document in the file format.
     std::string ToText() const;
     // Writes the document, creating missing folders, through a safe
     // replacement: the path holds the old text or the new one, never a part.
-    bool Save(const std::string& path, std::string* error) const;
+    // *written, when not null, receives the stamp of what was written.
+    bool Save(const std::string& path, std::string* error, IniFileStamp* written = nullptr) const;
 
     int SectionCount() const { return static_cast<int>(m_sections.size()); }
     CIniSection* Section(int index);
@@ -214,13 +265,16 @@ using IniWriteCallback = int (*)(CIniFile& doc, void* user, const IniWriteOps& o
 // Parses the file into a temporary document and runs the callback on it.
 // Returns 0 when the file does not exist (the callback is not called) or there
 // is no callback; otherwise the callback's result. When the file exists but
-// could not be read whole, *error receives the reason and the callback runs on
-// what was parsed.
-int LoadIniFile(const std::string& path, IniReadCallback callback, void* user, std::string* error = nullptr);
+// could not be read whole or is no text the reader takes, *error receives the
+// reason and the callback runs on what was parsed. *info as at CIniFile::Load
+// (its stamp says so when there is no file).
+int LoadIniFile(const std::string& path, IniReadCallback callback, void* user, std::string* error = nullptr,
+                IniLoadInfo* info = nullptr);
 
 // Builds a temporary document (first loading the existing file when
 // loadExisting is not 0), lets the callback fill it and writes it. Returns 1
 // when the file was written; 0 with the reason in *error, the file unchanged.
-// An existing file that cannot be read whole is not rewritten with loadExisting.
+// With loadExisting, an existing file that cannot be read whole or is no text
+// the reader takes is not rewritten. *written as at CIniFile::Save.
 int SaveIniFile(const std::string& path, int loadExisting, IniWriteCallback callback, void* user,
-                std::string* error = nullptr);
+                std::string* error = nullptr, IniFileStamp* written = nullptr);

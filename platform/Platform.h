@@ -143,9 +143,17 @@ bool PrepareReplaceFile(const std::string& path, std::string_view contents, Pend
 bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, PendingReplacement& pending,
                         std::string* error);
 
+// How a bounded wait for a lock ended.
+enum class LockWait {
+    Locked,  // held now
+    Busy,    // another holder kept it for the whole wait
+    Failed,  // the folder cannot be locked at all (see the error)
+};
+
 // An exclusive advisory lock on a folder, held while the object lives:
 // another process taking the same folder's lock waits until it is released.
-// Used so that two generations on one library run one after the other.
+// Used so that two generations on one library run one after the other, and
+// so that two changes of one configuration file do not overlap.
 class FolderLock {
 public:
     FolderLock() = default;
@@ -156,11 +164,21 @@ public:
     // Waits for the lock. False with "<folder>: <cause>" when the folder
     // cannot be locked (it cannot be opened, or the file system has no locks).
     bool Acquire(const std::string& folder, std::string* error);
+    // Waits at most timeoutMs milliseconds (0: tries once). Failed comes
+    // with "<folder>: <cause>" in *error.
+    LockWait AcquireWithin(const std::string& folder, int timeoutMs, std::string* error);
+    bool Held() const { return fd_ >= 0; }
     void Release();
 
 private:
     int fd_ = -1;
 };
+
+// The folder whose lock stands for a file that is replaced by rename (a lock
+// on the file itself would stay with the old file): the folder of the file a
+// symlink names, or, while that folder is missing, its nearest existing
+// parent.
+std::string LockFolderFor(const std::string& file);
 
 // Moves a file to a new name in the same file system (a rename).
 bool MoveFile(const std::string& from, const std::string& to, std::string* error);

@@ -3,12 +3,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/Platform.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -204,11 +208,13 @@ TEST_F(ListSet, ConfigurationFileProblems)
         EXPECT_FALSE(fs::exists(missing));
     }
 
-    // A file that cannot be read.
+    // A file that cannot be read: listed as far as it was read.
     fs::create_directory(m_dir / "dir.ini");
     ProcessResult r = Run({"list", "--config", m_dir / "dir.ini"});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "ravel_tool: " + (m_dir / "dir.ini") + ": is a directory, not a file\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, (m_dir / "dir.ini") +
+                         ": warning: not understood (is a directory, not a file); listing what could be read\n");
+    EXPECT_TRUE(fs::is_directory(m_dir / "dir.ini"));
 
     // A file that cannot be written: the change is refused and the file kept.
     const std::string before = ReadFileOrDie(m_config);
@@ -218,6 +224,222 @@ TEST_F(ListSet, ConfigurationFileProblems)
     EXPECT_EQ(r.err.rfind("ravel_tool: " + m_config + ": ", 0), 0u) << r.err;
     EXPECT_EQ(ReadFileOrDie(m_config), before);
     chmod((m_dir / "cfg").c_str(), 0755);
+}
+
+// ASCII text as UTF-16LE, with or without a byte-order mark.
+std::string Utf16Le(const std::string& ascii, bool mark)
+{
+    std::string out = mark ? "\xFF\xFE" : "";
+    for (char c : ascii)
+        out += std::string{c, '\0'};
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(ListSet, AFileNotUnderstoodIsNeverReplacedWithoutBeingKept)
+{
+    std::mt19937 random(99);
+    std::string noise(2000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const std::string firstRun = TestData("first_run.ini");
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string cause;
+    } files[] = {
+        {"UTF-16 without a byte-order mark", Utf16Le(firstRun, false),
+         "looks like UTF-16 text without a byte-order mark, which the reader cannot take (save it as UTF-8)"},
+        {"random bytes", noise, ""},
+        {"lines that end in CR alone", ReplaceAll(firstRun, "\r\n", "\r"),
+         "its lines end in CR alone; the format takes CR LF or LF"},
+        {"no [Config] section", firstRun.substr(firstRun.find("[MCU]")), "no [Config] section found"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        WriteFileOrDie(m_config, f.bytes);
+        const std::string notUnderstood = m_config + ": warning: not understood (";
+
+        // list: one line, and what could be read.
+        ProcessResult r = Run({"--config", m_config, "list"});
+        EXPECT_EQ(r.exitCode, 0);
+        ASSERT_EQ(Lines(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(r.err.rfind(notUnderstood + f.cause, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("); listing what could be read\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("Configuration: " + m_config), std::string::npos);
+        EXPECT_EQ(ReadFileOrDie(m_config), f.bytes);
+
+        // generate refuses: it would rewrite the library with a selection that was not read.
+        for (const std::vector<std::string>& generate :
+             {std::vector<std::string>{"generate"}, std::vector<std::string>{"generate", "--check"}}) {
+            std::vector<std::string> args{"--config", m_config};
+            args.insert(args.end(), generate.begin(), generate.end());
+            r = Run(args);
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.out, "");
+            ASSERT_EQ(Lines(r.err).size(), 1u) << r.err;
+            EXPECT_EQ(r.err.rfind("ravel_tool: " + m_config + ": not understood (" + f.cause, 0), 0u) << r.err;
+            EXPECT_NE(r.err.find("); nothing was generated, since the selection was not read. Fix the file, or run "
+                                 "\"ravel_tool set\" with the settings you want to write a new one (the old one is "
+                                 "kept as .bak)\n"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(ReadFileOrDie(m_config), f.bytes);
+        }
+
+        // set that changes nothing: the warning, and the file left alone.
+        const FileState before = StateOf(m_config);
+        r = Run({"--config", m_config, "set", "--select", "GPIO"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(Lines(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(r.err.rfind(notUnderstood + f.cause, 0), 0u) << r.err;
+        EXPECT_TRUE(StateOf(m_config) == before);
+
+        // A refused change: nothing written either.
+        r = Run({"--config", m_config, "set", "--select", "NOPE"});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(StateOf(m_config) == before);
+
+        // set with a change: applied and saved, the original kept beside it.
+        r = Run({"--config", m_config, "set", "--deselect", "GPIO"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<std::string> lines = Lines(r.err);
+        ASSERT_EQ(lines.size(), 2u) << r.err;
+        EXPECT_EQ(lines[0].rfind(notUnderstood + f.cause, 0), 0u) << r.err;
+        EXPECT_EQ(lines[1].rfind(m_config + ": warning: was not understood when it was loaded (", 0), 0u) << r.err;
+        EXPECT_NE(lines[1].find("); saved anew, the original kept as " + m_config + ".bak"), std::string::npos);
+        EXPECT_EQ(ReadFileOrDie(m_config + ".bak"), f.bytes);
+        EXPECT_NE(ReadFileOrDie(m_config).find("GPIO=false"), std::string::npos);
+
+        // Understood now: quiet.
+        r = Run({"--config", m_config, "set", "--select", "GPIO"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(fs::exists(m_config + ".bak.1"));
+        fs::remove(m_config + ".bak");
+    }
+}
+
+TEST_F(ListSet, AFileReadWholeButNotAsItStandsIsKeptToo)
+{
+    // UTF-16 with a byte-order mark is read as the text it holds.
+    const std::string wide = Utf16Le(ReplaceAll(TestData("first_run.ini"), "MCU=\"ZR7A1\"", "MCU=\"ZR5B1\""), true);
+    WriteFileOrDie(m_config, wide);
+    ProcessResult r = Run({"--config", m_config, "list", "--json"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(nlohmann::json::parse(r.out)["current"], "ZR5B1");
+    EXPECT_EQ(ReadFileOrDie(m_config), wide);
+
+    r = Run({"--config", m_config, "set", "--deselect", "GPIO"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, m_config + ": warning: was UTF-16LE text and is now written as UTF-8; saved anew, the original "
+                                "kept as " +
+                         m_config + ".bak\n");
+    EXPECT_EQ(ReadFileOrDie(m_config + ".bak"), wide);
+    const std::string file = ReadFileOrDie(m_config);
+    EXPECT_EQ(file.rfind("[Information]\r\n", 0), 0u);
+    EXPECT_EQ(KeyLine(file, "IP_list_ZR5B1", "GPIO"), "GPIO=false,\"ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1\"");
+
+    // A file that could not be read whole: generate refuses, set goes on.
+    fs::remove(m_config);
+    fs::create_directories(m_config + "/inside");
+    r = Run({"--config", m_config, "generate"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.rfind("ravel_tool: " + m_config + ": not understood (is a directory, not a file); nothing was "
+                          "generated",
+                          0),
+              0u)
+        << r.err;
+    r = Run({"--config", m_config, "set", "--deselect", "gpio"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, m_config + ": warning: not understood (is a directory, not a file)\n" + m_config +
+                         ": warning: was not understood when it was loaded (is a directory, not a file); saved anew, "
+                         "the original kept as " +
+                         m_config + ".bak.1\n");
+    EXPECT_TRUE(fs::is_directory(m_config + ".bak.1/inside"));
+    EXPECT_EQ(KeyLine(ReadFileOrDie(m_config), "IP_list_ALL", "GPIO"), "GPIO=false,\"ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1\"");
+}
+
+TEST_F(ListSet, LinesThatAreNoIpsAreReadButWarnedAbout)
+{
+    std::string text = TestData("first_run.ini");
+    text.replace(text.find("KEYBOARD=true"), 0, "; GPIO=off for now\r\n# UART = false\r\nmy-ip=true\r\n");
+    text = ReplaceAll(text, "\r\nGPIO=true", "\r\nGPIO=yes");
+    WriteFileOrDie(m_config, text);
+    const std::string at = m_config + ":";
+    const std::string expected =
+        at + "18: warning: \";\" in [IP_list_ZR7A1] is not a C identifier, yet is read as an IP (the file format has "
+             "no comment lines)\n" +
+        at + "18: warning: \";\" in [IP_list_ZR7A1]: \"off for now\" is not true or false; read as false\n" +
+        at + "19: warning: \"#\" in [IP_list_ZR7A1] is not a C identifier, yet is read as an IP (the file format has "
+             "no comment lines)\n" +
+        at + "20: warning: \"my-ip\" in [IP_list_ZR7A1] is not a C identifier, yet is read as an IP\n" +
+        at + "34: warning: \"GPIO\" in [IP_list_ZR7A1]: \"yes\" is not true or false; read as false\n";
+    ProcessResult r = Run({"--config", m_config, "list"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err.substr(0, expected.size()), expected);
+    EXPECT_NE(r.out.find("my-ip"), std::string::npos);
+
+    r = Run({"--config", m_config, "set", "--select", "uart"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err.substr(0, expected.size()), expected);
+}
+
+TEST_F(ListSet, SetThatChangesNothingLeavesTheFileAlone)
+{
+    const FileState before = StateOf(m_config);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"set"}, {"set", "--select", "gpio,uart"}, {"set", "--mcu", "zr7a1"},
+          {"set", "--deselect", "comp"}, {"set", "--folder", m_dir / "cfg/driver"}}) {
+        std::vector<std::string> withConfig = args;
+        withConfig.push_back("--config");
+        withConfig.push_back(m_config);
+        ProcessResult r = Run(withConfig);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+        EXPECT_TRUE(StateOf(m_config) == before) << args.back();
+    }
+    // A saved series that names no row is made the first one by the load; that alone is no change of set's.
+    WriteFileOrDie(m_config, ReplaceAll(TestData("first_run.ini"), "MCU=\"ZR7A1\"", "MCU=\"GONE\""));
+    const FileState gone = StateOf(m_config);
+    ProcessResult r = Run({"set", "--select", "gpio", "--config", m_config});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(StateOf(m_config) == gone);
+    r = Run({"set", "--deselect", "gpio", "--config", m_config});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(KeyLine(ReadFileOrDie(m_config), "Config", "MCU"), "MCU=\"ZR7A1\"");
+}
+
+TEST_F(ListSet, SetWaitsForAnotherRavelToolThenGivesUp)
+{
+    // Another ravel_tool between its load and its save holds this lock.
+    FolderLock other;
+    std::string error;
+    ASSERT_TRUE(other.Acquire(LockFolderFor(m_config), &error)) << error;
+    const FileState before = StateOf(m_config);
+    ProcessResult r = Run({"set", "--none", "--config", m_config});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "ravel_tool: " + m_config + ": in use by another ravel_tool (waited 10 s); nothing was changed\n");
+    EXPECT_TRUE(StateOf(m_config) == before);
+    // Nothing but the file itself in its folder: no lock file.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir / "cfg"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"driver", "ravel_tool.ini"}));
 }
 
 }  // namespace

@@ -314,15 +314,20 @@ TEST_F(ConfigFile, AFileNotReadWholeIsKeptAsideAtTheFirstSave)
 
     Record config = NewConfig();
     std::string error;
-    EXPECT_EQ(LoadConfigFile(path, *config, &error), 0);
-    EXPECT_EQ(error, path + ": is a directory, not a file");
+    ConfigLoadReport report;
+    EXPECT_EQ(LoadConfigFile(path, *config, &error, 1, &report), 0);
+    EXPECT_EQ(error, path + ": not understood (is a directory, not a file)");
+    EXPECT_FALSE(report.understood);
+    EXPECT_EQ(report.problem, "is a directory, not a file");
     EXPECT_TRUE(IsDirectory(path));  // not rewritten at load
     EXPECT_EQ(McuRowCount(*config), 1);
     EXPECT_STREQ(config->folder, "");
 
     std::string notice;
     ASSERT_EQ(SaveConfigFile(path, *config, &error, &notice), 1) << error;
-    EXPECT_EQ(notice, path + ": could not be read whole when it was loaded; the old file was kept as " + path + ".bak.1");
+    EXPECT_EQ(notice, path + ": was not understood when it was loaded (is a directory, not a file); saved anew, the "
+                             "original kept as " +
+                          path + ".bak.1");
     EXPECT_EQ(ReadFileOrDie(path + ".bak.1/inside"), "user data");
     EXPECT_EQ(ReadFileOrDie(path + ".bak"), "older backup");
     EXPECT_NE(ReadFileOrDie(path).find("[IP_list_ALL]"), std::string::npos);

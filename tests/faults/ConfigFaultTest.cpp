@@ -54,13 +54,60 @@ TEST_F(ConfigFaults, DiskFillingDuringSaveLeavesTheFileAsItWas)
 TEST_F(ConfigFaults, ConfigurationFileThatIsAFolder)
 {
     fs::create_directories(m_config + "/inside");
+    const std::string warning = m_config + ": warning: not understood (is a directory, not a file)";
     for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"list"}, {"set", "--all"}, {"set", "--folder", m_dir.Path()}}) {
+         {std::vector<std::string>{"list"}, {"generate"}, {"set", "--deselect", "gpio"}}) {
         std::vector<std::string> args{"--config", m_config};
         args.insert(args.end(), command.begin(), command.end());
         LimitedResult r = RunLimited(args, Limits{});
-        ExpectCleanFailure(r, m_config);
-        EXPECT_TRUE(fs::is_directory(m_config + "/inside"));
+        EXPECT_FALSE(r.hung);
+        EXPECT_EQ(r.signal, 0) << r.err;
+        if (command[0] == "generate") {
+            ExpectCleanFailure(r, m_config);
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.err.rfind(warning, 0), 0u) << r.err;
+        }
+    }
+    // The save moved the folder aside whole, and wrote the file in its place.
+    EXPECT_TRUE(fs::is_directory(m_config + ".bak/inside"));
+    EXPECT_TRUE(fs::is_regular_file(m_config));
+    EXPECT_TRUE(LeftoverTempFiles(m_dir.Path()).empty());
+}
+
+// The tester's case: eight `set` runs at once from nothing selected; each
+// that reports success keeps its change.
+TEST_F(ConfigFaults, EightSetsAtOnceKeepEverySelection)
+{
+    const std::vector<std::string> ips{"GPIO", "UART", "ADC", "SPI", "I2C", "DMA", "TIM", "RTC"};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        WriteFileOrDie(m_config, TestData("first_run.ini"));
+        LimitedResult none = RunLimited({"--config", m_config, "set", "--none"}, Limits{});
+        ASSERT_EQ(none.exitCode, 0) << none.err;
+
+        std::vector<pid_t> running;
+        for (const std::string& ip : ips)
+            running.push_back(StartTool({"--config", m_config, "set", "--select", ip}));
+        for (pid_t pid : running) {
+            int exitCode = -1;
+            EXPECT_EQ(WaitForTool(pid, &exitCode), 0);
+            EXPECT_EQ(exitCode, 0);
+        }
+        const std::string file = ReadFileOrDie(m_config);
+        const size_t section = file.find("[IP_list_ZR7A1]\r\n");
+        const std::string table = file.substr(section, file.find("\r\n\r\n", section) - section);
+        for (const std::string& ip : ips)
+            EXPECT_NE(table.find("\r\n" + ip + "=true,"), std::string::npos) << ip << " lost:\n" << table;
+        size_t selected = 0;
+        for (size_t at = table.find("=true,"); at != std::string::npos; at = table.find("=true,", at + 1))
+            ++selected;
+        EXPECT_EQ(selected, ips.size());
+        // Nothing left beside the file: no temporary file, no lock file.
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir.Path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"ravel_tool.ini"});
     }
 }
 

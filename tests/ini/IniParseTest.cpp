@@ -76,6 +76,27 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"an empty text gives no sections", "", ""},
         ParseCase{"a header without keys", "[Only]\n", "[Only]\n"}));
 
+TEST(IniParse, EachKeyRemembersItsLine)
+{
+    CIniFile doc;
+    // Lines of every kind count: CR LF and LF ends, empty lines, ignored
+    // lines, headers; a repeated key takes the line that set it last.
+    doc.Parse("k0=before\r\n[S]\r\n\r\nnoise\na=1\n[T]\nx=1\n[s]\nb=2\r\nA=3\r\nlast=4");
+    const CIniSection& s = *doc.Section(doc.FindSection("S"));
+    EXPECT_EQ(s.Key(s.FindKey("a"))->m_line, 10);
+    EXPECT_EQ(s.Key(s.FindKey("b"))->m_line, 9);
+    EXPECT_EQ(s.Key(s.FindKey("last"))->m_line, 11);
+    const CIniSection& t = *doc.Section(doc.FindSection("T"));
+    EXPECT_EQ(t.Key(0)->m_line, 7);
+
+    // Keys that no parsed line set have none.
+    CIniSection& u = *doc.Section(doc.FindOrAddSection("U"));
+    u.SetValue("new", 0, "v", 1, INI_STRING);
+    EXPECT_EQ(u.Key(0)->m_line, 0);
+    EXPECT_EQ(IniSetKeyLine(doc, "S", -1, "a=5"), 1);
+    EXPECT_EQ(s.Key(s.FindKey("a"))->m_line, 0);
+}
+
 TEST(IniLayout, WritesSectionsKeysAndOneEmptyLineBetweenSections)
 {
     CIniFile doc;

@@ -1,0 +1,212 @@
+// What a load tells about the configuration file: a file that was not
+// understood, a file that was converted, and lines read all the same. A file
+// that was not taken as it stands is kept whole by the next save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "config/ConfigFile.h"
+#include "config/DriverConfig.h"
+#include "platform/Platform.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool AlwaysWritable(const std::string&)
+{
+    return true;
+}
+
+// ASCII text as UTF-16, with or without a byte-order mark.
+std::string Utf16(const std::string& ascii, bool bigEndian, bool mark)
+{
+    std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (char c : ascii)
+        out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class ConfigLoadReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetFolderWritableCheck(AlwaysWritable);
+        fs::create_directories(m_dir / "app");
+        SetModulePath(m_dir / "app/ravel_tool");
+    }
+    void TearDown() override
+    {
+        SetModulePath(std::string());
+        SetFolderWritableCheck(nullptr);
+    }
+
+    ScratchDir m_dir;
+    const std::string m_path = m_dir / "app/ravel_tool.ini";
+};
+
+TEST_F(ConfigLoadReportTest, AFileNotUnderstoodIsKeptWholeByTheNextSave)
+{
+    const std::string firstRun = TestData("first_run.ini");
+    std::mt19937 random(7);
+    std::string noise(3000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string problem;  // its start
+    } cases[] = {
+        {"UTF-16 without a byte-order mark", Utf16(firstRun, false, false),
+         "looks like UTF-16 text without a byte-order mark, which the reader cannot take"},
+        {"UTF-32", std::string("\xFF\xFE\0\0", 4) + "[\0\0\0", "is UTF-32 text"},
+        {"random bytes", noise, "holds bytes that are not text: "},
+        {"an escape sequence in a value", ReplaceAll(firstRun, "KQ2260", "KQ\x1B[1m2260"),
+         "holds bytes that are not text: the control byte 0x1B on line 12"},
+        {"lines that end in CR alone", ReplaceAll(firstRun, "\r\n", "\r"), "its lines end in CR alone"},
+        {"CR alone, starting with [Config]", "[Config]\rPath=\"/lib\"\rMCU=\"ZR5A1\"\r[MCU]\rZR5A1=\"KQ2260\"\r",
+         "its lines end in CR alone"},
+        {"no [Config] section", "[MCU]\r\nZR5A1=\"KQ2260\"\r\n\r\n[IP_list_ZR5A1]\r\nGPIO=true,\"ZR5A1\"\r\n",
+         "no [Config] section found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileOrDie(m_path, c.bytes);
+        WriteFileOrDie(m_path + ".bak", "an older backup");
+
+        auto config = NewConfig();
+        std::string error;
+        ConfigLoadReport report;
+        EXPECT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 0);
+        EXPECT_EQ(report.file, m_path);
+        EXPECT_TRUE(report.existed);
+        EXPECT_FALSE(report.understood);
+        EXPECT_EQ(report.problem.substr(0, c.problem.size()), c.problem) << report.problem;
+        EXPECT_EQ(error, m_path + ": not understood (" + report.problem + ")");
+        EXPECT_EQ(report.error, "");
+        EXPECT_TRUE(report.warnings.empty());
+        EXPECT_GE(McuRowCount(*config), 1);
+        EXPECT_EQ(ReadFileOrDie(m_path), c.bytes);  // not touched by the load
+
+        std::string notice;
+        ASSERT_EQ(SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+        EXPECT_EQ(notice, m_path + ": was not understood when it was loaded (" + report.problem +
+                              "); saved anew, the original kept as " + m_path + ".bak.1");
+        EXPECT_EQ(ReadFileOrDie(m_path + ".bak.1"), c.bytes);
+        EXPECT_EQ(ReadFileOrDie(m_path + ".bak"), "an older backup");
+        EXPECT_NE(ReadFileOrDie(m_path).find("\r\n[Config]\r\n"), std::string::npos);
+
+        // Once: the file now is one the tool wrote.
+        ASSERT_EQ(SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+        EXPECT_EQ(notice, "");
+        EXPECT_FALSE(PathExists(m_path + ".bak.2"));
+        fs::remove(m_path + ".bak.1");
+    }
+}
+
+TEST_F(ConfigLoadReportTest, UnicodeFilesReadAsTheTextTheyHold)
+{
+    fs::create_directories(m_dir / "libs/driver");
+    const std::string utf8 = TestData("saved_after_edits.ini");
+    WriteFileOrDie(m_path, utf8);
+    auto expected = NewConfig();
+    std::string error;
+    ASSERT_EQ(LoadConfigFile(m_path, *expected, &error), 1) << error;
+
+    const struct {
+        std::string bytes;
+        std::string convertedFrom;
+    } cases[] = {
+        {Utf16(utf8, false, true), "UTF-16LE"},
+        {Utf16(utf8, true, true), "UTF-16BE"},
+        {"\xEF\xBB\xBF" + utf8, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.convertedFrom.empty() ? "UTF-8 with a byte-order mark" : c.convertedFrom);
+        WriteFileOrDie(m_path, c.bytes);
+        auto config = NewConfig();
+        ConfigLoadReport report;
+        EXPECT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+        EXPECT_TRUE(report.understood);
+        EXPECT_EQ(report.convertedFrom, c.convertedFrom);
+        EXPECT_EQ(IsConfigDirty(*config, *expected), 0);
+        EXPECT_STREQ(config->folder, (m_dir / "libs/driver").c_str());
+
+        // Written in the usual format; a converted original is kept.
+        std::string notice;
+        ASSERT_EQ(SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+        EXPECT_EQ(ReadFileOrDie(m_path), utf8);
+        if (c.convertedFrom.empty()) {
+            EXPECT_EQ(notice, "");
+            EXPECT_FALSE(PathExists(m_path + ".bak"));
+        } else {
+            EXPECT_EQ(notice, m_path + ": was " + c.convertedFrom +
+                                  " text and is now written as UTF-8; saved anew, the original kept as " + m_path +
+                                  ".bak");
+            EXPECT_EQ(ReadFileOrDie(m_path + ".bak"), c.bytes);
+            fs::remove(m_path + ".bak");
+        }
+    }
+}
+
+TEST_F(ConfigLoadReportTest, QuestionableIpLinesAreReadAsTheFormatSaysAndWarnedAbout)
+{
+    WriteFileOrDie(m_path,
+                   "[Config]\r\n"                      // 1
+                   "MCU=\"ZR7A1\"\r\n"                 // 2
+                   "[MCU]\r\n"                         // 3
+                   "ZR7A1=\"KQ4410\"\r\n"              // 4
+                   "[IP_list_ZR7A1]\r\n"               // 5
+                   "; comment = x\r\n"                 // 6
+                   "# disabled = true\r\n"             // 7
+                   "my-ip=true,\"ZR7A1\"\r\n"          // 8
+                   "GPIO=yes,\"ZR7A1\"\r\n"            // 9
+                   "UART=1,\"ZR7A1\"\r\n"              // 10
+                   "SPI=TRUE,\"ZR7A1\"\r\n"            // 11
+                   "ADC=t,\"ZR7A1\"\r\n"               // 12
+                   "DAC=F,\"ZR7A1\"\r\n"               // 13
+                   "CAN=False,\"ZR7A1\"\r\n"           // 14
+                   "_ok9=true,\"ZR7A1\"\r\n"           // 15
+                   "9lives=true,\"ZR7A1\"\r\n"         // 16
+                   "[Other]\r\n"                       // 17
+                   "; not=an IP\r\n");                 // 18
+    auto config = NewConfig();
+    std::string error;
+    ConfigLoadReport report;
+    EXPECT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+    EXPECT_TRUE(report.understood);
+    const std::string at = m_path + ":";
+    EXPECT_EQ(report.warnings,
+              (std::vector<std::string>{
+                  at + "6: warning: \";\" in [IP_list_ZR7A1] is not a C identifier, yet is read as an IP "
+                       "(the file format has no comment lines)",
+                  at + "6: warning: \";\" in [IP_list_ZR7A1]: \"x\" is not true or false; read as false",
+                  at + "7: warning: \"#\" in [IP_list_ZR7A1] is not a C identifier, yet is read as an IP "
+                       "(the file format has no comment lines)",
+                  at + "8: warning: \"my-ip\" in [IP_list_ZR7A1] is not a C identifier, yet is read as an IP",
+                  at + "9: warning: \"GPIO\" in [IP_list_ZR7A1]: \"yes\" is not true or false; read as false",
+                  at + "10: warning: \"UART\" in [IP_list_ZR7A1]: \"1\" is not true or false; read as false",
+                  at + "16: warning: \"9lives\" in [IP_list_ZR7A1] is not a C identifier, yet is read as an IP",
+              }));
+    // Read as the format says: every key line is an IP row.
+    ASSERT_EQ(IpRowCount(*config, 0), 11);
+    EXPECT_STREQ(config->ipTables[0][0].name, ";");
+    EXPECT_STREQ(config->ipTables[0][2].name, "my-ip");
+    EXPECT_EQ(config->ipTables[0][2].checked, 1);
+    EXPECT_EQ(config->ipTables[0][3].checked, 0);  // yes
+    EXPECT_EQ(config->ipTables[0][6].checked, 1);  // t
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// How a file's bytes become the text the parser reads: encodings that are
+// converted, and bytes that are no text the reader takes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ini/IniFile.h"
+#include "platform/Platform.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// The code units as UTF-16 bytes, without a byte-order mark unless given.
+std::string Utf16(const std::vector<uint16_t>& units, bool bigEndian)
+{
+    std::string out;
+    for (uint16_t u : units) {
+        const char high = static_cast<char>(u >> 8);
+        const char low = static_cast<char>(u & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+std::vector<uint16_t> Units(const std::string& ascii)
+{
+    return std::vector<uint16_t>(ascii.begin(), ascii.end());
+}
+
+std::string Utf32Le(const std::string& ascii)
+{
+    std::string out;
+    for (char c : ascii)
+        out += std::string(1, c) + std::string(3, '\0');
+    return out;
+}
+
+struct TakeCase {
+    const char* what;
+    std::string bytes;
+    std::string text;        // what the parser reads
+    std::string cause;       // empty when taken; otherwise its start
+    std::string convertedFrom;
+};
+
+std::vector<TakeCase> TakeCases()
+{
+    const std::string ini = "[Config]\r\nMCU=\"ZR7A1\"\r\n";
+    std::vector<uint16_t> accented = Units("[Config]\nPath=\"caf");
+    accented.push_back(0x00E9);                  // é
+    accented.insert(accented.end(), {0xD83D, 0xDE00});  // an emoji, a surrogate pair
+    accented.push_back('"');
+    std::vector<uint16_t> broken = Units("[A]\nk=");
+    broken.push_back(0xD83D);  // a high surrogate without its low half
+    broken.push_back('x');
+    std::vector<uint16_t> leBom{0xFEFF};
+    leBom.insert(leBom.end(), accented.begin(), accented.end());
+    std::vector<uint16_t> brokenBom{0xFEFF};
+    brokenBom.insert(brokenBom.end(), broken.begin(), broken.end());
+    const std::string accentedUtf8 = "[Config]\nPath=\"caf\xC3\xA9\xF0\x9F\x98\x80\"";
+
+    return {
+        {"plain text stays as it is", ini, ini, "", ""},
+        {"bytes above 127 (a code page, UTF-8) are text", "[A]\r\nk=\xB5\xC4\xE9\r\n", "[A]\r\nk=\xB5\xC4\xE9\r\n", "",
+         ""},
+        {"tab, VT and FF are text", "[A]\tx\r\nk=\v\f\r\n", "[A]\tx\r\nk=\v\f\r\n", "", ""},
+        {"one CR at the very end is a last line's end", "[A]\r", "[A]\r", "", ""},
+        {"a UTF-8 byte-order mark is dropped", "\xEF\xBB\xBF" + ini, ini, "", ""},
+        {"UTF-16LE with its mark is converted", Utf16(leBom, false), accentedUtf8, "", "UTF-16LE"},
+        {"UTF-16BE with its mark is converted", Utf16(leBom, true), accentedUtf8, "", "UTF-16BE"},
+        {"UTF-16 with a broken character", Utf16(brokenBom, false), "[A]\nk=\xEF\xBF\xBDx",
+         "is UTF-16 with a broken character on line 2", "UTF-16LE"},
+        {"UTF-16 cut in the middle of a character", Utf16({0xFEFF, 'a'}, false) + "b", "a",
+         "is UTF-16 but ends in the middle of a character", "UTF-16LE"},
+        {"UTF-16LE without a mark", Utf16(Units(ini), false), Utf16(Units(ini), false),
+         "looks like UTF-16 text without a byte-order mark, which the reader cannot take", ""},
+        {"UTF-16BE without a mark", Utf16(Units(ini), true), Utf16(Units(ini), true),
+         "looks like UTF-16 text without a byte-order mark, which the reader cannot take", ""},
+        {"UTF-32LE with its mark", std::string("\xFF\xFE\0\0", 4) + Utf32Le(ini),
+         std::string("\xFF\xFE\0\0", 4) + Utf32Le(ini), "is UTF-32 text, which the reader cannot take", ""},
+        {"UTF-32LE without a mark", Utf32Le(ini), Utf32Le(ini),
+         "looks like UTF-32 text without a byte-order mark, which the reader cannot take", ""},
+        {"a NUL byte", std::string("[A]\nk=1\nj=\0\n", 12), std::string("[A]\nk=1\nj=\0\n", 12),
+         "holds bytes that are not text: a NUL byte on line 3", ""},
+        {"a control byte", "[A]\nk=\x1B[0m\n", "[A]\nk=\x1B[0m\n",
+         "holds bytes that are not text: the control byte 0x1B on line 2", ""},
+        {"DEL", "\x7F[A]\n", "\x7F[A]\n", "holds bytes that are not text: the control byte 0x7F on line 1", ""},
+        {"lines that end in CR alone", "[Config]\rMCU=\"ZR7A1\"\r", "[Config]\rMCU=\"ZR7A1\"\r",
+         "its lines end in CR alone; the format takes CR LF or LF", ""},
+    };
+}
+
+TEST(IniTakeText, ConvertsWhatAnnouncesItselfAndNamesWhatItCannotTake)
+{
+    for (const TakeCase& c : TakeCases()) {
+        std::string bytes = c.bytes;
+        std::string convertedFrom = "stale";
+        const std::string cause = IniTakeText(bytes, &convertedFrom);
+        EXPECT_EQ(bytes, c.text) << c.what;
+        EXPECT_EQ(convertedFrom, c.convertedFrom) << c.what;
+        if (c.cause.empty())
+            EXPECT_EQ(cause, "") << c.what;
+        else
+            EXPECT_EQ(cause.substr(0, c.cause.size()), c.cause) << c.what << ": " << cause;
+    }
+}
+
+TEST(IniTakeText, LoadingSaysWhyAndStillParsesWhatItCan)
+{
+    ScratchDir dir;
+    const std::string path = dir / "wide.ini";
+    std::vector<uint16_t> units{0xFEFF};
+    const std::vector<uint16_t> text = Units("[Alpha]\r\nk=1\r\n[Beta]\r\nx=2\r\n");
+    units.insert(units.end(), text.begin(), text.end());
+    WriteFileOrDie(path, Utf16(units, true));
+
+    CIniFile doc;
+    std::string error = "stale";
+    IniLoadInfo info;
+    EXPECT_TRUE(doc.Load(path, &error, &info)) << error;
+    EXPECT_EQ(info.problem, "");
+    EXPECT_EQ(info.convertedFrom, "UTF-16BE");
+    EXPECT_EQ(info.stamp, IniStampFile(path));
+    ASSERT_EQ(doc.SectionCount(), 2);
+    EXPECT_EQ(doc.Section(1)->Key(0)->m_values[0], "2");
+    EXPECT_EQ(doc.Section(1)->Key(0)->m_line, 4);
+
+    WriteFileOrDie(path, std::string("[Alpha]\nk=1\n\0", 13));
+    CIniFile binary;
+    EXPECT_FALSE(binary.Load(path, &error, &info));
+    EXPECT_EQ(error, path + ": holds bytes that are not text: a NUL byte on line 3");
+    EXPECT_EQ(info.problem, "holds bytes that are not text: a NUL byte on line 3");
+    EXPECT_EQ(binary.SectionCount(), 1);
+
+    // Rewriting such a file from its parsed content would drop what was not understood.
+    std::string unchanged = ReadFileOrDie(path);
+    EXPECT_EQ(SaveIniFile(path, 1, nullptr, nullptr, &error), 0);
+    EXPECT_EQ(ReadFileOrDie(path), unchanged);
+}
+
+TEST(IniFileStamp, TellsWhetherTheBytesChanged)
+{
+    ScratchDir dir;
+    const std::string path = dir / "s.ini";
+    const IniFileStamp missing = IniStampFile(path);
+    EXPECT_FALSE(missing.exists);
+
+    CIniFile doc;
+    doc.SetQuotedString("A", "k", 0, "v");
+    IniFileStamp written;
+    std::string error;
+    ASSERT_TRUE(doc.Save(path, &error, &written)) << error;
+    EXPECT_TRUE(written.exists && written.readable);
+    EXPECT_EQ(written, IniStampFile(path));
+    EXPECT_NE(written, missing);
+
+    // The same size with other bytes is a change; the same bytes written again are not.
+    WriteFileOrDie(path, "[A]\r\nk=\"w\"\r\n");
+    EXPECT_NE(IniStampFile(path), written);
+    WriteFileOrDie(path, "[A]\r\nk=\"v\"\r\n");
+    EXPECT_EQ(IniStampFile(path), written);
+
+    ASSERT_TRUE(CreateDirectories(dir / "folder.ini", &error)) << error;
+    const IniFileStamp folder = IniStampFile(dir / "folder.ini");
+    EXPECT_TRUE(folder.exists);
+    EXPECT_FALSE(folder.readable);
+}
+
+}  // namespace
