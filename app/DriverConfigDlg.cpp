@@ -131,8 +131,12 @@ void CDriverConfigDlg::ClearRequests()
     m_generateRequest = 0;
     m_mcuChangeRequest = 0;
     std::string error;
-    if (!LoadConfig(&error))
+    ConfigLoadReport report;
+    if (!LoadConfig(&error, 1, &report))
         m_loadError = FromBytes(error);
+    m_loadNotUnderstood = !report.understood;
+    for (const std::string& warning : report.warnings)
+        m_loadWarnings += QLatin1Char('\n') + FromBytes(warning);
 }
 
 void CDriverConfigDlg::CreateControls()
@@ -351,16 +355,29 @@ void CDriverConfigDlg::showEvent(QShowEvent* event)
         g_timerPending = 0;
         m_timerId = startTimer(PUMP_INTERVAL_MS);
     }
-    if (!m_loadError.isEmpty() && !m_loadErrorShown) {
+    if ((!m_loadError.isEmpty() || !m_loadWarnings.isEmpty()) && !m_loadErrorShown) {
         m_loadErrorShown = true;
         // After the window has appeared, so the box has it as its owner on screen.
-        QTimer::singleShot(0, this, [this] {
-            ShowErrorBox(QStringLiteral("The configuration file could not be read:\n%1\n\n"
-                                        "The settings that could be read are shown; saving rewrites the file.")
-                             .arg(m_loadError),
-                         this);
-        });
+        QTimer::singleShot(0, this, [this] { ShowLoadProblems(); });
     }
+}
+
+void CDriverConfigDlg::ShowLoadProblems()
+{
+    const QString warnings =
+        m_loadWarnings.isEmpty() ? QString() : QStringLiteral("\n\nWarnings:") + m_loadWarnings;
+    if (m_loadError.isEmpty()) {
+        ShowWarningBox(QStringLiteral("The configuration file was read with warnings:") + m_loadWarnings, this);
+        return;
+    }
+    const QString afterwards =
+        m_loadNotUnderstood
+            ? QStringLiteral("The settings that could be read are shown. Saving writes a new file and keeps "
+                             "the original beside it as a .bak copy.")
+            : QStringLiteral("The settings that could be read are shown.");
+    ShowErrorBox(QStringLiteral("The configuration file could not be read:\n%1\n\n%2%3")
+                     .arg(m_loadError, afterwards, warnings),
+                 this);
 }
 
 void CDriverConfigDlg::timerEvent(QTimerEvent* event)
@@ -413,6 +430,19 @@ bool CDriverConfigDlg::SaveAndReport(const QString& afterError)
 {
     std::string error;
     std::string notice;
+    const std::string path = GetConfigFilePath();
+    // Held from the check to the write, so that no other ravel_tool changes
+    // the file in between.
+    ConfigFileLock lock;
+    if (!lock.Acquire(path, &error)) {
+        ShowErrorBox(QStringLiteral("The configuration could not be saved:\n%1").arg(FromBytes(error)) + afterError,
+                     this);
+        return false;
+    }
+    if (ConfigFileChangedOnDisk(path) == 1 &&
+        !AskYesNo(QStringLiteral("%1 was changed by another program. Overwrite it?").arg(FromBytes(FileNameOf(path))),
+                  this, QStringLiteral("Question")))
+        return false;
     if (!SaveConfig(&error, &notice)) {
         ShowErrorBox(QStringLiteral("The configuration could not be saved:\n%1").arg(FromBytes(error)) + afterError,
                      this);

@@ -100,8 +100,12 @@ private:
     void DoSave();
     void DoSelectAll();
     void DoGenerate();
+    // What loading the configuration found, once the window is up.
+    void ShowLoadProblems();
     // Saves the configuration and shows what went wrong (the error box adds
-    // `afterError`) or what was noticed. True when it was saved.
+    // `afterError`) or what was noticed. A file that another program changed
+    // since it was loaded or saved here is overwritten only when the user
+    // says so. True when it was saved.
     bool SaveAndReport(const QString& afterError);
     void UpdateButtons();
     bool ConfirmClose();
@@ -139,5 +143,7 @@ private:
     bool m_dirtyCheckDue = true;
     int m_ticksSinceDirtyCheck = 0;
     QString m_loadError;
+    bool m_loadNotUnderstood = false;
+    QString m_loadWarnings;  // one "\n<line>" per warning
     bool m_loadErrorShown = false;
 };
