@@ -18,6 +18,6 @@ void AddGenerateCommand(CLI::App& app, int* exitCode);
 // "ravel_tool: <what>" on stderr, one line.
 void PrintError(const std::string& what);
 
-// The row of the named series, or -1 after an error naming it and the known
-// series.
+// The row of the series a --mcu option names, or -1 after an error naming it
+// and the known series (or the option, when the name is empty).
 int FindSeriesOrComplain(const DriverConfig& config, const std::string& series);
