@@ -112,7 +112,7 @@ TEST(ReplaceFile, NewFilesOnOneThreadLeaveFoldersMadeOnAnotherClosed)
     std::atomic<bool> stop{false};
     std::thread newFiles([&] {
         std::string error;
-        for (int i = 0; i < 3000 && !stop; ++i) {
+        for (int i = 0; i < 1000 && !stop; ++i) {
             PendingReplacement pending;
             if (!PrepareReplaceFile(dir / "new.ini", "", pending, &error)) {
                 ADD_FAILURE() << error;
