@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test through CTest three
-# times over: the plain build, the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer (GUI tests included, offscreen), and a short
+# Installs what is missing, builds, and runs every test through CTest: the
+# plain build, the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer (GUI tests included, offscreen), the tests that
+# run code on two threads under ThreadSanitizer (no GUI), and a short
 # libFuzzer run of every fuzz target (clang 14, core library only).
 set -eu
 cd "$(dirname "$0")"
@@ -17,6 +18,13 @@ ctest --test-dir build --output-on-failure -j2
 stage "sanitizer build and tests"
 ./scripts/build.sh build-asan -DRAVEL_SANITIZE=ON
 ctest --test-dir build-asan --output-on-failure -j2
+
+stage "thread sanitizer build and tests"
+if [ ! -f build-tsan/build.ninja ]; then
+    cmake -S . -B build-tsan -G Ninja -DRAVEL_TSAN=ON -DRAVEL_BUILD_GUI=OFF >/dev/null
+fi
+cmake --build build-tsan -j2 --target platform_tests generator_tests fault_tests ravel_tool
+ctest --test-dir build-tsan -L tsan --output-on-failure -j2
 
 stage "fuzz build and short fuzz runs"
 if [ ! -f build-fuzz/build.ninja ]; then

@@ -23,6 +23,6 @@ struct ConfigLoadReport;
 // that was not understood it also tells how to recover.
 std::string ConfigLoadRefusal(const ConfigLoadReport& report, const std::string& error);
 
-// The row of the named series, or -1 after an error naming it and the known
-// series.
+// The row of the series a --mcu option names, or -1 after an error naming it
+// and the known series (or the option, when the name is empty).
 int FindSeriesOrComplain(const DriverConfig& config, const std::string& series);

@@ -153,6 +153,7 @@ void PrintListJson(const DriverConfig& config, int table)
 struct ListOptions {
     std::string mcu;
     bool json = false;
+    CLI::Option* mcuOption = nullptr;
 };
 
 int RunList(const ListOptions& options)
@@ -164,7 +165,7 @@ int RunList(const ListOptions& options)
         return EXIT_ERROR;
     const DriverConfig& config = g_liveConfig;
     int table = config.mcuIndex;
-    if (!options.mcu.empty() && (table = FindSeriesOrComplain(config, options.mcu)) < 0)
+    if (options.mcuOption->count() > 0 && (table = FindSeriesOrComplain(config, options.mcu)) < 0)
         return EXIT_ERROR;
     if (options.json)
         PrintListJson(config, table);
@@ -289,8 +290,9 @@ void AddListCommand(CLI::App& app, int* exitCode)
     auto options = std::make_shared<ListOptions>();
     CLI::App* list = app.add_subcommand(
         "list", "Show the driver folder, the MCU series and the IPs of the current (or given) series");
-    list->add_option("--mcu", options->mcu, "list the IPs of this series instead of the current one")
-        ->type_name("SERIES");
+    options->mcuOption =
+        list->add_option("--mcu", options->mcu, "list the IPs of this series instead of the current one")
+            ->type_name("SERIES");
     list->add_flag("--json", options->json, "print one JSON object");
     list->callback([options, exitCode]() { *exitCode = RunList(*options); });
 }

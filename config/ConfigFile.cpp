@@ -230,8 +230,12 @@ int ReadConfigSections(const CIniFile& doc, void* user, const IniReadOps& ops)
         const std::string path = IsAbsolutePath(text) ? text : ToHostSeparators(text);
         const std::string folder = CombinePath(RemoveLastComponent(header.configPath), path);
         std::string why;
-        if (!SetConfigFolder(config, folder, &why))
+        if (!SetConfigFolder(config, folder, &why)) {
+            // The reason starts with the folder, which repeats a long path once more.
+            if (why.compare(0, folder.size() + 2, folder + ": ") == 0)
+                why.erase(0, folder.size() + 2);
             header.problem = header.configPath + ": Path \"" + text + "\" cannot be used: " + why;
+        }
     }
 
     doc.GetQuotedString("Config", "MCU", 0, text);

@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -135,12 +136,19 @@ bool IsWritableByUs(const struct stat& st, const std::string& path)
     return access(path.c_str(), W_OK) == 0;
 }
 
-mode_t CurrentUmask()
+// umask() reads the mask only by setting it, and a file another thread
+// creates meanwhile would get mode bits the user never allowed: it is read
+// once, at start-up, before any thread exists. The tool never changes it.
+mode_t ProcessUmask()
 {
-    mode_t mask = umask(0);
-    umask(mask);
+    static const mode_t mask = [] {
+        const mode_t current = umask(0);
+        umask(current);
+        return current;
+    }();
     return mask;
 }
+[[maybe_unused]] const mode_t g_umaskReadAtStartUp = ProcessUmask();
 
 // Checks on the resolved target; fills *existing with its stat when it exists.
 bool CheckTarget(const std::string& target, const std::string& shownPath, struct stat* existing, bool* exists,
@@ -475,7 +483,7 @@ namespace {
 // Gives the temporary file the original's permission bits, owner and group.
 bool TakeOverAttributes(int fd, const struct stat& st, bool exists, int* err)
 {
-    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~ProcessUmask());
     if (fchmod(fd, mode) != 0) {
         *err = errno;
         return false;
@@ -519,10 +527,12 @@ bool NameUnnamedTemp(int* fd, const std::string& target, std::string* tempPath, 
     const std::string pattern = TempPattern(target);
     const std::string stem = pattern.substr(0, pattern.size() - 6);
     const std::string procPath = "/proc/self/fd/" + std::to_string(*fd);
-    static unsigned counter = 0;
+    // Both files of a generation are committed at once, on two threads.
+    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%06x", (static_cast<unsigned>(getpid()) * 2654435761u + ++counter +
+        const unsigned serial = counter.fetch_add(1) + 1;
+        std::snprintf(suffix, sizeof suffix, "%06x", (static_cast<unsigned>(getpid()) * 2654435761u + serial +
                                                        static_cast<unsigned>(attempt) * 40503u) & 0xffffffu);
         const std::string name = stem + suffix;
         if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {

@@ -20,15 +20,88 @@ TEST(CommandLine, VersionAndHelp)
     EXPECT_NE(help.out.find("Usage: ravel_tool"), std::string::npos) << help.out;
 }
 
-TEST(CommandLine, UnknownOptionsAndSubcommandsFailWithOneLine)
+TEST(CommandLine, ErrorsAreOneLineNamingTheItemAndRunNothing)
 {
-    const std::vector<std::string> bad[] = {{"--bogus"}, {"frobnicate"}, {"--config"}};
-    for (const auto& args : bad) {
-        ProcessResult r = RunProcess(RAVEL_TOOL_EXE, args, "", kNoDisplay);
-        EXPECT_EQ(r.exitCode, 2) << args[0];
-        EXPECT_EQ(r.err.rfind("ravel_tool: ", 0), 0u) << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    // A library and its configuration: a command that ran in spite of the
+    // error would show on stdout or change a file.
+    ScratchDir dir;
+    const std::string config = dir / "cfg/ravel_tool.ini";
+    WriteFileOrDie(config, TestData("first_run.ini"));
+    CopyTree(std::string(RAVEL_SOURCE_DIR) + "/examples/driver", dir / "cfg/driver");
+    const std::string before = ReadFileOrDie(config);
+    const FileState source = StateOf(dir / "cfg/driver/drv.c");
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"bogus"}, "bogus: unknown command (see ravel_tool --help)"},
+        {{""}, "\"\": unknown command (see ravel_tool --help)"},
+        {{"--bogus"}, "--bogus: unknown option (see ravel_tool --help)"},
+        {{"--config", config, "list", "--bogus=3"}, "--bogus: unknown option (see ravel_tool list --help)"},
+        {{"--config", config, "set", "--mcu", "zr5a1", "-x"}, "-x: unknown option (see ravel_tool set --help)"},
+        {{"--config", config, "generate", "--bogus"}, "--bogus: unknown option (see ravel_tool generate --help)"},
+        {{"--config", config, "list", "extra"}, "extra: unexpected argument (see ravel_tool list --help)"},
+        {{"--config", config, "generate", "--mcu", "zr5a1", "zr5b1"},
+         "zr5b1: unexpected argument (see ravel_tool generate --help)"},
+        {{"--config", config, "--config", config}, "--config: given more than once"},
+        {{"--config", config, "list", "--config", config}, "--config: given more than once"},
+        {{"--config", config, "generate", "--folder", "a", "--folder", "b"}, "--folder: given more than once"},
+        {{"--config"}, "--config: needs a value (FILE)"},
+        {{"--config", config, "list", "--mcu"}, "--mcu: needs a value (SERIES)"},
+        {{"--config", config, "set", "--select"}, "--select: needs a value (IP)"},
+        {{"--config", config, "set", "--all", "--none"}, "--all: cannot be used with --none"},
+        {{"--config", config, "list", "--json=abc"}, "--json: \"abc\" is not a valid value"},
+        // An empty series name is refused by every command, naming the option.
+        {{"--config", config, "list", "--mcu", ""}, "--mcu: empty series name"},
+        {{"--config", config, "set", "--mcu", ""}, "--mcu: empty series name"},
+        {{"--config", config, "generate", "--mcu", ""}, "--mcu: empty series name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ProcessResult r = RunProcess(RAVEL_TOOL_EXE, c.args, "", kNoDisplay);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "ravel_tool: " + c.message + "\n");
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFileOrDie(config), before);
+        EXPECT_TRUE(StateOf(dir / "cfg/driver/drv.c") == source);
+    }
+}
+
+TEST(CommandLine, ALongPathAppearsOnceInAMessage)
+{
+    // A driver library about 3,800 characters deep, with the first run's
+    // configuration beside it: its Path "./driver" gives a folder too long
+    // for the record.
+    ScratchDir dir;
+    std::string deep = dir.Path();
+    while (deep.size() < 3800)
+        deep += "/" + std::string(200, 'd');
+    const std::string config = deep + "/ravel_tool.ini";
+    WriteFileOrDie(config, TestData("first_run.ini"));
+    CopyTree(std::string(RAVEL_SOURCE_DIR) + "/examples/driver", deep + "/driver");
+    const std::string plainConfig = dir / "plain.ini";
+    WriteFileOrDie(plainConfig, TestData("first_run.ini"));
+    const std::string tooLong = "folder path too long (" + std::to_string(deep.size() + 7) + " characters, at most 259)";
+    const std::string fromConfig = config + ": Path \"./driver\" cannot be used: " + tooLong;
+
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"list", "--config", config}, fromConfig},
+        {{"set", "--mcu", "zr5a1", "--config", config}, fromConfig},
+        {{"generate", "--config", config}, fromConfig},
+        {{"set", "--folder", deep + "/driver", "--config", plainConfig}, deep + "/driver: " + tooLong},
+        {{"generate", "--folder", deep, "--config", plainConfig},
+         deep + ": folder path too long (" + std::to_string(deep.size()) + " characters, at most 259)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        ProcessResult r = RunProcess(RAVEL_TOOL_EXE, c.args, "", kNoDisplay);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "ravel_tool: " + c.message + "\n");
+        EXPECT_EQ(r.err.find(deep), r.err.rfind(deep)) << "the path appears more than once";
     }
 }
 

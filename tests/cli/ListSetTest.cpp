@@ -181,7 +181,7 @@ TEST_F(ListSet, ErrorsNameTheItemAndChangeNothing)
         {{"set", "--select", "aes", "--mcu", "zr5b1"}, "aes: not available on series ZR5B1"},
         {{"set", "--none", "--folder", m_dir / "missing"}, m_dir / "missing: no such folder"},
         {{"set", "--folder", m_dir / "cfg/plain"}, m_dir / "cfg/plain: not a folder"},
-        {{"set", "--all", "--none"}, "--all excludes --none"},
+        {{"set", "--all", "--none"}, "--all: cannot be used with --none"},
         {{"list", "--mcu", "x"}, "x: unknown MCU series (known: ZR7A1, ZR5A1, ZR5B1, ZR5C1, ZR7B1, ALL)"},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -98,6 +100,43 @@ TEST(ReplaceFile, CreatesAMissingFile)
     ASSERT_TRUE(ReplaceFile(dir / "new.ini", "[A]\r\n", &error)) << error;
     EXPECT_EQ(ReadFileOrDie(dir / "new.ini"), "[A]\r\n");
     EXPECT_EQ(ModeOf(dir / "new.ini") & 0600u, 0600u);
+}
+
+TEST(ReplaceFile, NewFilesOnOneThreadLeaveFoldersMadeOnAnotherClosed)
+{
+    // Giving a new file the umask's mode must not set the umask to 0 even for
+    // a moment: a folder another thread makes then would be open to everyone.
+    ScratchDir dir;
+    const mode_t saved = umask(022);
+    std::atomic<bool> done{false};
+    std::atomic<bool> stop{false};
+    std::thread newFiles([&] {
+        std::string error;
+        for (int i = 0; i < 1000 && !stop; ++i) {
+            PendingReplacement pending;
+            if (!PrepareReplaceFile(dir / "new.ini", "", pending, &error)) {
+                ADD_FAILURE() << error;
+                break;
+            }
+        }
+        done = true;
+    });
+    int made = 0;
+    bool widened = false;
+    const std::string folder = dir / "sub";
+    while (!done && !widened) {
+        if (mkdir(folder.c_str(), 0777) != 0) {
+            ADD_FAILURE() << folder << ": " << SystemErrorText(errno);
+            break;
+        }
+        ++made;
+        widened = ModeOf(folder) != 0755u;
+        rmdir(folder.c_str());
+    }
+    stop = true;
+    newFiles.join();
+    umask(saved);
+    EXPECT_FALSE(widened) << "folder " << made << " got a wider mode than the umask allows";
 }
 
 TEST(ReplaceFile, RefusesAReadOnlyFileAndLeavesItAlone)
