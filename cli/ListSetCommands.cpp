@@ -185,6 +185,29 @@ struct SetOptions {
     CLI::Option* mcuOption = nullptr;
 };
 
+// The IP names of an option's values, each value cut at its commas. An empty
+// name ("--select ''" or "GPIO,,UART") names no IP: false after an error
+// naming the option.
+bool SplitIpNames(const char* option, const std::vector<std::string>& values, std::vector<std::string>& names)
+{
+    for (const std::string& value : values) {
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = value.find(',', start);
+            const std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            if (name.empty()) {
+                PrintError(std::string(option) + ": empty IP name");
+                return false;
+            }
+            names.push_back(name);
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+    }
+    return true;
+}
+
 // Applies the changes to the live configuration; false after an error naming
 // the item, with nothing saved.
 bool ApplySet(const SetOptions& options, DriverConfig& config)
@@ -217,7 +240,11 @@ bool ApplySet(const SetOptions& options, DriverConfig& config)
         ApplySelectAll(config, 0);
 
     const std::string series = config.mcus[config.mcuIndex].series;
-    for (const std::string& name : options.select) {
+    std::vector<std::string> select;
+    std::vector<std::string> deselect;
+    if (!SplitIpNames("--select", options.select, select) || !SplitIpNames("--deselect", options.deselect, deselect))
+        return false;
+    for (const std::string& name : select) {
         const int row = FindIpRow(config, name);
         if (row < 0) {
             PrintError(name + ": no such IP on series " + series);
@@ -229,7 +256,7 @@ bool ApplySet(const SetOptions& options, DriverConfig& config)
         }
         ToggleIp(config, row, 1);
     }
-    for (const std::string& name : options.deselect) {
+    for (const std::string& name : deselect) {
         const int row = FindIpRow(config, name);
         if (row < 0) {
             PrintError(name + ": no such IP on series " + series);
@@ -312,7 +339,10 @@ void AddSetCommand(CLI::App& app, int* exitCode)
     CLI::Option* all = set->add_flag("--all", options->all, "select every IP available on the series");
     CLI::Option* none = set->add_flag("--none", options->none, "deselect every IP");
     all->excludes(none);
-    set->add_option("--select", options->select, "select these IPs")->type_name("IP")->delimiter(',');
-    set->add_option("--deselect", options->deselect, "deselect these IPs")->type_name("IP")->delimiter(',');
+    // Commas are cut in ApplySet, which names an empty piece instead of dropping it.
+    set->add_option("--select", options->select, "select these IPs")
+        ->type_name("IP");
+    set->add_option("--deselect", options->deselect, "deselect these IPs")
+        ->type_name("IP");
     set->callback([options, exitCode]() { *exitCode = RunSet(*options); });
 }

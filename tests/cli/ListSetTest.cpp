@@ -182,6 +182,8 @@ TEST_F(ListSet, ErrorsNameTheItemAndChangeNothing)
         {{"set", "--none", "--folder", m_dir / "missing"}, m_dir / "missing: no such folder"},
         {{"set", "--folder", m_dir / "cfg/plain"}, m_dir / "cfg/plain: not a folder"},
         {{"set", "--all", "--none"}, "--all: cannot be used with --none"},
+        {{"set", "--select", ""}, "--select: empty IP name"},
+        {{"set", "--none", "--deselect", "GPIO,,UART"}, "--deselect: empty IP name"},
         {{"list", "--mcu", "x"}, "x: unknown MCU series (known: ZR7A1, ZR5A1, ZR5B1, ZR5C1, ZR7B1, ALL)"},
     };
     for (const auto& c : cases) {
