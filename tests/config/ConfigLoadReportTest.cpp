@@ -12,16 +12,12 @@
 #include "config/ConfigFile.h"
 #include "config/DriverConfig.h"
 #include "platform/Platform.h"
+#include "ScratchApp.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool AlwaysWritable(const std::string&)
-{
-    return true;
-}
 
 // ASCII text as UTF-16, with or without a byte-order mark.
 std::string Utf16(const std::string& ascii, bool bigEndian, bool mark)
@@ -39,23 +35,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-class ConfigLoadReportTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetFolderWritableCheck(AlwaysWritable);
-        fs::create_directories(m_dir / "app");
-        SetModulePath(m_dir / "app/ravel_tool");
-    }
-    void TearDown() override
-    {
-        SetModulePath(std::string());
-        SetFolderWritableCheck(nullptr);
-    }
-
-    ScratchDir m_dir;
-    const std::string m_path = m_dir / "app/ravel_tool.ini";
-};
+using ConfigLoadReportTest = ScratchAppTest;
 
 TEST_F(ConfigLoadReportTest, AFileNotUnderstoodIsKeptWholeByTheNextSave)
 {

@@ -14,34 +14,14 @@
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "platform/Platform.h"
+#include "ScratchApp.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool AlwaysWritable(const std::string&)
-{
-    return true;
-}
-
-class ConfigLock : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetFolderWritableCheck(AlwaysWritable);
-        fs::create_directories(m_dir / "app");
-        SetModulePath(m_dir / "app/ravel_tool");
-    }
-    void TearDown() override
-    {
-        SetModulePath(std::string());
-        SetFolderWritableCheck(nullptr);
-    }
-
-    ScratchDir m_dir;
-    const std::string m_path = m_dir / "app/ravel_tool.ini";
-};
+using ConfigLock = ScratchAppTest;
 
 TEST_F(ConfigLock, AnotherHolderIsWaitedForThenNamed)
 {

@@ -1,0 +1,30 @@
+// A scratch folder standing in for the executable's folder: the
+// configuration file of the tests is ravel_tool.ini beside a pretended
+// executable there.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "config/ConfigFile.h"
+#include "support/TestSupport.h"
+
+class ScratchAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetFolderWritableCheck([](const std::string&) { return true; });
+        std::filesystem::create_directories(m_dir / "app");
+        SetModulePath(m_dir / "app/ravel_tool");
+    }
+    void TearDown() override
+    {
+        SetModulePath(std::string());
+        SetFolderWritableCheck(nullptr);
+    }
+
+    ScratchDir m_dir;
+    const std::string m_path = m_dir / "app/ravel_tool.ini";
+};
