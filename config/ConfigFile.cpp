@@ -93,14 +93,6 @@ void SetKeepOnSave(const std::string& file, const std::string& reason)
         g_keepOnSave[file] = reason;
 }
 
-bool IsIdentifier(std::string_view name)
-{
-    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    if (name.empty() || !letter(name[0]))
-        return false;
-    return std::all_of(name.begin() + 1, name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
-}
-
 bool IsBooleanWord(std::string_view text)
 {
     for (const char* word : {"true", "false", "t", "f"}) {
@@ -120,7 +112,7 @@ void Warn(ConfigHeader& header, const CIniKey* key, const std::string& text)
 // An IP line that is read all the same but is probably not what was meant.
 void CheckIpLine(ConfigHeader& header, const std::string& section, const std::string& name, const CIniKey* key)
 {
-    if (!IsIdentifier(name)) {
+    if (!IsCIdentifier(name)) {
         const bool commentLike = name[0] == ';' || name[0] == '#';
         Warn(header, key,
              "\"" + name + "\" in [" + section + "] is not a C identifier, yet is read as an IP" +

@@ -139,6 +139,20 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+int IsCIdentifier(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !(digit && i > 0))
+            return 0;
+    }
+    return 1;
+}
+
 bool SetConfigFolder(DriverConfig& config, std::string_view folder, std::string* error)
 {
     if (folder.size() >= sizeof config.folder) {

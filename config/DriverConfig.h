@@ -66,6 +66,10 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 // folder: one that does not fit leaves the field unchanged and says why.
 bool SetConfigFolder(DriverConfig& config, std::string_view folder, std::string* error);
 
+// True when the text is a C identifier: a letter or '_', then letters,
+// digits and '_'. An IP name must be one to be generated.
+int IsCIdentifier(std::string_view text);
+
 // Clears the whole record to zero.
 void ClearConfig(DriverConfig& config);
 

@@ -51,9 +51,6 @@ int IsPrototypeLine(std::string_view line);
 std::string CreateFileFunctionName(std::string_view name);
 // KEYBOARD -> emIP_KEYBOARD; an empty name gives emIP_COUNT.
 std::string IpEnumName(std::string_view name);
-// True when the text is a C identifier: a letter or '_', then letters,
-// digits and '_'.
-int IsCIdentifier(std::string_view text);
 
 // The row's name, never read past its field.
 std::string_view IpRowName(const IpEntry& row);

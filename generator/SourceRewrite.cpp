@@ -89,20 +89,6 @@ std::string IpEnumName(std::string_view name)
     return "emIP_" + (name.empty() ? std::string("COUNT") : UpperAscii(name));
 }
 
-int IsCIdentifier(std::string_view text)
-{
-    if (text.empty())
-        return 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-        const bool digit = c >= '0' && c <= '9';
-        if (!letter && !(digit && i > 0))
-            return 0;
-    }
-    return 1;
-}
-
 std::string_view IpRowName(const IpEntry& row)
 {
     return std::string_view(row.name, strnlen(row.name, sizeof row.name));
