@@ -214,8 +214,12 @@ bool ApplySet(const SetOptions& options, DriverConfig& config)
 {
     if (options.folderOption->count() > 0) {
         const std::string folder = AbsoluteFromWorkingFolder(options.folder);
-        if (options.folder.empty() || !PathExists(folder)) {
-            PrintError((options.folder.empty() ? std::string("--folder") : options.folder) + ": no such folder");
+        if (options.folder.empty()) {
+            PrintError("--folder: empty folder name");
+            return false;
+        }
+        if (!PathExists(folder)) {
+            PrintError(options.folder + ": no such folder");
             return false;
         }
         if (!IsDirectory(folder)) {

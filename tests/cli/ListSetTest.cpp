@@ -180,6 +180,7 @@ TEST_F(ListSet, ErrorsNameTheItemAndChangeNothing)
         {{"set", "--select", "comp"}, "comp: not available on series ZR7A1"},
         {{"set", "--select", "aes", "--mcu", "zr5b1"}, "aes: not available on series ZR5B1"},
         {{"set", "--none", "--folder", m_dir / "missing"}, m_dir / "missing: no such folder"},
+        {{"set", "--none", "--folder", ""}, "--folder: empty folder name"},
         {{"set", "--folder", m_dir / "cfg/plain"}, m_dir / "cfg/plain: not a folder"},
         {{"set", "--all", "--none"}, "--all: cannot be used with --none"},
         {{"set", "--select", ""}, "--select: empty IP name"},
