@@ -57,13 +57,13 @@ int FromCheckState(Qt::CheckState state)
 // configuration file's folder, the base the file's own Path value uses, so
 // that enabling Generate, generating and saving all mean the same folder
 // whatever the working folder is.
-std::string FolderFromText(const QString& text)
+std::string FolderFromText(const QString& text, const std::string& configFolder)
 {
     const QByteArray bytes = text.toLocal8Bit();
     const std::string_view typed(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (typed.empty() || IsAbsolutePath(typed))
         return std::string(typed);
-    return CombinePath(RemoveLastComponent(GetConfigFilePath()), ToHostSeparators(typed));
+    return CombinePath(configFolder, ToHostSeparators(typed));
 }
 
 // What a generation would do to both files, for the confirmation's details.
@@ -132,6 +132,8 @@ void CDriverConfigDlg::ClearRequests()
     m_mcuChangeRequest = 0;
     std::string error;
     ConfigLoadReport report;
+    // Asked once: the pump resolves a relative Folder text against it.
+    m_configFolder = RemoveLastComponent(GetConfigFilePath());
     if (!LoadConfig(&error, 1, &report))
         m_loadError = FromBytes(error);
     m_loadNotUnderstood = !report.understood;
@@ -286,7 +288,7 @@ void CDriverConfigDlg::UpdateControlsFromConfig()
     m_syncing = false;
     ShowSelectAll();
     // A relative text the user typed stays as typed while it names the same folder.
-    if (!m_folderRefused && FolderFromText(m_folderEdit->text()) != g_liveConfig.folder)
+    if (!m_folderRefused && FolderFromText(m_folderEdit->text(), m_configFolder) != g_liveConfig.folder)
         m_folderEdit->setText(FromBytes(g_liveConfig.folder));
     UpdateIpChecks();
 }
@@ -329,7 +331,7 @@ void CDriverConfigDlg::UpdateConfigFromControls()
         m_dirtyCheckDue = true;
     g_liveConfig.mcuIndex = m_mcuIndex;
 
-    const std::string folder = FolderFromText(m_folderEdit->text());
+    const std::string folder = FolderFromText(m_folderEdit->text(), m_configFolder);
     // Still the text that was refused: nothing to try again.
     if (m_folderRefused && folder == m_refusedFolder)
         return;
@@ -520,8 +522,8 @@ void CDriverConfigDlg::OnMcuChange()
 
 void CDriverConfigDlg::OnBrowseFolder()
 {
-    const QString chosen =
-        ChooseFolder(this, QStringLiteral("Select Path"), FromBytes(FolderFromText(m_folderEdit->text())));
+    const std::string start = FolderFromText(m_folderEdit->text(), m_configFolder);
+    const QString chosen = ChooseFolder(this, QStringLiteral("Select Path"), FromBytes(start));
     if (chosen.isEmpty())
         return;
     SetFolderText(this, FOLDER_EDIT_NAME, WithTrailingSeparator(chosen));

@@ -136,6 +136,8 @@ private:
     // The Folder edit holds a path too long for the configuration, and which.
     bool m_folderRefused = false;
     std::string m_refusedFolder;
+    // The configuration file's folder, against which a relative Folder text is taken.
+    std::string m_configFolder;
     // Comparing the two configuration records is the costliest step of a
     // tick, and their difference only changes when the window changes the
     // live one or saves it: the buttons compare again after such a change,
