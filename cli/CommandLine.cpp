@@ -121,15 +121,21 @@ int FindSeriesOrComplain(const DriverConfig& config, const std::string& series)
     return index;
 }
 
-void PrintError(const std::string& what)
+void PrintLine(const std::string& text)
 {
-    std::string line = what;
-    // One line, whatever the cause text holds.
+    std::string line = text;
+    // One line, whatever the text holds: a line break in a folder name would
+    // start a line that means something else.
     for (char& c : line) {
         if (c == '\n' || c == '\r')
             c = ' ';
     }
-    std::cerr << "ravel_tool: " << line << std::endl;
+    std::cerr << line << std::endl;
+}
+
+void PrintError(const std::string& what)
+{
+    PrintLine("ravel_tool: " + what);
 }
 
 int RunCommandLine(int argc, char** argv, bool* openWindow)

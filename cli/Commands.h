@@ -15,6 +15,8 @@ void AddListCommand(CLI::App& app, int* exitCode);
 void AddSetCommand(CLI::App& app, int* exitCode);
 void AddGenerateCommand(CLI::App& app, int* exitCode);
 
+// The text on stderr as one line (line breaks in it become blanks).
+void PrintLine(const std::string& text);
 // "ravel_tool: <what>" on stderr, one line.
 void PrintError(const std::string& what);
 

@@ -26,17 +26,6 @@ struct GenerateOptions {
     CLI::Option* mcuOption = nullptr;
 };
 
-// As PrintError keeps its lines whole: a line break in a folder name would
-// start a line that means something else.
-std::string OneLine(std::string text)
-{
-    for (char& c : text) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    }
-    return text;
-}
-
 // A warning about a driver file in the form compilers use, so that editors
 // and CI annotate the line; any other keeps the tool's own prefix.
 void PrintWarnings(const std::vector<GenerationWarning>& warnings)
@@ -45,10 +34,8 @@ void PrintWarnings(const std::vector<GenerationWarning>& warnings)
         if (warning.path.empty())
             PrintError("warning: " + warning.text);
         else
-            std::cerr << OneLine(warning.path + ":" + std::to_string(warning.line) + ": warning: " + warning.text)
-                      << '\n';
+            PrintLine(warning.path + ":" + std::to_string(warning.line) + ": warning: " + warning.text);
     }
-    std::cerr.flush();
 }
 
 // One stdout line per region that could not be generated.
@@ -69,6 +56,8 @@ int RunGenerate(const GenerateOptions& options)
         PrintError(ConfigLoadRefusal(loaded, error));
         return EXIT_ERROR;
     }
+    for (const std::string& warning : loaded.warnings)
+        PrintLine(warning);
     // Options apply to this run only; nothing here is saved.
     DriverConfig& config = g_liveConfig;
     if (options.folderOption->count() > 0) {

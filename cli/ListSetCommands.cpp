@@ -49,17 +49,6 @@ int FindIpRow(const DriverConfig& config, const std::string& name)
     return -1;
 }
 
-// One line on stderr, whatever the text holds.
-void PrintLine(const std::string& text)
-{
-    std::string line = text;
-    for (char& c : line) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    }
-    std::cerr << line << std::endl;
-}
-
 // "<file>: warning: <text>", for editors and CI to pick up.
 void PrintWarning(const std::string& file, const std::string& text)
 {

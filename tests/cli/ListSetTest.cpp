@@ -399,6 +399,10 @@ TEST_F(ListSet, LinesThatAreNoIpsAreReadButWarnedAbout)
     r = Run({"--config", m_config, "set", "--select", "uart"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err.substr(0, expected.size()), expected);
+
+    // Generation loads the file too, and warns the same.
+    r = Run({"--config", m_config, "generate", "--check"});
+    EXPECT_EQ(r.err.substr(0, expected.size()), expected);
 }
 
 TEST_F(ListSet, SetThatChangesNothingLeavesTheFileAlone)
