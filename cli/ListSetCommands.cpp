@@ -274,23 +274,36 @@ int RunSet(const SetOptions& options)
     // even a first-run file.
     ConfigLoadReport loaded;
     LoadConfig(&error, 0, &loaded);
-    if (!ReportLoad(loaded, ""))
+    // A file that was not understood is named in one line: the save's notice
+    // when it is saved anew (with the backup's name), else the load's warning.
+    const bool notUnderstood = !loaded.understood && loaded.error.empty();
+    if (!notUnderstood && !ReportLoad(loaded, ""))
         return EXIT_ERROR;
     const auto asLoaded = std::make_unique<DriverConfig>(g_liveConfig);
-    if (!ApplySet(options, g_liveConfig))
+    if (!ApplySet(options, g_liveConfig)) {
+        if (notUnderstood)
+            ReportLoad(loaded, "; nothing was changed");
         return EXIT_ERROR;
+    }
     // As generation leaves unchanged files alone. What the load itself made
     // of the file (a saved series that names no row) is no change of ours.
-    if (loaded.existed && (!IsConfigDirty(g_liveConfig, g_savedConfig) || !IsConfigDirty(g_liveConfig, *asLoaded)))
+    if (loaded.existed && (!IsConfigDirty(g_liveConfig, g_savedConfig) || !IsConfigDirty(g_liveConfig, *asLoaded))) {
+        if (notUnderstood)
+            ReportLoad(loaded, "; nothing was changed, so it was left as it is");
         return EXIT_OK;
+    }
     std::string notice;
     if (!SaveConfig(&error, &notice)) {
+        if (notUnderstood)
+            ReportLoad(loaded, "; nothing was changed");
         PrintError(error);
         return EXIT_ERROR;
     }
     if (!notice.empty()) {
         const std::string prefix = loaded.file + ": ";
         PrintWarning(loaded.file, notice.compare(0, prefix.size(), prefix) == 0 ? notice.substr(prefix.size()) : notice);
+    } else if (notUnderstood) {
+        ReportLoad(loaded, "");
     }
     return EXIT_OK;
 }

@@ -308,21 +308,24 @@ TEST_F(ListSet, AFileNotUnderstoodIsNeverReplacedWithoutBeingKept)
         EXPECT_EQ(r.exitCode, 0) << r.err;
         ASSERT_EQ(Lines(r.err).size(), 1u) << r.err;
         EXPECT_EQ(r.err.rfind(notUnderstood + f.cause, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("); nothing was changed, so it was left as it is\n"), std::string::npos) << r.err;
         EXPECT_TRUE(StateOf(m_config) == before);
 
         // A refused change: nothing written either.
         r = Run({"--config", m_config, "set", "--select", "NOPE"});
         EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(notUnderstood + f.cause), std::string::npos) << r.err;
         EXPECT_TRUE(StateOf(m_config) == before);
 
-        // set with a change: applied and saved, the original kept beside it.
+        // set with a change: applied and saved, the original kept beside it;
+        // one line says both.
         r = Run({"--config", m_config, "set", "--deselect", "GPIO"});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         const std::vector<std::string> lines = Lines(r.err);
-        ASSERT_EQ(lines.size(), 2u) << r.err;
-        EXPECT_EQ(lines[0].rfind(notUnderstood + f.cause, 0), 0u) << r.err;
-        EXPECT_EQ(lines[1].rfind(m_config + ": warning: was not understood when it was loaded (", 0), 0u) << r.err;
-        EXPECT_NE(lines[1].find("); saved anew, the original kept as " + m_config + ".bak"), std::string::npos);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_EQ(lines[0].rfind(m_config + ": warning: was not understood when it was loaded (" + f.cause, 0), 0u)
+            << r.err;
+        EXPECT_NE(lines[0].find("); saved anew, the original kept as " + m_config + ".bak"), std::string::npos);
         EXPECT_EQ(ReadFileOrDie(m_config + ".bak"), f.bytes);
         EXPECT_NE(ReadFileOrDie(m_config).find("GPIO=false"), std::string::npos);
 
@@ -368,7 +371,7 @@ TEST_F(ListSet, AFileReadWholeButNotAsItStandsIsKeptToo)
         << r.err;
     r = Run({"--config", m_config, "set", "--deselect", "gpio"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, m_config + ": warning: not understood (is a directory, not a file)\n" + m_config +
+    EXPECT_EQ(r.err, m_config +
                          ": warning: was not understood when it was loaded (is a directory, not a file); saved anew, "
                          "the original kept as " +
                          m_config + ".bak.1\n");

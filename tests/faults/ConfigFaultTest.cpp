@@ -54,7 +54,8 @@ TEST_F(ConfigFaults, DiskFillingDuringSaveLeavesTheFileAsItWas)
 TEST_F(ConfigFaults, ConfigurationFileThatIsAFolder)
 {
     fs::create_directories(m_config + "/inside");
-    const std::string warning = m_config + ": warning: not understood (is a directory, not a file)";
+    // list names it as not understood; set, which saves anew, as kept aside.
+    const std::string warning = m_config + ": warning: ";
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"list"}, {"generate"}, {"set", "--deselect", "gpio"}}) {
         std::vector<std::string> args{"--config", m_config};
@@ -67,6 +68,8 @@ TEST_F(ConfigFaults, ConfigurationFileThatIsAFolder)
         } else {
             EXPECT_EQ(r.exitCode, 0) << r.err;
             EXPECT_EQ(r.err.rfind(warning, 0), 0u) << r.err;
+            EXPECT_NE(r.err.find("not understood"), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("(is a directory, not a file)"), std::string::npos) << r.err;
         }
     }
     // The save moved the folder aside whole, and wrote the file in its place.
