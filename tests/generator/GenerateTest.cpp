@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kInput = std::string(RAVEL_TEST_DATA_DIR) + "/generate/parts_example/input";
-const std::string kExpected = std::string(RAVEL_TEST_DATA_DIR) + "/generate/parts_example/expected";
+const std::string kInput = std::string(RAVEL_TEST_DATA_DIR) + "/generate/four_ip_example/input";
+const std::string kExpected = std::string(RAVEL_TEST_DATA_DIR) + "/generate/four_ip_example/expected";
 
 // KEYBOARD and ADC selected, DISPLAY and AES not.
 std::unique_ptr<DriverConfig> FourRowConfig(const std::string& folder)

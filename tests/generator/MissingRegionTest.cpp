@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kInput = std::string(RAVEL_TEST_DATA_DIR) + "/generate/parts_example/input";
+const std::string kInput = std::string(RAVEL_TEST_DATA_DIR) + "/generate/four_ip_example/input";
 
 std::string Lines(const std::vector<std::string>& lines)
 {
