@@ -1,10 +1,8 @@
 #include "cli/CommandLine.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <iostream>
 #include <stdexcept>
-#include <system_error>
 
 #include <CLI/CLI.hpp>
 
@@ -26,11 +24,7 @@ void ApplyConfigOption(const CLI::Option& option, const std::string& path)
     if (option.count() > 0) {
         if (path.empty())
             throw CommandLineError("--config: empty file name");
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(path, ec);
-        if (ec)
-            throw CommandLineError(path + ": " + ec.message());
-        if (!exists)
+        if (!PathExists(path))
             throw CommandLineError(path + ": " + SystemErrorText(ENOENT));
     }
     SetConfigFilePath(path);

@@ -40,15 +40,8 @@ struct SharedFolderLock {
 std::mutex g_locksMutex;
 std::vector<std::unique_ptr<SharedFolderLock>> g_locks;
 
-// Whether the configuration file could be created in the folder, by the same
-// rule the safe replacement applies (a name that does not exist there stands
-// for the new file).
-bool DefaultFolderWritable(const std::string& folder)
-{
-    return CanReplaceFile(CombinePath(folder, ".ravel_tool-write-check"), nullptr);
-}
-
-bool (*g_folderWritable)(const std::string&) = DefaultFolderWritable;
+// Whether the configuration file could be created in the folder.
+bool (*g_folderWritable)(const std::string&) = CanCreateFilesIn;
 
 std::string ModulePath()
 {
@@ -57,13 +50,7 @@ std::string ModulePath()
 
 std::string UserConfigFilePath()
 {
-    std::string root;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (xdg && *xdg && IsAbsolutePath(xdg))
-        root = xdg;
-    else if (home && *home)
-        root = CombinePath(home, ".config");
+    const std::string root = UserSettingsRoot();
     if (root.empty())
         return std::string();
     return CombinePath(CombinePath(root, kUserConfigFolder), kUserConfigFile);
@@ -190,7 +177,7 @@ void SetModulePath(const std::string& exePath)
 
 void SetFolderWritableCheck(bool (*check)(const std::string& folder))
 {
-    g_folderWritable = check ? check : DefaultFolderWritable;
+    g_folderWritable = check ? check : CanCreateFilesIn;
 }
 
 // ---- the mapping ----------------------------------------------------------------------

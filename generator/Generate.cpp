@@ -96,31 +96,17 @@ bool CheckIpNames(const DriverConfig& config, std::vector<GenerationWarning>& wa
 // with the reason in *why when the file differs or cannot be read.
 bool FileHolds(const std::string& path, std::string_view text, std::string* why)
 {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        *why = path + ": cannot be read again before writing; nothing was written";
-        return false;
-    }
-    // Unbuffered: each piece is read straight into `piece`.
-    std::setvbuf(in, nullptr, _IONBF, 0);
-    std::vector<char> piece(size_t{1} << 20);
     size_t offset = 0;
     bool same = true;
-    bool failed = false;
-    for (;;) {
-        const size_t n = std::fread(piece.data(), 1, piece.size(), in);
-        if (n == 0) {
-            failed = std::ferror(in) != 0;
-            break;
-        }
-        if (n > text.size() - offset || text.compare(offset, n, piece.data(), n) != 0) {
-            same = false;
-            break;
-        }
-        offset += n;
-    }
-    std::fclose(in);
-    if (failed) {
+    const bool read = ReadFileInPieces(
+        path, size_t{1} << 20,
+        [&](std::string_view piece) {
+            same = piece.size() <= text.size() - offset && text.compare(offset, piece.size(), piece) == 0;
+            offset += piece.size();
+            return same;
+        },
+        nullptr);
+    if (!read) {
         *why = path + ": cannot be read again before writing; nothing was written";
         return false;
     }

@@ -1,0 +1,40 @@
+// Files and folders: existence, reading whole files, creating folders,
+// renaming. Operations that can fail return false and put "<path>: <cause>"
+// into *error (when error is not null).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// Creates the folder and any missing parents. True when it exists afterwards.
+bool CreateDirectories(const std::string& path, std::string* error);
+
+// Reads a whole regular file (symlinks followed). Anything else (a folder, a
+// FIFO, a device) is refused without waiting on it.
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string* error);
+
+// The same into memory the caller provides: `allocate` is asked once for room
+// for the file's size in bytes and returns null when it has none. Fails when
+// the file changes size while it is read. *size receives the bytes read.
+bool ReadWholeFileInto(const std::string& path, const std::function<char*(size_t size)>& allocate, size_t* size,
+                       std::string* error);
+
+// Reads a file from its start in pieces of at most pieceSize bytes, handing
+// each to `take`, which returns false to stop there. False with
+// "<path>: <cause>" when the file cannot be opened or a read fails.
+bool ReadFileInPieces(const std::string& path, size_t pieceSize, const std::function<bool(std::string_view)>& take,
+                      std::string* error);
+
+// Moves a file to a new name in the same file system (a rename; a file of
+// the new name is replaced).
+bool MoveFile(const std::string& from, const std::string& to, std::string* error);
+
+// Whether this process can create files in the folder. POSIX answers from
+// the permission bits without writing; on Windows, where access control
+// lists decide, a file is created and removed again.
+bool CanCreateFilesIn(const std::string& folder);

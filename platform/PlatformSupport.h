@@ -1,0 +1,23 @@
+// Shared by the platform's own files: how a failure is reported, and the
+// buffering of a text handed out in pieces.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/Replace.h"
+
+inline void SetError(std::string* error, std::string_view path, std::string_view cause)
+{
+    if (error) {
+        error->assign(path);
+        error->append(": ");
+        error->append(cause);
+    }
+}
+
+// Writes the pieces in order through writeAll (which writes one run of bytes
+// whole or fails). Short pieces are gathered in a buffer and written 1 MiB at
+// a time (many small writes copy slowly); long ones go out directly.
+bool WritePiecesBuffered(const TextPieceSource& next, const std::function<bool(std::string_view)>& writeAll);

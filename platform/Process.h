@@ -1,0 +1,43 @@
+// Facts of the running process: where it is, its working folder, its
+// environment and arguments, memory, modules and error texts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Full path of the running executable; empty when it cannot be had.
+std::string ExecutablePath();
+
+// A path typed by the user, made absolute against the working folder.
+std::string AbsoluteFromWorkingFolder(std::string_view path);
+
+// An environment variable's value in UTF-8; empty when unset.
+std::string EnvironmentValue(const char* name);
+
+// The folder for a user's own settings: $XDG_CONFIG_HOME, else ~/.config on
+// POSIX; %APPDATA% on Windows. Empty when none is known.
+std::string UserSettingsRoot();
+
+// The program's arguments in UTF-8, the program's name first. On Windows
+// they are taken from the UTF-16 command line, whatever the code page;
+// elsewhere they are argv as given.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Makes the standard streams carry the program's UTF-8 bytes as they are
+// (on Windows: no "\n" to "\r\n" translation, and a console that shows
+// UTF-8).
+void PrepareStandardStreams();
+
+// Sets `size` bytes at `data` (memory this process allocated and owns) to
+// zero. Large page-aligned stretches are handed back to the system where it
+// gives zero pages when they are next touched, instead of being written.
+void ZeroFillMemory(void* data, size_t size);
+
+// Loads a module (a shared library) and finds a function in it by name.
+// Null with "<path>: <cause>" in *error when either fails.
+void* FindModuleFunction(const std::string& modulePath, const char* functionName, std::string* error);
+
+// The C library's text for an errno value.
+std::string SystemErrorText(int errorNumber);

@@ -1,0 +1,53 @@
+#include "platform/Replace.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/PlatformSupport.h"
+
+bool WritePiecesBuffered(const TextPieceSource& next, const std::function<bool(std::string_view)>& writeAll)
+{
+    constexpr size_t kBuffer = size_t{1} << 20;
+    constexpr size_t kDirect = size_t{64} << 10;
+    std::vector<char> buffer(kBuffer);
+    size_t used = 0;
+    std::string_view piece;
+    while (next(&piece)) {
+        if (piece.size() >= kDirect) {
+            if ((used > 0 && !writeAll(std::string_view(buffer.data(), used))) || !writeAll(piece))
+                return false;
+            used = 0;
+            continue;
+        }
+        if (used + piece.size() > kBuffer) {
+            if (!writeAll(std::string_view(buffer.data(), used)))
+                return false;
+            used = 0;
+        }
+        std::memcpy(buffer.data() + used, piece.data(), piece.size());
+        used += piece.size();
+    }
+    return used == 0 || writeAll(std::string_view(buffer.data(), used));
+}
+
+bool PrepareReplaceFile(const std::string& path, std::string_view contents, PendingReplacement& pending,
+                        std::string* error)
+{
+    bool given = false;
+    return PrepareReplaceFile(
+        path,
+        [&](std::string_view* piece) {
+            if (given)
+                return false;
+            *piece = contents;
+            given = true;
+            return true;
+        },
+        pending, error);
+}
+
+bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error)
+{
+    PendingReplacement pending;
+    return PrepareReplaceFile(path, contents, pending, error) && pending.Commit(error);
+}

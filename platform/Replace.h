@@ -1,0 +1,74 @@
+// Replacing a file's contents safely: at every moment the path holds either
+// the whole old text or the whole new one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Checks, without writing anything, whether ReplaceFile could replace the
+// file: a missing file in an existing folder we may write to, or a writable
+// regular file with a single link (on Windows: without the read-only
+// attribute, and not held open by another program without sharing).
+bool CanReplaceFile(const std::string& path, std::string* error);
+
+// Replaces the file's contents: the text goes to a temporary file in the
+// same folder, is flushed to disk and takes the original's place, keeping
+// its permissions (POSIX: permission bits, owner and group; Windows:
+// attributes, security and creation time). A symlink is followed and stays
+// a link. A read-only file and a file with more than one hard link are
+// refused. A missing file is created.
+bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error);
+
+// Hands out a text piece by piece: the next piece, or false after the last.
+using TextPieceSource = std::function<bool(std::string_view* piece)>;
+
+// A file's new text, written to a temporary file in the file's folder and
+// flushed to disk, waiting to take the file's place. Where the system
+// allows, the temporary file goes away by itself if the process is killed
+// meanwhile. Dropped (and the file left as it is) when the object goes away
+// uncommitted.
+class PendingReplacement {
+public:
+    PendingReplacement() = default;
+    PendingReplacement(PendingReplacement&& other) noexcept;
+    PendingReplacement& operator=(PendingReplacement&& other) noexcept;
+    PendingReplacement(const PendingReplacement&) = delete;
+    PendingReplacement& operator=(const PendingReplacement&) = delete;
+    ~PendingReplacement() { Discard(); }
+
+    bool Pending() const { return handle_ != kNoHandle; }
+    // Waits until the new text is on disk. False with "<path>: <cause>" when
+    // it cannot be (a full disk may only show here); the replacement is
+    // dropped then and the file stays as it is.
+    bool Flush(std::string* error);
+    // Puts the new text in the file's place (the link's target, for a
+    // symlink), flushing it first if that was not done. False with
+    // "<path>: <cause>" when that fails; the file is unchanged then. Either
+    // way the replacement is no longer pending.
+    bool Commit(std::string* error);
+    // Drops the temporary file.
+    void Discard();
+
+private:
+    friend bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next,
+                                   PendingReplacement& pending, std::string* error);
+    static constexpr std::intptr_t kNoHandle = -1;
+    std::intptr_t handle_ = kNoHandle;  // a file descriptor, or a Windows file handle
+    std::string path_;      // as the caller named it, for messages
+    std::string target_;    // with symlinks resolved
+    std::string tempPath_;  // the temporary file's name; empty while it has none
+    bool flushed_ = false;
+    bool existed_ = false;  // whether the file was there when the text was prepared
+};
+
+// The first half of ReplaceFile: the same checks, and the new text written
+// beside the file, which is not touched yet; writing it to disk is started
+// and finished by Flush or Commit.
+bool PrepareReplaceFile(const std::string& path, std::string_view contents, PendingReplacement& pending,
+                        std::string* error);
+// The same with the new text given as pieces, written one after the other:
+// `next` hands out the next piece and returns false after the last one.
+bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, PendingReplacement& pending,
+                        std::string* error);

@@ -1,0 +1,113 @@
+#include "platform/Process.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "platform/Path.h"
+#include "platform/posix/PosixSupport.h"
+
+std::string AbsoluteFromWorkingFolder(std::string_view path)
+{
+    if (IsAbsolutePath(path))
+        return NormalizePath(path);
+    // Sized by the system, so a working folder of any length is had.
+    char* const cwd = getcwd(nullptr, 0);
+    if (!cwd)
+        return NormalizePath(path);
+    const std::string absolute = CombinePath(cwd, path);
+    std::free(cwd);
+    return absolute;
+}
+
+std::string ExecutablePath()
+{
+    std::vector<char> buf(PATH_MAX + 1);
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0)
+        return std::string();
+    return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+std::string EnvironmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+std::string UserSettingsRoot()
+{
+    const std::string xdg = EnvironmentValue("XDG_CONFIG_HOME");
+    if (!xdg.empty() && IsAbsolutePath(xdg))
+        return xdg;
+    const std::string home = EnvironmentValue("HOME");
+    return home.empty() ? std::string() : CombinePath(home, ".config");
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void PrepareStandardStreams()
+{
+}
+
+std::string SystemErrorText(int errorNumber)
+{
+    char buf[256];
+    buf[0] = '\0';
+    // GNU strerror_r may return a static text instead of filling buf.
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+    const char* text = strerror_r(errorNumber, buf, sizeof buf);
+    return text ? std::string(text) : std::string("error ") + std::to_string(errorNumber);
+#else
+    if (strerror_r(errorNumber, buf, sizeof buf) != 0)
+        return "error " + std::to_string(errorNumber);
+    return std::string(buf);
+#endif
+}
+
+void ZeroFillMemory(void* data, size_t size)
+{
+    constexpr size_t kHandBackFrom = size_t{1} << 20;
+    char* const begin = static_cast<char*>(data);
+    const long page = sysconf(_SC_PAGESIZE);
+    if (size >= kHandBackFrom && page > 0) {
+        const uintptr_t mask = static_cast<uintptr_t>(page) - 1;
+        char* const first = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(begin) + mask) & ~mask);
+        char* const last = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(begin + size) & ~mask);
+        // Private anonymous memory reads as zero after MADV_DONTNEED.
+        if (first < last && madvise(first, static_cast<size_t>(last - first), MADV_DONTNEED) == 0) {
+            std::memset(begin, 0, static_cast<size_t>(first - begin));
+            std::memset(last, 0, static_cast<size_t>(begin + size - last));
+            return;
+        }
+    }
+    std::memset(begin, 0, size);
+}
+
+void* FindModuleFunction(const std::string& modulePath, const char* functionName, std::string* error)
+{
+    void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        const char* why = dlerror();
+        SetError(error, modulePath, why ? why : "cannot be loaded");
+        return nullptr;
+    }
+    dlerror();
+    void* function = dlsym(module, functionName);
+    if (!function) {
+        SetError(error, modulePath, std::string("has no function ") + functionName);
+        return nullptr;
+    }
+    return function;
+}
+

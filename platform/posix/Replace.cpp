@@ -1,0 +1,375 @@
+#include "platform/Replace.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "platform/Path.h"
+#include "platform/posix/PosixSupport.h"
+
+namespace {
+
+bool WriteAll(int fd, std::string_view data, int* err)
+{
+    // In pieces of 1 MiB: one write of tens of megabytes was measured to
+    // copy into the page cache several times slower than the same bytes in
+    // pieces.
+    constexpr size_t kPiece = size_t{1} << 20;
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left < kPiece ? left : kPiece);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            *err = errno;
+            return false;
+        }
+        if (n == 0) {
+            *err = ENOSPC;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WritePieces(int fd, const TextPieceSource& next, int* err)
+{
+    return WritePiecesBuffered(next, [fd, err](std::string_view run) { return WriteAll(fd, run, err); });
+}
+
+bool IsWritableByUs(const struct stat& st, const std::string& path)
+{
+    // Root may write anything; for root the permission bits decide, so a
+    // file marked read-only stays untouched whoever runs the tool.
+    if (geteuid() == 0)
+        return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return access(path.c_str(), W_OK) == 0;
+}
+
+// umask() reads the mask only by setting it, and a file another thread
+// creates meanwhile would get mode bits the user never allowed: it is read
+// once, at start-up, before any thread exists. The tool never changes it.
+mode_t ProcessUmask()
+{
+    static const mode_t mask = [] {
+        const mode_t current = umask(0);
+        umask(current);
+        return current;
+    }();
+    return mask;
+}
+[[maybe_unused]] const mode_t g_umaskReadAtStartUp = ProcessUmask();
+
+// Checks on the resolved target; fills *existing with its stat when it exists.
+bool CheckTarget(const std::string& target, const std::string& shownPath, struct stat* existing, bool* exists,
+                 std::string* error)
+{
+    *exists = false;
+    if (stat(target.c_str(), existing) == 0) {
+        *exists = true;
+        if (!S_ISREG(existing->st_mode)) {
+            SetError(error, shownPath, S_ISDIR(existing->st_mode) ? "is a directory, not a file" : "not a regular file");
+            return false;
+        }
+        if (existing->st_nlink > 1) {
+            SetError(error, shownPath,
+                     "has " + std::to_string(existing->st_nlink) +
+                         " hard links; replacing it would split them, so it is left alone");
+            return false;
+        }
+        if (!IsWritableByUs(*existing, target)) {
+            SetError(error, shownPath, "file is read-only");
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        SetErrno(error, shownPath, errno);
+        return false;
+    }
+
+    std::string folder = RemoveLastComponent(target);
+    if (folder.empty())
+        folder = ".";
+    struct stat dirSt;
+    if (stat(folder.c_str(), &dirSt) != 0) {
+        SetErrno(error, folder, errno);
+        return false;
+    }
+    if (!S_ISDIR(dirSt.st_mode)) {
+        SetError(error, folder, "not a directory");
+        return false;
+    }
+    if (!IsWritableByUs(dirSt, folder)) {
+        SetError(error, shownPath, "folder " + folder + " is read-only");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool CanReplaceFile(const std::string& path, std::string* error)
+{
+    struct stat st;
+    bool exists = false;
+    return CheckTarget(ResolveLinks(path), path, &st, &exists, error);
+}
+
+namespace {
+
+// Gives the temporary file the original's permission bits, owner and group.
+bool TakeOverAttributes(int fd, const struct stat& st, bool exists, int* err)
+{
+    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~ProcessUmask());
+    if (fchmod(fd, mode) != 0) {
+        *err = errno;
+        return false;
+    }
+    if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
+        // Keep owner and group where we may; a plain user cannot give files away.
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+            int groupOnly = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+            (void)groupOnly;
+        }
+    }
+    return true;
+}
+
+std::string TempPattern(const std::string& target)
+{
+    const std::string folder = RemoveLastComponent(target);
+    return (folder.empty() ? std::string() : folder + PathSeparator()) + "." + FileNameOf(target) + ".tmp-XXXXXX";
+}
+
+// A new hidden file beside the target, by mkstemp. -1 with *err on failure.
+int CreateNamedTemp(const std::string& target, std::string* tempPath, int* err)
+{
+    const std::string pattern = TempPattern(target);
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+        *err = errno;
+        return -1;
+    }
+    *tempPath = name.data();
+    return fd;
+}
+
+// Gives the unnamed temporary file a hidden name beside the target. When the
+// file system cannot link it (no /proc, say), its bytes are copied to a named
+// temporary file instead, which then replaces fd.
+bool NameUnnamedTemp(int* fd, const std::string& target, std::string* tempPath, int* err)
+{
+    const std::string pattern = TempPattern(target);
+    const std::string stem = pattern.substr(0, pattern.size() - 6);
+    const std::string procPath = "/proc/self/fd/" + std::to_string(*fd);
+    // Both files of a generation are committed at once, on two threads.
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        const unsigned serial = counter.fetch_add(1) + 1;
+        std::snprintf(suffix, sizeof suffix, "%06x", (static_cast<unsigned>(getpid()) * 2654435761u + serial +
+                                                       static_cast<unsigned>(attempt) * 40503u) & 0xffffffu);
+        const std::string name = stem + suffix;
+        if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            *tempPath = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    // Copy it over to a named one.
+    struct stat st;
+    if (fstat(*fd, &st) != 0) {
+        *err = errno;
+        return false;
+    }
+    std::string name;
+    const int named = CreateNamedTemp(target, &name, err);
+    if (named < 0)
+        return false;
+    std::vector<char> piece(size_t{1} << 20);
+    off_t offset = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = pread(*fd, piece.data(), piece.size(), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *err = errno;
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!WriteAll(named, std::string_view(piece.data(), static_cast<size_t>(n)), err)) {
+            ok = false;
+            break;
+        }
+        offset += n;
+    }
+    if (ok && fsync(named) != 0) {
+        *err = errno;
+        ok = false;
+    }
+    if (ok && !TakeOverAttributes(named, st, true, err))
+        ok = false;
+    if (!ok) {
+        close(named);
+        unlink(name.c_str());
+        return false;
+    }
+    close(*fd);
+    *fd = named;
+    *tempPath = name;
+    return true;
+}
+
+}  // namespace
+
+PendingReplacement::PendingReplacement(PendingReplacement&& other) noexcept
+    : handle_(other.handle_), path_(std::move(other.path_)), target_(std::move(other.target_)),
+      tempPath_(std::move(other.tempPath_)), flushed_(other.flushed_), existed_(other.existed_)
+{
+    other.handle_ = kNoHandle;
+    other.tempPath_.clear();
+}
+
+PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        handle_ = other.handle_;
+        path_ = std::move(other.path_);
+        target_ = std::move(other.target_);
+        tempPath_ = std::move(other.tempPath_);
+        flushed_ = other.flushed_;
+        existed_ = other.existed_;
+        other.handle_ = kNoHandle;
+        other.tempPath_.clear();
+    }
+    return *this;
+}
+
+void PendingReplacement::Discard()
+{
+    if (handle_ == kNoHandle)
+        return;
+    close(static_cast<int>(handle_));
+    handle_ = kNoHandle;
+    if (!tempPath_.empty())
+        unlink(tempPath_.c_str());
+    tempPath_.clear();
+}
+
+bool PendingReplacement::Flush(std::string* error)
+{
+    if (handle_ == kNoHandle) {
+        SetError(error, path_, "no replacement is pending");
+        return false;
+    }
+    if (flushed_)
+        return true;
+    if (fsync(static_cast<int>(handle_)) != 0) {
+        const int err = errno;
+        Discard();
+        SetErrno(error, path_, err);
+        return false;
+    }
+    flushed_ = true;
+    return true;
+}
+
+bool PendingReplacement::Commit(std::string* error)
+{
+    if (!Flush(error))
+        return false;
+    int err = 0;
+    auto fail = [&](int cause) {
+        Discard();
+        SetErrno(error, path_, cause);
+        return false;
+    };
+    int fd = static_cast<int>(handle_);
+    const bool named = !tempPath_.empty() || NameUnnamedTemp(&fd, target_, &tempPath_, &err);
+    handle_ = fd;
+    if (!named)
+        return fail(err);
+    const int closed = close(fd);
+    err = errno;
+    handle_ = kNoHandle;  // closed either way
+    if (closed != 0 || rename(tempPath_.c_str(), target_.c_str()) != 0) {
+        err = closed != 0 ? err : errno;
+        unlink(tempPath_.c_str());
+        tempPath_.clear();
+        SetErrno(error, path_, err);
+        return false;
+    }
+    tempPath_.clear();
+    const std::string folder = RemoveLastComponent(target_);
+    int dirFd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, PendingReplacement& pending,
+                        std::string* error)
+{
+    pending.Discard();
+    const std::string target = ResolveLinks(path);
+    struct stat st;
+    bool exists = false;
+    if (!CheckTarget(target, path, &st, &exists, error))
+        return false;
+
+    const std::string folder = RemoveLastComponent(target);
+    int err = 0;
+    std::string tempPath;
+    int fd = -1;
+#ifdef O_TMPFILE
+    fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        SetErrno(error, path, errno);
+        return false;
+    }
+#endif
+    if (fd < 0 && (fd = CreateNamedTemp(target, &tempPath, &err)) < 0) {
+        SetErrno(error, path, err);
+        return false;
+    }
+    auto fail = [&](int cause) {
+        close(fd);
+        if (!tempPath.empty())
+            unlink(tempPath.c_str());
+        SetErrno(error, path, cause);
+        return false;
+    };
+    if (!WritePieces(fd, next, &err))
+        return fail(err);
+#ifdef SYNC_FILE_RANGE_WRITE
+    // The disk gets to work now; Flush waits for it later.
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    if (!TakeOverAttributes(fd, st, exists, &err))
+        return fail(err);
+    pending.handle_ = fd;
+    pending.path_ = path;
+    pending.target_ = target;
+    pending.tempPath_ = tempPath;
+    pending.flushed_ = false;
+    pending.existed_ = exists;
+    return true;
+}
+
