@@ -1,6 +1,7 @@
 #include <csignal>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/WindowEntry.h"
 #include "cli/CommandLine.h"
@@ -12,6 +13,14 @@
 
 namespace {
 
+#ifdef _WIN32
+// The Windows build has no window module yet: the command line is all.
+int OpenWindow(int, char**)
+{
+    std::cerr << "ravel_tool: this build has no window; see ravel_tool --help for the command-line mode" << std::endl;
+    return EXIT_ERROR;
+}
+#else
 // The window module: beside the executable (a build folder), else where
 // installing puts it relative to the executable's folder.
 int OpenWindow(int argc, char** argv)
@@ -39,14 +48,27 @@ int OpenWindow(int argc, char** argv)
     std::cerr << "ravel_tool: the window cannot be opened: " << reasons << std::endl;
     return EXIT_ERROR;
 }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+#ifdef SIGXFSZ
     // A file-size limit should fail the write with an error we report, not
     // kill the process mid-way.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    PrepareStandardStreams();
+
+    // The arguments in UTF-8 (on Windows, from the UTF-16 command line).
+    std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    argc = static_cast<int>(arguments.size());
+    argv = pointers.data();
 
     if (argc > 1) {
         bool openWindow = false;

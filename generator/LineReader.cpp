@@ -271,7 +271,7 @@ size_t SourceRewriter::CarryLines(size_t from, size_t to)
     }
     // Only the text's last line can lack an LF: it gains CR LF.
     if (limit == end && run < end && end[-1] != '\n') {
-        const char* lf = static_cast<const char*>(memrchr(run, '\n', static_cast<size_t>(end - run)));
+        const char* lf = FindLastByte(run, static_cast<size_t>(end - run), '\n');
         const char* lastStart = lf ? lf + 1 : run;
         output.Borrow(std::string_view(run, static_cast<size_t>(lastStart - run)));
         CarryLine(LineContent(lastStart, end, false));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,20 @@
 #include "generator/PieceText.h"
 
 constexpr int LINE_BUFFER_SIZE = 4096;
+
+// The last byte c in [begin, begin + size), or null.
+inline const char* FindLastByte(const char* begin, size_t size, char c)
+{
+#ifdef __GLIBC__
+    return static_cast<const char*>(memrchr(begin, c, size));
+#else
+    for (size_t i = size; i > 0; --i) {
+        if (begin[i - 1] == c)
+            return begin + i - 1;
+    }
+    return nullptr;
+#endif
+}
 
 // One open file, handed out a line at a time. Every line has a position: the
 // offset of its first byte in the text, the same on every pass.

@@ -38,7 +38,10 @@ const char* FindBytes(const char* data, size_t size, std::string_view needle)
         }
     }
 #endif
-    return static_cast<const char*>(memmem(data + i, size - i, needle.data(), k));
+    // The tail shorter than a block (or all of it without SSE2).
+    const std::string_view rest(data + i, size - i);
+    const size_t at = rest.find(needle);
+    return at == std::string_view::npos ? nullptr : data + i + at;
 }
 
 }  // namespace
@@ -70,8 +73,8 @@ bool TextLines::FindWith(size_t from, std::string_view needle, TextLine* line) c
         // line's start, so the walk stops there at the latest.
         const char* const floor = text_.data() + searchFrom;
         const char* start = static_cast<const char*>(hit);
-        if (const void* lf = memrchr(floor, '\n', static_cast<size_t>(start - floor)))
-            start = static_cast<const char*>(lf) + 1;
+        if (const char* lf = FindLastByte(floor, static_cast<size_t>(start - floor), '\n'))
+            start = lf + 1;
         else
             start = floor;
         At(static_cast<size_t>(start - text_.data()), line);

@@ -1,0 +1,182 @@
+#include "platform/Files.h"
+
+#include <atomic>
+#include <vector>
+
+#include "platform/Path.h"
+#include "platform/win32/Win32Support.h"
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+DWORD AttributesOf(const std::string& path)
+{
+    return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(WidePath(path).c_str());
+}
+
+// Opens a file for reading, as other programs may be using it. Folders,
+// devices ("CON", "NUL") and pipes are refused as not regular files.
+HANDLE OpenForReading(const std::string& path, std::string* error)
+{
+    const DWORD attributes = AttributesOf(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        SetError(error, path, "is a directory, not a file");
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        SetWindowsError(error, path, GetLastError());
+        return h;
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        SetError(error, path, "not a regular file");
+        return INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// Reads up to `size` bytes; false with the error code on failure.
+bool ReadSome(HANDLE h, char* data, size_t size, size_t* got, DWORD* code)
+{
+    constexpr size_t kMostAtOnce = size_t{1} << 30;
+    DWORD n = 0;
+    if (!ReadFile(h, data, static_cast<DWORD>(size < kMostAtOnce ? size : kMostAtOnce), &n, nullptr)) {
+        *code = GetLastError();
+        return false;
+    }
+    *got = n;
+    return true;
+}
+
+}  // namespace
+
+bool PathExists(const std::string& path)
+{
+    return AttributesOf(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    const DWORD attributes = AttributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateDirectories(const std::string& path, std::string* error)
+{
+    if (path.empty()) {
+        SetError(error, path, "empty folder path");
+        return false;
+    }
+    if (IsDirectory(path))
+        return true;
+    const std::string parent = RemoveLastComponent(path);
+    if (!parent.empty() && parent != path && !PathExists(parent)) {
+        if (!CreateDirectories(parent, error))
+            return false;
+    }
+    if (!CreateDirectoryW(WidePath(path).c_str(), nullptr)) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_ALREADY_EXISTS && IsDirectory(path))
+            return true;
+        SetWindowsError(error, path, code);
+        return false;
+    }
+    return true;
+}
+
+bool ReadWholeFileInto(const std::string& path, const std::function<char*(size_t size)>& allocate, size_t* size,
+                       std::string* error)
+{
+    *size = 0;
+    HANDLE h = OpenForReading(path, error);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    auto fail = [&](std::string_view cause) {
+        CloseHandle(h);
+        SetError(error, path, cause);
+        return false;
+    };
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(h, &length))
+        return fail(WindowsErrorText(GetLastError()));
+    const size_t expected = static_cast<size_t>(length.QuadPart);
+    char* data = allocate(expected);
+    if (!data)
+        return fail("not enough memory to load the file");
+    size_t done = 0;
+    DWORD code = 0;
+    while (done < expected) {
+        size_t got = 0;
+        if (!ReadSome(h, data + done, expected - done, &got, &code))
+            return fail(WindowsErrorText(code));
+        if (got == 0)
+            break;
+        done += got;
+    }
+    char probe;
+    size_t extra = 0;
+    if (!ReadSome(h, &probe, 1, &extra, &code))
+        return fail(WindowsErrorText(code));
+    if (done != expected || extra != 0)
+        return fail("could not be read whole (it changed while being read, or a read failed)");
+    CloseHandle(h);
+    *size = done;
+    return true;
+}
+
+bool ReadFileInPieces(const std::string& path, size_t pieceSize, const std::function<bool(std::string_view)>& take,
+                      std::string* error)
+{
+    HANDLE h = OpenForReading(path, error);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    std::vector<char> piece(pieceSize > 0 ? pieceSize : 1);
+    for (;;) {
+        size_t got = 0;
+        DWORD code = 0;
+        if (!ReadSome(h, piece.data(), piece.size(), &got, &code)) {
+            CloseHandle(h);
+            SetWindowsError(error, path, code);
+            return false;
+        }
+        if (got == 0 || !take(std::string_view(piece.data(), got)))
+            break;
+    }
+    CloseHandle(h);
+    return true;
+}
+
+bool MoveFile(const std::string& from, const std::string& to, std::string* error)
+{
+    if (!MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        SetWindowsError(error, from, GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool CanCreateFilesIn(const std::string& folder)
+{
+    // Access control lists decide, and only trying tells: a file that is
+    // gone again when its handle closes.
+    if (!IsDirectory(folder))
+        return false;
+    static std::atomic<unsigned> serial{0};
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::string name = ".ravel_tool-write-check-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                 std::to_string(serial.fetch_add(1));
+        HANDLE h = CreateFileW(WidePath(CombinePath(folder, name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            CloseHandle(h);
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+    }
+    return false;
+}

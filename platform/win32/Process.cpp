@@ -1,0 +1,143 @@
+#include "platform/Process.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Path.h"
+#include "platform/win32/Win32Support.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+std::string ExecutablePath()
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0)
+            return std::string();
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    if (buffer.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        buffer = L"\\\\" + buffer.substr(8);
+    else if (buffer.rfind(L"\\\\?\\", 0) == 0 && buffer.size() >= 6 && buffer[5] == L':')
+        buffer = buffer.substr(4);
+    return Utf8(buffer);
+}
+
+std::string AbsoluteFromWorkingFolder(std::string_view path)
+{
+    if (IsAbsolutePath(path))
+        return NormalizePath(path);
+    const std::wstring wide = Wide(path.empty() ? std::string_view(".") : path);
+    // The system's rules, which also know "\dir" (the working folder's
+    // drive) and "D:dir" (the working folder of drive D).
+    const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0)
+        return NormalizePath(path);
+    std::wstring full(n, L'\0');
+    const DWORD got = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+    if (got == 0 || got >= n)
+        return NormalizePath(path);
+    full.resize(got);
+    // GetFullPathNameW drops a trailing separator's meaning only in text;
+    // keep what the caller wrote.
+    std::string absolute = NormalizePath(Utf8(full));
+    if (EndsWithSeparator(path) && !EndsWithSeparator(absolute) && FileNameOf(path) != "." && FileNameOf(path) != "..")
+        absolute.push_back(PathSeparator());
+    return absolute;
+}
+
+std::string EnvironmentValue(const char* name)
+{
+    const std::wstring wideName = Wide(name);
+    const DWORD n = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+    if (n == 0)
+        return std::string();
+    std::wstring value(n, L'\0');
+    const DWORD got = GetEnvironmentVariableW(wideName.c_str(), value.data(), n);
+    if (got == 0 || got >= n)
+        return std::string();
+    value.resize(got);
+    return Utf8(value);
+}
+
+std::string UserSettingsRoot()
+{
+    const std::string appData = EnvironmentValue("APPDATA");
+    return IsAbsolutePath(appData) ? appData : std::string();
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv)
+{
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide)
+        return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    arguments.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(Utf8(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+namespace {
+
+UINT g_consoleCodePage = 0;
+
+void RestoreConsoleCodePage()
+{
+    if (g_consoleCodePage != 0)
+        SetConsoleOutputCP(g_consoleCodePage);
+}
+
+}  // namespace
+
+void PrepareStandardStreams()
+{
+    // The bytes as the program wrote them: "\n" stays "\n" (a diff or JSON
+    // read by a script is exact), and a console shows UTF-8.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    const UINT current = GetConsoleOutputCP();
+    if (current != 0 && current != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        // The console outlives the program: its code page goes back.
+        g_consoleCodePage = current;
+        std::atexit(RestoreConsoleCodePage);
+    }
+}
+
+void ZeroFillMemory(void* data, size_t size)
+{
+    // Heap memory cannot be handed back piecewise here; it is written.
+    std::memset(data, 0, size);
+}
+
+void* FindModuleFunction(const std::string& modulePath, const char* functionName, std::string* error)
+{
+    HMODULE module = LoadLibraryW(WidePath(modulePath).c_str());
+    if (!module) {
+        SetWindowsError(error, modulePath, GetLastError());
+        return nullptr;
+    }
+    FARPROC function = GetProcAddress(module, functionName);
+    if (!function) {
+        SetError(error, modulePath, std::string("has no function ") + functionName);
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(function);
+}
+
+std::string SystemErrorText(int errorNumber)
+{
+    char buf[256];
+    if (strerror_s(buf, sizeof buf, errorNumber) != 0)
+        return "error " + std::to_string(errorNumber);
+    return std::string(buf);
+}
