@@ -1,7 +1,9 @@
 #include "FuzzSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <sstream>
 
@@ -84,14 +86,20 @@ const std::string& FuzzScratchDir()
 {
     static Scratch scratch;
     if (scratch.path.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "ravel_fuzz_XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (!mkdtemp(buf.data())) {
-            std::perror("mkdtemp");
+        // A name of its own: the process id and a random part.
+        std::random_device seed;
+        for (int attempt = 0; attempt < 100 && scratch.path.empty(); ++attempt) {
+            const fs::path candidate =
+                fs::temp_directory_path() / ("ravel_fuzz_" + std::to_string(seed()) + std::to_string(seed()));
+            std::error_code ec;
+            if (fs::create_directory(candidate, ec))
+                scratch.path = candidate.string();
+        }
+        if (scratch.path.empty()) {
+            std::fprintf(stderr, "no scratch folder could be made under %s\n",
+                         fs::temp_directory_path().string().c_str());
             std::abort();
         }
-        scratch.path = buf.data();
     }
     return scratch.path;
 }

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <memory>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "config/DriverConfig.h"
 #include "generator/Generate.h"
@@ -163,9 +165,11 @@ TEST_F(Library, FilesThatCannotBeCarriedOverAreRefused)
     fs::create_directory(m_source);
     EXPECT_EQ(GenerateExpectingFailure(), m_source + ": is a directory, not a file");
     fs::remove(m_source);
+#ifndef _WIN32
     ASSERT_EQ(mkfifo(m_source.c_str(), 0644), 0);
     EXPECT_EQ(GenerateExpectingFailure(), m_source + ": not a regular file");
     fs::remove(m_source);
+#endif
     fs::rename(m_dir / "drv.c.saved", m_source);
 
     // A line break in an IP name would split a generated line.
@@ -216,6 +220,9 @@ TEST_F(Library, OverlongLinesAreCarriedOverWhole)
     const std::string prototypes = "//void AES_CreateFile(HANDLE handle);\r\n\r\n\r\n";
     EXPECT_NE(written.find(prototypes + blanksThenText + "\r\n\r\n\r\n/// @}\r\n"), std::string::npos);
 }
+
+#ifndef _WIN32
+// A file-size limit is POSIX's; on Windows a full disk cannot be had this way.
 
 // Runs a generation in a child process whose files may grow to `limit` bytes
 // at most, so that a write fails part-way as on a full disk.
@@ -279,6 +286,7 @@ TEST_F(Library, WriteThatFailsPartWayLeavesBothFilesAsTheyWere)
     }
     EXPECT_EQ(GenerateUnderFileSizeLimit(*m_config, RLIM_INFINITY), "succeeded");
 }
+#endif
 
 TEST_F(Library, AStalePlanWritesNothing)
 {

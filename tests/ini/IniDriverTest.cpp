@@ -63,7 +63,7 @@ TEST(LoadIniFile, MissingFileIsNotReadAndHeaderlessFileIs)
 TEST(LoadIniFile, UnreadableFileStillRunsTheCallbackAndSaysWhy)
 {
     ScratchDir dir;
-    ASSERT_EQ(mkdir((dir / "cfg.ini").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(FsPath(dir / "cfg.ini")));
     Seen seen;
     std::string error;
     EXPECT_EQ(LoadIniFile(dir / "cfg.ini", CountingReader, &seen, &error), 42);
@@ -107,7 +107,7 @@ TEST(SaveIniFile, FailureNamesTheFileAndLeavesItUnchanged)
     EXPECT_EQ(CreateDirectoryTree(""), 0);
 
     // A read-only folder: the old file stays whole.
-    ASSERT_EQ(mkdir((dir / "ro").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(FsPath(dir / "ro")));
     WriteFileOrDie(dir / "ro/out.ini", "[Old]\r\n");
     ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
     EXPECT_EQ(SaveIniFile(dir / "ro/out.ini", 0, Writer, &text, &error), 0);
@@ -115,7 +115,7 @@ TEST(SaveIniFile, FailureNamesTheFileAndLeavesItUnchanged)
     EXPECT_EQ(ReadFileOrDie(dir / "ro/out.ini"), "[Old]\r\n");
 
     // Loading first from a file that cannot be read whole rewrites nothing.
-    ASSERT_EQ(mkdir((dir / "isdir.ini").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(FsPath(dir / "isdir.ini")));
     EXPECT_EQ(SaveIniFile(dir / "isdir.ini", 1, Writer, &text, &error), 0);
     EXPECT_TRUE(IsDirectory(dir / "isdir.ini"));
 }

@@ -6,10 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
@@ -102,6 +104,8 @@ TEST(ReplaceFile, CreatesAMissingFile)
     EXPECT_EQ(ModeOf(dir / "new.ini") & 0600u, 0600u);
 }
 
+#ifndef _WIN32
+// The umask is POSIX's.
 TEST(ReplaceFile, NewFilesOnOneThreadLeaveFoldersMadeOnAnotherClosed)
 {
     // Giving a new file the umask's mode must not set the umask to 0 even for
@@ -138,6 +142,7 @@ TEST(ReplaceFile, NewFilesOnOneThreadLeaveFoldersMadeOnAnotherClosed)
     umask(saved);
     EXPECT_FALSE(widened) << "folder " << made << " got a wider mode than the umask allows";
 }
+#endif
 
 TEST(ReplaceFile, RefusesAReadOnlyFileAndLeavesItAlone)
 {
@@ -316,6 +321,8 @@ TEST(PrepareReplaceFile, PiecesAreWrittenInOrderWhateverTheirSizes)
     EXPECT_TRUE(ReadFileOrDie(path) == expected);
 }
 
+#ifndef _WIN32
+// flock() on the folder is how the POSIX side locks it.
 TEST(FolderLock, HeldUntilReleasedAndRefusedForAMissingFolder)
 {
     ScratchDir dir;
@@ -343,5 +350,6 @@ TEST(FolderLock, HeldUntilReleasedAndRefusedForAMissingFolder)
     EXPECT_FALSE(missing.Acquire(dir / "nope", &error));
     EXPECT_EQ(error, dir / "nope" + ": No such file or directory");
 }
+#endif
 
 }  // namespace

@@ -2,52 +2,93 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "config/SelectionRules.h"
+#include "platform/Platform.h"
 
 namespace fs = std::filesystem;
 
+fs::path FsPath(const std::string& utf8)
+{
+#if defined(__cpp_char8_t)
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+    return fs::u8path(utf8);
+#endif
+}
+
+namespace {
+
+std::string Utf8Of(const fs::path& path)
+{
+#if defined(__cpp_char8_t)
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.u8string();
+#endif
+}
+
+}  // namespace
+
 ScratchDir::ScratchDir()
 {
-    std::string pattern = (fs::temp_directory_path() / "ravel_test_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
-        throw std::runtime_error("mkdtemp failed");
-    m_path = buf.data();
+    const fs::path base = fs::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ravel_test_%012llx",
+                      static_cast<unsigned long long>(random() & 0xffffffffffffULL));
+        std::error_code ec;
+        if (fs::create_directory(base / name, ec)) {
+            m_path = NormalizePath(Utf8Of(base / name));
+            return;
+        }
+    }
+    throw std::runtime_error("no scratch folder could be made under " + Utf8Of(base));
 }
 
 ScratchDir::~ScratchDir()
 {
     std::error_code ec;
+    const fs::path root = FsPath(m_path);
     // Give back write permission that tests took away, so removal works.
-    for (auto it = fs::recursive_directory_iterator(m_path, ec); !ec && it != fs::recursive_directory_iterator();
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         std::error_code ignored;
         if (!it->is_symlink())
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
-    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(m_path, ec);
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root, ec);
 }
 
 std::string ScratchDir::operator/(const std::string& name) const
 {
-    return m_path + "/" + name;
+#ifdef _WIN32
+    return m_path + PathSeparator() + ToHostSeparators(name);
+#else
+    return m_path + PathSeparator() + name;
+#endif
 }
 
 std::string ReadFileOrDie(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(FsPath(path), std::ios::binary);
     if (!in)
         throw std::runtime_error("cannot read " + path);
     std::ostringstream ss;
@@ -57,15 +98,16 @@ std::string ReadFileOrDie(const std::string& path)
 
 std::string ReadFileIfThere(const std::string& path)
 {
-    return fs::exists(path) ? ReadFileOrDie(path) : std::string();
+    std::error_code ec;
+    return fs::exists(FsPath(path), ec) ? ReadFileOrDie(path) : std::string();
 }
 
 void WriteFileOrDie(const std::string& path, const std::string& contents)
 {
-    fs::path p(path);
+    const fs::path p = FsPath(path);
     if (p.has_parent_path())
         fs::create_directories(p.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
     if (!out)
         throw std::runtime_error("cannot write " + path);
     out << contents;
@@ -86,6 +128,207 @@ std::unique_ptr<DriverConfig> FirstRunConfig(const std::string& exePath)
     return config;
 }
 
+namespace {
+
+void SetEnvironmentEntry(const std::string& name, const char* value)
+{
+#ifdef _WIN32
+    // The program reads its environment through GetEnvironmentVariableW.
+    SetEnvironmentVariableW(FsPath(name).wstring().c_str(), value ? FsPath(value).wstring().c_str() : nullptr);
+#else
+    if (value)
+        setenv(name.c_str(), value, 1);
+    else
+        unsetenv(name.c_str());
+#endif
+}
+
+}  // namespace
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name)
+{
+    m_had = !EnvironmentValue(name).empty();
+    m_old = EnvironmentValue(name);
+    SetEnvironmentEntry(m_name, value);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    SetEnvironmentEntry(m_name, m_had ? m_old.c_str() : nullptr);
+}
+
+void CopyTree(const std::string& from, const std::string& to)
+{
+    fs::create_directories(FsPath(to));
+    fs::copy(FsPath(from), FsPath(to), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring WideOf(const std::string& utf8)
+{
+    return FsPath(utf8).wstring();
+}
+
+std::string Utf8OfWide(const std::wstring& wide)
+{
+    return Utf8Of(fs::path(wide));
+}
+
+// One argument quoted so that CommandLineToArgvW gives it back as it is.
+void AppendQuoted(std::wstring& line, const std::wstring& argument)
+{
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += argument;
+        return;
+    }
+    line.push_back(L'"');
+    for (size_t i = 0;; ++i) {
+        size_t backslashes = 0;
+        while (i < argument.size() && argument[i] == L'\\') {
+            ++i;
+            ++backslashes;
+        }
+        if (i == argument.size()) {
+            line.append(backslashes * 2, L'\\');
+            break;
+        }
+        if (argument[i] == L'"')
+            line.append(backslashes * 2 + 1, L'\\');
+        else
+            line.append(backslashes, L'\\');
+        line.push_back(argument[i]);
+    }
+    line.push_back(L'"');
+}
+
+// A file that the child writes its output to, read back afterwards: large
+// outputs cannot block the child.
+struct OutputFile {
+    std::wstring path;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    explicit OutputFile(const wchar_t* kind)
+    {
+        wchar_t folder[MAX_PATH + 1];
+        GetTempPathW(MAX_PATH, folder);
+        wchar_t name[MAX_PATH + 1];
+        GetTempFileNameW(folder, kind, 0, name);
+        path = name;
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            throw std::runtime_error("cannot create a file for a child's output");
+    }
+    ~OutputFile()
+    {
+        CloseHandle(handle);
+        DeleteFileW(path.c_str());
+    }
+    std::string Read()
+    {
+        std::string data;
+        SetFilePointer(handle, 0, nullptr, FILE_BEGIN);
+        char buf[4096];
+        DWORD n = 0;
+        while (ReadFile(handle, buf, sizeof buf, &n, nullptr) && n > 0)
+            data.append(buf, n);
+        return data;
+    }
+};
+
+// The environment block for the child: this process's, with the changes.
+std::wstring EnvironmentBlock(const std::vector<std::string>& changes)
+{
+    std::vector<std::wstring> entries;
+    wchar_t* block = GetEnvironmentStringsW();
+    for (const wchar_t* p = block; *p; p += wcslen(p) + 1)
+        entries.emplace_back(p);
+    FreeEnvironmentStringsW(block);
+    for (const std::string& change : changes) {
+        const std::wstring wide = WideOf(change);
+        const size_t eq = wide.find(L'=');
+        const std::wstring name = wide.substr(0, eq);
+        for (auto it = entries.begin(); it != entries.end();) {
+            if (_wcsnicmp(it->c_str(), (name + L"=").c_str(), name.size() + 1) == 0)
+                it = entries.erase(it);
+            else
+                ++it;
+        }
+        if (eq != std::wstring::npos && eq + 1 < wide.size())
+            entries.push_back(wide);
+    }
+    std::wstring out;
+    for (const std::wstring& e : entries) {
+        out += e;
+        out.push_back(L'\0');
+    }
+    out.push_back(L'\0');
+    return out;
+}
+
+}  // namespace
+
+FileState StateOf(const std::string& path)
+{
+    FileState state;
+    HANDLE h = CreateFileW(WideOf(path).c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return state;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (GetFileInformationByHandle(h, &info)) {
+        state.identity = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        state.modifiedNs = ((static_cast<int64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                            info.ftLastWriteTime.dwLowDateTime) * 100;
+    }
+    CloseHandle(h);
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        state.bytes = ReadFileOrDie(path);
+    return state;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir, const std::vector<std::string>& env)
+{
+    OutputFile out(L"out");
+    OutputFile err(L"err");
+    std::wstring line;
+    AppendQuoted(line, WideOf(program));
+    for (const std::string& a : args) {
+        line.push_back(L' ');
+        AppendQuoted(line, WideOf(a));
+    }
+    std::wstring environment = EnvironmentBlock(env);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = out.handle;
+    startup.hStdError = err.handle;
+    PROCESS_INFORMATION process = {};
+    const std::wstring folder = WideOf(workDir);
+    if (!CreateProcessW(WideOf(program).c_str(), line.data(), nullptr, nullptr, TRUE,
+                        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
+                        workDir.empty() ? nullptr : folder.c_str(), &startup, &process))
+        throw std::runtime_error("cannot start " + program + " (error " + std::to_string(GetLastError()) + ")");
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ProcessResult result;
+    result.exitCode = static_cast<int>(code);
+    result.out = out.Read();
+    result.err = err.Read();
+    return result;
+}
+
+#else
+
 FileState StateOf(const std::string& path)
 {
     FileState state;
@@ -93,8 +336,8 @@ FileState StateOf(const std::string& path)
         state.bytes = ReadFileOrDie(path);
     struct stat st;
     if (stat(path.c_str(), &st) == 0) {
-        state.inode = st.st_ino;
-        state.modified = st.st_mtim;
+        state.identity = static_cast<uint64_t>(st.st_ino);
+        state.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     }
     return state;
 }
@@ -166,8 +409,4 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     return result;
 }
 
-void CopyTree(const std::string& from, const std::string& to)
-{
-    fs::create_directories(to);
-    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-}
+#endif

@@ -2,12 +2,10 @@
 // running the real executable.
 #pragma once
 
-#include <ctime>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "config/DriverConfig.h"
 
@@ -21,7 +19,7 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     const std::string& Path() const { return m_path; }
-    // The path of a name inside the folder.
+    // The path of a name inside the folder (with the host's separator).
     std::string operator/(const std::string& name) const;
 
 private:
@@ -49,32 +47,53 @@ std::unique_ptr<DriverConfig> NewConfig();
 // The first run's configuration for an executable at exePath, normalized.
 std::unique_ptr<DriverConfig> FirstRunConfig(const std::string& exePath = "/opt/tool/ravel_tool");
 
-// A file's bytes, inode and modification time: equal before and after means
-// the file was neither rewritten nor replaced.
+// A file's bytes, identity (inode, or Windows file index) and modification
+// time: equal before and after means the file was neither rewritten nor
+// replaced.
 struct FileState {
     std::string bytes;
-    ino_t inode = 0;
-    struct timespec modified = {};
+    uint64_t identity = 0;
+    int64_t modifiedNs = 0;
     bool operator==(const FileState& o) const
     {
-        return bytes == o.bytes && inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec;
+        return bytes == o.bytes && identity == o.identity && modifiedNs == o.modifiedNs;
     }
 };
 FileState StateOf(const std::string& path);
 
 struct ProcessResult {
     int exitCode = -1;  // -1 when the process did not exit normally
-    int signal = 0;
+    int signal = 0;     // POSIX: the signal that ended it
     std::string out;
     std::string err;
 };
 
 // Runs a program with arguments (no shell), optionally in a working folder
 // and with extra environment entries ("NAME=value"; "NAME=" unsets NAME).
+// Texts are UTF-8 on every host.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& workDir = std::string(),
                          const std::vector<std::string>& env = std::vector<std::string>());
 
+// Sets an environment variable (null: unsets it) for one test and puts it
+// back afterwards. The value is UTF-8 on every host.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
 // Copies a folder tree (files and folders only).
 void CopyTree(const std::string& from, const std::string& to);
+
+// A std::filesystem path for a UTF-8 path text (on Windows the narrow
+// constructor would take the ANSI code page).
+#include <filesystem>
+std::filesystem::path FsPath(const std::string& utf8);
