@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test through CTest: the
 # plain build, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer (GUI tests included, offscreen), the tests that
-# run code on two threads under ThreadSanitizer (no GUI), and a short
-# libFuzzer run of every fuzz target (clang 14, core library only).
+# run code on two threads under ThreadSanitizer (no GUI), the Windows build
+# (mingw-w64) with its suites under wine, and a short libFuzzer run of every
+# fuzz target (clang 14, core library only).
 set -eu
 cd "$(dirname "$0")"
 start=$(date +%s)
@@ -25,6 +26,10 @@ if [ ! -f build-tsan/build.ninja ]; then
 fi
 cmake --build build-tsan -j2 --target platform_tests generator_tests fault_tests ravel_tool
 ctest --test-dir build-tsan -L tsan --output-on-failure -j2
+
+stage "windows build and tests under wine"
+./scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+./scripts/wine-tests.sh build-win
 
 stage "fuzz build and short fuzz runs"
 if [ ! -f build-fuzz/build.ninja ]; then

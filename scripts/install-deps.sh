@@ -1,5 +1,6 @@
 #!/bin/sh
-# Installs the Debian 12 packages the build, the tests and the benchmarks need,
+# Installs the Debian 12 packages the build, the tests (the Windows cross
+# build and wine included) and the benchmarks need,
 # and only those that are missing. Shared by run.sh and test.sh.
 set -eu
 
@@ -7,7 +8,8 @@ PACKAGES="cmake ninja-build g++ pkg-config
 qt6-base-dev qt6-svg-dev libgl-dev
 libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libdtl-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
-clang-14 libclang-rt-14-dev hyperfine"
+clang-14 libclang-rt-14-dev hyperfine
+mingw-w64 googletest wine wine64"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs the test suites of a Windows build tree under wine:
+#   scripts/wine-tests.sh <build-win folder> [ctest arguments]
+# One wineserver serves the whole run (the suites start many processes) and
+# is stopped afterwards, also when a test fails. Each suite has a timeout of
+# its own (tests/CMakeLists.txt), so a hung wine fails the run instead of
+# stalling it.
+set -eu
+cd "$(dirname "$0")/.."
+dir=${1:-build-win}
+[ $# -gt 0 ] && shift
+export WINEPREFIX="$PWD/$dir/wineprefix"
+export WINEDEBUG=-all
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+# The prefix first (made once), then a server that stays until -k.
+./scripts/wine-run.sh "$WINEPREFIX" cmd /c exit 0
+"$wineserver" -p
+trap '"$wineserver" -k 2>/dev/null || true' EXIT INT TERM
+timeout 1500 ctest --test-dir "$dir" --output-on-failure -j2 "$@"
