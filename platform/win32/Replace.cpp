@@ -273,10 +273,16 @@ bool PendingReplacement::Commit(std::string* error)
     const bool closed = CloseHandle(h) != 0;
     DWORD code = closed ? 0 : GetLastError();
     handle_ = kNoHandle;  // closed either way
-    if (!closed || !PutInPlace(tempPath_, target_, existed_, &code)) {
+    // A folder put in the file's place meanwhile: ReplaceFileW would move it
+    // away to the backup name (wine does), so it is refused here.
+    const DWORD now = GetFileAttributesW(WidePath(target_).c_str());
+    const bool folderNow = now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_DIRECTORY);
+    if (!closed || folderNow || !PutInPlace(tempPath_, target_, existed_, &code)) {
         DeleteFileW(WidePath(tempPath_).c_str());
         tempPath_.clear();
-        if (IsInUseError(code))
+        if (closed && folderNow)
+            SetError(error, path_, "is a directory, not a file");
+        else if (IsInUseError(code))
             SetError(error, path_, kInUse);
         else
             SetWindowsError(error, path_, code);

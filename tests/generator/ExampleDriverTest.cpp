@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "generator/Generate.h"
+#include "platform/Process.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -19,19 +23,49 @@ namespace {
 // The program's full path from PATH, as a shell would find it.
 std::string FindProgram(const std::string& name)
 {
+#ifdef _WIN32
+    const std::string folders = EnvironmentValue("PATH");
+    const char listSeparator = ';';
+#else
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    const char listSeparator = ':';
+#endif
     size_t start = 0;
     while (start <= folders.size()) {
-        size_t end = folders.find(':', start);
+        size_t end = folders.find(listSeparator, start);
         if (end == std::string::npos)
             end = folders.size();
+#ifdef _WIN32
+        const std::string candidate = JoinPath(folders.substr(start, end - start), name + ".exe");
+        std::error_code ec;
+        if (end > start && std::filesystem::is_regular_file(FsPath(candidate), ec))
+            return candidate;
+#else
         const std::string candidate = folders.substr(start, end - start) + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate;
+#endif
         start = end + 1;
     }
     return std::string();
+}
+
+// The C compiler that judges the generated files. A Linux machine that builds
+// the tool has one; Windows (and wine) often has none, and then only the
+// generation is checked.
+std::string CCompiler()
+{
+#ifdef _WIN32
+    for (const char* name : {"gcc", "cc", "clang"}) {
+        const std::string found = FindProgram(name);
+        if (!found.empty())
+            return found;
+    }
+    return std::string();
+#else
+    return FindProgram("cc");
+#endif
 }
 
 struct Selection {
@@ -63,8 +97,10 @@ TEST(ExampleDriver, CompilesForAnySelection)
         selections.push_back(s);
     }
 
-    const std::string cc = FindProgram("cc");
+    const std::string cc = CCompiler();
+#ifndef _WIN32
     ASSERT_FALSE(cc.empty()) << "no C compiler named cc on PATH";
+#endif
 
     auto config = std::make_unique<DriverConfig>();
     for (const Selection& selection : selections) {
@@ -83,6 +119,8 @@ TEST(ExampleDriver, CompilesForAnySelection)
         ASSERT_EQ(GenerateDriver(*config, &report), 1) << report.error;
         EXPECT_TRUE(report.warnings.empty());
 
+        if (cc.empty())
+            continue;
         const ProcessResult compiled =
             RunProcess(cc, {"-std=c99", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-Iinc", "drv.c"}, dir.Path());
         EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
@@ -100,8 +138,10 @@ TEST(ExampleDriver, CompilesWithTheEnumerationBraceOnItsOwnLine)
     header.replace(at, opening.size(), "typedef enum\r\n  {\t\r\n");
     WriteFileOrDie(dir / "inc/drv.h", header);
 
-    const std::string cc = FindProgram("cc");
+    const std::string cc = CCompiler();
+#ifndef _WIN32
     ASSERT_FALSE(cc.empty()) << "no C compiler named cc on PATH";
+#endif
     auto config = std::make_unique<DriverConfig>();
     MakeFirstRunConfig(*config, "/nonexistent/ravel_tool");
     NormalizeConfig(*config);
@@ -112,9 +152,11 @@ TEST(ExampleDriver, CompilesWithTheEnumerationBraceOnItsOwnLine)
     ASSERT_EQ(GenerateDriver(*config, &report), 1) << report.error;
     EXPECT_TRUE(report.warnings.empty());
     EXPECT_FALSE(report.incomplete);
-    const ProcessResult compiled =
-        RunProcess(cc, {"-std=c99", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-Iinc", "drv.c"}, dir.Path());
-    EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
+    if (!cc.empty()) {
+        const ProcessResult compiled =
+            RunProcess(cc, {"-std=c99", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-Iinc", "drv.c"}, dir.Path());
+        EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
+    }
 
     GenerateReport again;
     ASSERT_EQ(GenerateDriver(*config, &again), 1) << again.error;

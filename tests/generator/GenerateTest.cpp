@@ -92,16 +92,16 @@ TEST(ResolveDriverFolder, TriesTheFolderThenItsDriverSubFolder)
     const std::string onlySource = dir / "onlySource";
     const std::string subLacksHeader = dir / "subLacksHeader";
     CopyTree(kInput, both);
-    CopyTree(kInput, sub + "/driver");
-    CopyTree(kInput, onlySource + "/driver");
-    WriteFileOrDie(onlySource + "/drv.c", "");
-    WriteFileOrDie(subLacksHeader + "/driver/drv.c", "");
+    CopyTree(kInput, JoinPath(sub, "driver"));
+    CopyTree(kInput, JoinPath(onlySource, "driver"));
+    WriteFileOrDie(JoinPath(onlySource, "drv.c"), "");
+    WriteFileOrDie(JoinPath(subLacksHeader, "driver/drv.c"), "");
 
     EXPECT_EQ(ResolveDriverFolder(both), both);
-    EXPECT_EQ(ResolveDriverFolder(sub), sub + "/driver");
-    EXPECT_EQ(ResolveDriverFolder(onlySource), onlySource + "/driver");
+    EXPECT_EQ(ResolveDriverFolder(sub), JoinPath(sub, "driver"));
+    EXPECT_EQ(ResolveDriverFolder(onlySource), JoinPath(onlySource, "driver"));
     EXPECT_EQ(ResolveDriverFolder(subLacksHeader), "");
-    EXPECT_EQ(DriverHeaderPath(both), both + "/inc/drv.h");
+    EXPECT_EQ(DriverHeaderPath(both), JoinPath(both, "inc/drv.h"));
 
     auto config = FourRowConfig(both);
     EXPECT_EQ(CanGenerate(*config), 1);
@@ -120,7 +120,8 @@ TEST_F(Library, NoLibraryNoFolderAreErrors)
     CopyText(m_config->folder, m_dir / "inc");
     EXPECT_EQ(GenerateExpectingFailure(), (m_dir / "inc") +
                                               ": no driver library here (neither this folder nor its \"driver\" "
-                                              "sub-folder holds both drv.c and inc/drv.h)");
+                                              "sub-folder holds both drv.c and " +
+                                              HostPath("inc/drv.h") + ")");
     CopyText(m_config->folder, m_dir / "gone");
     EXPECT_EQ(GenerateExpectingFailure(), (m_dir / "gone") + ": folder does not exist");
 }

@@ -27,6 +27,7 @@
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "generator/Generate.h"
+#include "platform/Path.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -118,8 +119,15 @@ std::string JoinWarnings(const std::vector<GenerationWarning>& warnings, const s
     for (const GenerationWarning& warning : warnings) {
         std::string line = (warning.regionMissing ? "incomplete: " : "warning: ") + WarningText(warning);
         // Paths in warnings are shown relative to the case's library.
-        for (size_t at; (at = line.find(folder + "/")) != std::string::npos;)
+        for (size_t at; (at = line.find(folder + PathSeparator())) != std::string::npos;) {
             line.erase(at, folder.size() + 1);
+#ifdef _WIN32
+            // The golden files spell the rest of the path with "/".
+            const size_t end = line.find(':', at);
+            std::replace(line.begin() + static_cast<long>(at),
+                         end == std::string::npos ? line.end() : line.begin() + static_cast<long>(end), '\\', '/');
+#endif
+        }
         text += line + "\n";
     }
     return text;
@@ -162,9 +170,9 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
     // Only files whose text changed were written.
     std::vector<std::string> expectChanged;
     if (ReadFileOrDie(caseDir + "/input/drv.c") != source)
-        expectChanged.push_back(library + "/drv.c");
+        expectChanged.push_back(JoinPath(library, "drv.c"));
     if (ReadFileOrDie(caseDir + "/input/inc/drv.h") != header)
-        expectChanged.push_back(library + "/inc/drv.h");
+        expectChanged.push_back(JoinPath(library, "inc/drv.h"));
     EXPECT_EQ(report.changedFiles, expectChanged);
 
     // A second run with the same selection finds nothing to change.

@@ -105,7 +105,7 @@ TEST(FileBufferPool, RefusesWhatIsNotARegularFile)
     EXPECT_EQ(LoadWholeFile(dir.Path(), &length, &error), nullptr);
     EXPECT_EQ(error, dir.Path() + ": is a directory, not a file");
     EXPECT_EQ(LoadWholeFile(dir / "missing", &length, &error), nullptr);
-    EXPECT_EQ(error, (dir / "missing") + ": No such file or directory");
+    EXPECT_EQ(error, (dir / "missing") + ": " + NoSuchFileText());
 }
 
 std::vector<std::string> ReadAll(LineReader& reader, int trim, std::vector<size_t>* positions = nullptr)

@@ -93,7 +93,10 @@ TEST(MissingRegion, WarnsAtTheMarkerLineAndMarksTheLibraryIncomplete)
         std::vector<std::string> shown;
         for (const std::string& warning : plan.warnings)
             shown.push_back(warning.substr(warning.find(dir.Path()) == 0 ? dir.Path().size() + 1 : 0));
-        EXPECT_EQ(shown, c.warnings);
+        std::vector<std::string> expected;
+        for (const std::string& warning : c.warnings)
+            expected.push_back(warning.rfind("inc/", 0) == 0 ? HostPath("inc/") + warning.substr(4) : warning);
+        EXPECT_EQ(shown, expected);
         for (const GenerationWarning& warning : plan.warningDetails)
             EXPECT_TRUE(warning.regionMissing) << warning.text;
 

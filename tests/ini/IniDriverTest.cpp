@@ -106,13 +106,17 @@ TEST(SaveIniFile, FailureNamesTheFileAndLeavesItUnchanged)
     EXPECT_NE(error.find(dir / "plain/sub"), std::string::npos) << error;
     EXPECT_EQ(CreateDirectoryTree(""), 0);
 
-    // A read-only folder: the old file stays whole.
+#ifndef _WIN32
+    // A read-only folder: the old file stays whole. (On Windows a folder's
+    // read-only attribute does not stop new files in it; its access control
+    // list would, and wine does not enforce those.)
     ASSERT_TRUE(std::filesystem::create_directory(FsPath(dir / "ro")));
     WriteFileOrDie(dir / "ro/out.ini", "[Old]\r\n");
     ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
     EXPECT_EQ(SaveIniFile(dir / "ro/out.ini", 0, Writer, &text, &error), 0);
     EXPECT_EQ(error.rfind(dir / "ro/out.ini: ", 0), 0u) << error;
     EXPECT_EQ(ReadFileOrDie(dir / "ro/out.ini"), "[Old]\r\n");
+#endif
 
     // Loading first from a file that cannot be read whole rewrites nothing.
     ASSERT_TRUE(std::filesystem::create_directory(FsPath(dir / "isdir.ini")));

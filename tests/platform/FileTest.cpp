@@ -75,7 +75,7 @@ TEST(ReadWholeFile, ReadsBytesExactlyAndNamesFailures)
     EXPECT_EQ(contents, bytes);
 
     EXPECT_FALSE(ReadWholeFile(dir / "missing", contents, &error));
-    EXPECT_EQ(error, dir / "missing" + ": No such file or directory");
+    EXPECT_EQ(error, dir / "missing" + ": " + NoSuchFileText());
 
     EXPECT_FALSE(ReadWholeFile(dir.Path(), contents, &error));
     EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
@@ -86,12 +86,18 @@ TEST(ReplaceFile, ReplacesContentsAndKeepsPermissions)
     ScratchDir dir;
     std::string path = dir / "drv.c";
     WriteFileOrDie(path, "old text\n");
+#ifndef _WIN32
+    // Windows has permission bits only in name; its attributes are kept too
+    // (ReplaceWin32Test.cpp).
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+#endif
 
     std::string error;
     ASSERT_TRUE(ReplaceFile(path, "new text\r\n", &error)) << error;
     EXPECT_EQ(ReadFileOrDie(path), "new text\r\n");
+#ifndef _WIN32
     EXPECT_EQ(ModeOf(path), 0640u);
+#endif
     EXPECT_TRUE(Leftovers(dir.Path(), {"drv.c"}).empty());
 }
 
@@ -161,6 +167,9 @@ TEST(ReplaceFile, RefusesAReadOnlyFileAndLeavesItAlone)
     EXPECT_TRUE(Leftovers(dir.Path(), {"drv.h"}).empty());
 }
 
+#ifndef _WIN32
+// On Windows a folder's read-only attribute does not stop new files in it
+// (its access control list would, and wine does not enforce those).
 TEST(ReplaceFile, RefusesAReadOnlyFolder)
 {
     ScratchDir dir;
@@ -175,18 +184,22 @@ TEST(ReplaceFile, RefusesAReadOnlyFolder)
     EXPECT_NE(error.find("read-only"), std::string::npos) << error;
     EXPECT_EQ(ReadFileOrDie(path), "keep me\n");
 }
+#endif
 
 TEST(ReplaceFile, FollowsASymlinkAndKeepsTheLink)
 {
     ScratchDir dir;
-    fs::create_directory(dir / "real");
+    fs::create_directory(FsPath(dir / "real"));
     WriteFileOrDie(dir / "real/drv.c", "old\n");
-    fs::create_symlink("real/drv.c", dir / "link.c");
+    if (!MakeSymlink("real/drv.c", dir / "link.c"))
+        GTEST_SKIP() << "this Windows makes no symbolic links (no privilege, or wine)";
 
     std::string error;
     ASSERT_TRUE(ReplaceFile(dir / "link.c", "new\n", &error)) << error;
-    EXPECT_TRUE(fs::is_symlink(dir / "link.c"));
+    EXPECT_TRUE(IsSymlink(dir / "link.c"));
+#ifndef _WIN32
     EXPECT_EQ(fs::read_symlink(dir / "link.c"), "real/drv.c");
+#endif
     EXPECT_EQ(ReadFileOrDie(dir / "real/drv.c"), "new\n");
     EXPECT_TRUE(Leftovers(dir.Path(), {"real", "link.c"}).empty());
     EXPECT_TRUE(Leftovers(dir / "real", {"drv.c"}).empty());
@@ -220,7 +233,7 @@ TEST(ReplaceFile, MissingFolderIsNamed)
     ScratchDir dir;
     std::string error;
     EXPECT_FALSE(ReplaceFile(dir / "nope/x.ini", "x", &error));
-    EXPECT_EQ(error, dir / "nope" + ": No such file or directory");
+    EXPECT_EQ(error, dir / "nope" + ": " + NoSuchFileText());
 }
 
 TEST(PrepareReplaceFile, TouchesNothingUntilCommittedAndLeavesNothingWhenDropped)
@@ -228,7 +241,9 @@ TEST(PrepareReplaceFile, TouchesNothingUntilCommittedAndLeavesNothingWhenDropped
     ScratchDir dir;
     const std::string path = dir / "drv.h";
     WriteFileOrDie(path, "old\r\n");
+#ifndef _WIN32
     ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+#endif
     std::string error;
     {
         PendingReplacement dropped;
@@ -246,7 +261,9 @@ TEST(PrepareReplaceFile, TouchesNothingUntilCommittedAndLeavesNothingWhenDropped
     ASSERT_TRUE(pending.Commit(&error)) << error;
     EXPECT_FALSE(pending.Pending());
     EXPECT_EQ(ReadFileOrDie(path), "new\r\n");
+#ifndef _WIN32
     EXPECT_EQ(ModeOf(path), 0604u);
+#endif
     EXPECT_TRUE(Leftovers(dir.Path(), {"drv.h"}).empty());
     EXPECT_FALSE(pending.Commit(&error));
 }
@@ -261,12 +278,12 @@ TEST(PrepareReplaceFile, ACommitThatCannotRenameChangesNothing)
     std::string error;
     PendingReplacement pending;
     ASSERT_TRUE(PrepareReplaceFile(path, "new\n", pending, &error)) << error;
-    ASSERT_EQ(unlink(path.c_str()), 0);
-    fs::create_directory(path);
-    WriteFileOrDie(path + "/kept.txt", "kept");
+    ASSERT_TRUE(fs::remove(FsPath(path)));
+    fs::create_directory(FsPath(path));
+    WriteFileOrDie(JoinPath(path, "kept.txt"), "kept");
     EXPECT_FALSE(pending.Commit(&error));
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
-    EXPECT_EQ(ReadFileOrDie(path + "/kept.txt"), "kept");
+    EXPECT_EQ(ReadFileOrDie(JoinPath(path, "kept.txt")), "kept");
     EXPECT_TRUE(Leftovers(dir.Path(), {"drv.c"}).empty());
 }
 
@@ -348,7 +365,7 @@ TEST(FolderLock, HeldUntilReleasedAndRefusedForAMissingFolder)
 
     FolderLock missing;
     EXPECT_FALSE(missing.Acquire(dir / "nope", &error));
-    EXPECT_EQ(error, dir / "nope" + ": No such file or directory");
+    EXPECT_EQ(error, dir / "nope" + ": " + NoSuchFileText());
 }
 #endif
 

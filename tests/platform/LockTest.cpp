@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
@@ -37,24 +38,27 @@ TEST(FolderLockWithin, BusyWhileAnotherHoldsItLockedOnceReleased)
 
     FolderLock missing;
     EXPECT_EQ(missing.AcquireWithin(dir / "nope", 100, &error), LockWait::Failed);
-    EXPECT_EQ(error, dir / "nope" + ": No such file or directory");
+    EXPECT_EQ(error, dir / "nope" + ": " + NoSuchFileText());
 }
 
 TEST(LockFolderFor, TheFoldersThatStandForAFile)
 {
     ScratchDir dir;
-    fs::create_directories(dir / "real");
-    fs::create_directories(dir / "links");
-    fs::create_symlink(dir / "real/target.ini", dir / "links/link.ini");
-    const struct {
+    fs::create_directories(FsPath(dir / "real"));
+    fs::create_directories(FsPath(dir / "links"));
+    struct Case {
         std::string file;
         std::string folder;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {dir / "a.ini", dir.Path()},
         {dir / "real/missing.ini", dir / "real"},
-        {dir / "links/link.ini", dir / "real"},  // where the replacement happens
         {dir / "not/yet/made/a.ini", dir.Path()},
     };
+    // Where the replacement happens. Windows makes symbolic links only with a
+    // privilege, and wine makes none: the case is left out there.
+    if (MakeSymlink(dir / "real/target.ini", dir / "links/link.ini"))
+        cases.push_back({dir / "links/link.ini", dir / "real"});
     for (const auto& c : cases)
         EXPECT_EQ(LockFolderFor(c.file), c.folder) << c.file;
 }

@@ -1,8 +1,12 @@
+// The path texts of POSIX, written once: HostPath spells them for the host
+// (on Windows "/opt" is "C:\\opt"); the Windows-only texts are in
+// PathWin32Test.cpp.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <filesystem>
 
 #include "platform/Platform.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -30,45 +34,54 @@ TEST(CombinePath, ResolvesRelativeAbsoluteAndDotSteps)
         {"rel", "../../x", "../x"},
     };
     for (const CombineCase& c : cases)
-        EXPECT_EQ(CombinePath(c.base, c.more), c.expected) << c.base << " + " << c.more;
+        EXPECT_EQ(CombinePath(HostPath(c.base), HostPath(c.more)), HostPath(c.expected)) << c.base << " + " << c.more;
 }
 
 TEST(PathPieces, LastComponentNameAndExtension)
 {
-    EXPECT_EQ(RemoveLastComponent("/opt/tool/ravel_tool"), "/opt/tool");
-    EXPECT_EQ(RemoveLastComponent("/ravel_tool"), "/");
-    EXPECT_EQ(RemoveLastComponent("/opt/tool/"), "/opt");
+    EXPECT_EQ(RemoveLastComponent(HostPath("/opt/tool/ravel_tool")), HostPath("/opt/tool"));
+    EXPECT_EQ(RemoveLastComponent(HostPath("/ravel_tool")), HostPath("/"));
+    EXPECT_EQ(RemoveLastComponent(HostPath("/opt/tool/")), HostPath("/opt"));
     EXPECT_EQ(RemoveLastComponent("ravel_tool"), "");
 
-    EXPECT_EQ(FileNameWithoutExtension("/opt/tool/ravel_tool"), "ravel_tool");
-    EXPECT_EQ(FileNameWithoutExtension("/opt/tool/ravel-1.2.3"), "ravel-1.2");
-    EXPECT_EQ(FileNameWithoutExtension("/opt/.hidden"), ".hidden");
+    EXPECT_EQ(FileNameWithoutExtension(HostPath("/opt/tool/ravel_tool")), "ravel_tool");
+    EXPECT_EQ(FileNameWithoutExtension(HostPath("/opt/tool/ravel-1.2.3")), "ravel-1.2");
+    EXPECT_EQ(FileNameWithoutExtension(HostPath("/opt/.hidden")), ".hidden");
 
-    EXPECT_TRUE(HasExtension("/opt/tool/ravel_tool.ini"));
+    EXPECT_TRUE(HasExtension(HostPath("/opt/tool/ravel_tool.ini")));
     EXPECT_TRUE(HasExtension("ravel-1.2"));
-    EXPECT_FALSE(HasExtension("/opt/tool.d/ravel_tool"));
+    EXPECT_FALSE(HasExtension(HostPath("/opt/tool.d/ravel_tool")));
     EXPECT_FALSE(HasExtension(".hidden"));
     EXPECT_FALSE(HasExtension("name."));
 }
 
 TEST(RelativePath, BelowBesideAndSame)
 {
-    EXPECT_EQ(RelativePath("/opt/tool", "/opt/tool/driver"), "./driver");
-    EXPECT_EQ(RelativePath("/opt/tool/", "/opt/tool/driver/"), "./driver");
-    EXPECT_EQ(RelativePath("/opt/tool", "/opt/tool"), ".");
-    EXPECT_EQ(RelativePath("/opt/tool", "/opt/lib/driver"), "../lib/driver");
-    EXPECT_EQ(RelativePath("/opt/tool/bin", "/srv"), "../../../srv");
-    EXPECT_EQ(RelativePath("/opt/tool", "/"), "../..");
-    // No common root to start from.
-    EXPECT_EQ(RelativePath("/opt/tool", "driver"), "");
-    EXPECT_EQ(RelativePath("", "/opt"), "");
+    const struct {
+        const char* from;
+        const char* to;
+        const char* expected;
+    } cases[] = {
+        {"/opt/tool", "/opt/tool/driver", "./driver"},
+        {"/opt/tool/", "/opt/tool/driver/", "./driver"},
+        {"/opt/tool", "/opt/tool", "."},
+        {"/opt/tool", "/opt/lib/driver", "../lib/driver"},
+        {"/opt/tool/bin", "/srv", "../../../srv"},
+        {"/opt/tool", "/", "../.."},
+        // No common root to start from.
+        {"/opt/tool", "driver", ""},
+        {"", "/opt", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RelativePath(HostPath(c.from), HostPath(c.to)), HostPath(c.expected)) << c.from << " -> " << c.to;
 }
 
 TEST(RelativePath, CombiningBackGivesTheSameFolder)
 {
+    const std::string from = HostPath("/opt/tool");
     const char* targets[] = {"/opt/tool/driver", "/opt/tool", "/opt/x/y", "/"};
     for (const char* t : targets)
-        EXPECT_EQ(CombinePath("/opt/tool", RelativePath("/opt/tool", t)), t) << t;
+        EXPECT_EQ(CombinePath(from, RelativePath(from, HostPath(t))), HostPath(t)) << t;
 }
 
 TEST(Separators, ForeignSeparatorsBecomeTheHostOne)
@@ -83,7 +96,12 @@ TEST(ExecutablePath, NamesThisTestProgram)
     std::string exe = ExecutablePath();
     ASSERT_FALSE(exe.empty());
     EXPECT_TRUE(IsAbsolutePath(exe));
+#ifdef _WIN32
+    EXPECT_EQ(FileNameOf(exe), "platform_tests.exe");
+#else
     EXPECT_EQ(FileNameOf(exe), "platform_tests");
+#endif
+    EXPECT_TRUE(PathExists(exe));
 }
 
 }  // namespace
@@ -92,12 +110,10 @@ namespace {
 
 TEST(AbsoluteFromWorkingFolder, RelativePathsStartAtTheWorkingFolder)
 {
-    char buf[4096];
-    ASSERT_NE(getcwd(buf, sizeof buf), nullptr);
-    const std::string cwd(buf);
-    EXPECT_EQ(AbsoluteFromWorkingFolder("lib/driver"), CombinePath(cwd, "lib/driver"));
+    const std::string cwd = Utf8Of(std::filesystem::current_path());
+    EXPECT_EQ(AbsoluteFromWorkingFolder("lib/driver"), JoinPath(NormalizePath(cwd), "lib/driver"));
     EXPECT_EQ(AbsoluteFromWorkingFolder("."), NormalizePath(cwd));
-    EXPECT_EQ(AbsoluteFromWorkingFolder("/srv/./lib"), "/srv/lib");
+    EXPECT_EQ(AbsoluteFromWorkingFolder(HostPath("/srv/./lib")), HostPath("/srv/lib"));
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include <stdexcept>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/Win32Support.h"
 #else
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,8 +31,6 @@ fs::path FsPath(const std::string& utf8)
 #endif
 }
 
-namespace {
-
 std::string Utf8Of(const fs::path& path)
 {
 #if defined(__cpp_char8_t)
@@ -41,8 +40,6 @@ std::string Utf8Of(const fs::path& path)
     return path.u8string();
 #endif
 }
-
-}  // namespace
 
 ScratchDir::ScratchDir()
 {
@@ -79,10 +76,61 @@ ScratchDir::~ScratchDir()
 
 std::string ScratchDir::operator/(const std::string& name) const
 {
+    return JoinPath(m_path, name);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& relative)
+{
 #ifdef _WIN32
-    return m_path + PathSeparator() + ToHostSeparators(name);
+    return folder + PathSeparator() + ToHostSeparators(relative);
 #else
-    return m_path + PathSeparator() + name;
+    return folder + PathSeparator() + relative;
+#endif
+}
+
+std::string HostPath(const std::string& posixStyle)
+{
+#ifdef _WIN32
+    if (!posixStyle.empty() && posixStyle[0] == '/')
+        return "C:" + ToHostSeparators(posixStyle);
+    return ToHostSeparators(posixStyle);
+#else
+    return posixStyle;
+#endif
+}
+
+std::string NoSuchFileText()
+{
+#ifdef _WIN32
+    return WindowsErrorText(ERROR_FILE_NOT_FOUND);
+#else
+    return SystemErrorText(ENOENT);
+#endif
+}
+
+bool MakeSymlink(const std::string& target, const std::string& link)
+{
+#ifdef _WIN32
+    std::error_code ec;
+    const DWORD kind =
+        fs::is_directory(FsPath(link).parent_path() / FsPath(target), ec) ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0;
+    // Wine 8 answers success and makes nothing: only what is there counts.
+    CreateSymbolicLinkW(FsPath(link).wstring().c_str(), FsPath(ToHostSeparators(target)).wstring().c_str(),
+                        kind | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    return IsSymlink(link);
+#else
+    fs::create_symlink(target, link);
+    return true;
+#endif
+}
+
+bool IsSymlink(const std::string& path)
+{
+#ifdef _WIN32
+    const DWORD attributes = GetFileAttributesW(FsPath(path).wstring().c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+    return fs::is_symlink(path);
 #endif
 }
 
@@ -217,8 +265,11 @@ struct OutputFile {
         GetTempFileNameW(folder, kind, 0, name);
         path = name;
         SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-        handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        // Gone with the last handle, the child's copy included (deleting it
+        // by name after closing ours left it behind under wine).
+        handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (handle == INVALID_HANDLE_VALUE)
             throw std::runtime_error("cannot create a file for a child's output");
     }

@@ -90,6 +90,25 @@ private:
     bool m_had = false;
 };
 
+// A relative path appended to a folder with the host's separator:
+// JoinPath(dir, "inc/drv.h") is "<dir>\\inc\\drv.h" on Windows.
+std::string JoinPath(const std::string& folder, const std::string& relative);
+
+// A path written POSIX-style ("/opt/tool", "../x") in the host's spelling:
+// on Windows the leading "/" becomes the root "C:\\" and every "/" a "\\".
+// Elsewhere the text as it is.
+std::string HostPath(const std::string& posixStyle);
+
+// The system's text for a file or folder that is not there, as the platform
+// layer reports it.
+std::string NoSuchFileText();
+
+// Makes `link` a symbolic link to `target`. False where the host cannot make
+// one (Windows without the privilege, or wine, which has no symbolic links);
+// a POSIX failure throws.
+bool MakeSymlink(const std::string& target, const std::string& link);
+bool IsSymlink(const std::string& path);
+
 // Copies a folder tree (files and folders only).
 void CopyTree(const std::string& from, const std::string& to);
 
@@ -97,3 +116,5 @@ void CopyTree(const std::string& from, const std::string& to);
 // constructor would take the ANSI code page).
 #include <filesystem>
 std::filesystem::path FsPath(const std::string& utf8);
+// The UTF-8 text of a std::filesystem path.
+std::string Utf8Of(const std::filesystem::path& path);
