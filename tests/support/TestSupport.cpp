@@ -220,11 +220,6 @@ std::wstring WideOf(const std::string& utf8)
     return FsPath(utf8).wstring();
 }
 
-std::string Utf8OfWide(const std::wstring& wide)
-{
-    return Utf8Of(fs::path(wide));
-}
-
 // One argument quoted so that CommandLineToArgvW gives it back as it is.
 void AppendQuoted(std::wstring& line, const std::wstring& argument)
 {
