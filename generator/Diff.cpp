@@ -273,8 +273,14 @@ std::string PlanDiff(const GenerationPlan& plan)
 {
     const std::string library = RemoveLastComponent(plan.sourcePath);
     const std::string prefix = EndsWithSeparator(library) ? library : library + PathSeparator();
+    // Diff headers name files with '/' on every host, as patch tools expect.
     auto inLibrary = [&prefix](const std::string& path) {
-        return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+        std::string name = path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+        for (char& c : name) {
+            if (IsPathSeparator(c))
+                c = '/';
+        }
+        return name;
     };
     return UnifiedDiff(inLibrary(plan.sourcePath), plan.oldSource, plan.newSource.ToString()) +
            UnifiedDiff(inLibrary(plan.headerPath), plan.oldHeader, plan.newHeader.ToString());

@@ -1,6 +1,8 @@
 #include "platform/Files.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/Path.h"
@@ -24,10 +26,24 @@ HANDLE OpenForReading(const std::string& path, std::string* error)
         SetError(error, path, "is a directory, not a file");
         return INVALID_HANDLE_VALUE;
     }
-    HANDLE h = CreateFileW(WidePath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // A program holding the file without sharing it usually lets go within
+    // a moment; the same wait as before a replacement calls a file in use.
+    HANDLE h = INVALID_HANDLE_VALUE;
+    DWORD code = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        h = CreateFileW(WidePath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        code = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION)
+            break;
+    }
     if (h == INVALID_HANDLE_VALUE) {
-        SetWindowsError(error, path, GetLastError());
+        if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
+            SetError(error, path, "in use by another program");
+        else
+            SetWindowsError(error, path, code);
         return h;
     }
     if (GetFileType(h) != FILE_TYPE_DISK) {

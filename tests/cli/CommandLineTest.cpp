@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/Platform.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -76,10 +77,11 @@ TEST(CommandLine, ALongPathAppearsOnceInAMessage)
     ScratchDir dir;
     std::string deep = dir.Path();
     while (deep.size() < 3800)
-        deep += "/" + std::string(200, 'd');
-    const std::string config = deep + "/ravel_tool.ini";
+        deep += PathSeparator() + std::string(200, 'd');
+    const std::string config = CombinePath(deep, "ravel_tool.ini");
     WriteFileOrDie(config, TestData("first_run.ini"));
-    CopyTree(std::string(RAVEL_SOURCE_DIR) + "/examples/driver", deep + "/driver");
+    const std::string library = CombinePath(deep, "driver");
+    CopyTree(std::string(RAVEL_SOURCE_DIR) + "/examples/driver", library);
     const std::string plainConfig = dir / "plain.ini";
     WriteFileOrDie(plainConfig, TestData("first_run.ini"));
     const std::string tooLong = "folder path too long (" + std::to_string(deep.size() + 7) + " characters, at most 259)";
@@ -92,7 +94,7 @@ TEST(CommandLine, ALongPathAppearsOnceInAMessage)
         {{"list", "--config", config}, fromConfig},
         {{"set", "--mcu", "zr5a1", "--config", config}, fromConfig},
         {{"generate", "--config", config}, fromConfig},
-        {{"set", "--folder", deep + "/driver", "--config", plainConfig}, deep + "/driver: " + tooLong},
+        {{"set", "--folder", library, "--config", plainConfig}, library + ": " + tooLong},
         {{"generate", "--folder", deep, "--config", plainConfig},
          deep + ": folder path too long (" + std::to_string(deep.size()) + " characters, at most 259)"},
     };
@@ -109,9 +111,18 @@ TEST(CommandLine, WindowWithoutADisplaySaysSoInsteadOfHanging)
 {
     ProcessResult r = RunProcess(RAVEL_TOOL_EXE, {}, "", kNoDisplay);
     EXPECT_EQ(r.exitCode, 2);
+#ifdef _WIN32
+    // No window in the Windows build yet: one line pointing at the command line.
+    EXPECT_EQ(r.err, "ravel_tool: this build has no window; see ravel_tool --help for the command-line mode\n");
+    EXPECT_EQ(r.out, "");
+#else
     EXPECT_NE(r.err.find("needs a display"), std::string::npos) << r.err;
+#endif
 }
 
+// The window module is a shared object loaded on POSIX only; the Windows
+// build has no window module yet.
+#ifndef _WIN32
 TEST(CommandLine, TheCommandLineNeedsNeitherQtNorTheWindowModule)
 {
     // The executable alone in a folder: the command line works, and opening
@@ -130,5 +141,6 @@ TEST(CommandLine, TheCommandLineNeedsNeitherQtNorTheWindowModule)
               std::string::npos)
         << window.err;
 }
+#endif
 
 }  // namespace

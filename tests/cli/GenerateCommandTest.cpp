@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -47,8 +49,8 @@ protected:
     ScratchDir m_dir;
     const std::string m_config = m_dir / "cfg/ravel_tool.ini";
     const std::string m_library = m_dir / "cfg/driver";
-    const std::string m_source = m_library + "/drv.c";
-    const std::string m_header = m_library + "/inc/drv.h";
+    const std::string m_source = m_dir / "cfg/driver/drv.c";
+    const std::string m_header = m_dir / "cfg/driver/inc/drv.h";
 };
 
 TEST_F(GenerateCommand, RewritesOnceThenReportsNothingChanged)
@@ -109,9 +111,9 @@ TEST_F(GenerateCommand, FolderAndSeriesApplyToThisRunOnly)
     ProcessResult run = Run({"generate", "--config", m_config, "--folder", "other", "--mcu", "ZR5C1"}, m_dir / "work");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string other = m_dir / "work/other/driver";
-    EXPECT_EQ(run.out, "changed: " + other + "/drv.c\nchanged: " + other + "/inc/drv.h\n");
+    EXPECT_EQ(run.out, "changed: " + CombinePath(other, "drv.c") + "\nchanged: " + CombinePath(other, "inc/drv.h") + "\n");
     // ZR5C1 leaves out AES, BKP, CAN, CRS, DAC, OPAMP, RTC and SQRT: 19 selected.
-    EXPECT_NE(ReadFileOrDie(other + "/inc/drv.h").find("    emIP_COUNT                      ///< 19\r\n"),
+    EXPECT_NE(ReadFileOrDie(CombinePath(other, "inc/drv.h")).find("    emIP_COUNT                      ///< 19\r\n"),
               std::string::npos);
     EXPECT_TRUE(StateOf(m_source) == ownLibrary);
     EXPECT_EQ(ReadFileOrDie(m_config), configBefore);
@@ -120,18 +122,19 @@ TEST_F(GenerateCommand, FolderAndSeriesApplyToThisRunOnly)
 TEST_F(GenerateCommand, CheckWritesNoFirstRunConfiguration)
 {
     const std::string folder = m_dir / "fresh";
-    CopyTree(kExample, folder + "/driver");
-    fs::copy_file(RAVEL_TOOL_EXE, folder + "/ravel_tool");
+    const std::string exe = CombinePath(folder, FileNameOf(RAVEL_TOOL_EXE));
+    CopyTree(kExample, CombinePath(folder, "driver"));
+    fs::copy_file(FsPath(RAVEL_TOOL_EXE), FsPath(exe));
 
-    ProcessResult check = RunProcess(folder + "/ravel_tool", {"generate", "--check"});
+    ProcessResult check = RunProcess(exe, {"generate", "--check"});
     EXPECT_EQ(check.exitCode, 1) << check.err;
-    EXPECT_FALSE(fs::exists(folder + "/ravel_tool.ini"));
-    EXPECT_EQ(ReadFileOrDie(folder + "/driver/drv.c"), ReadFileOrDie(kExample + "/drv.c"));
+    EXPECT_FALSE(fs::exists(FsPath(CombinePath(folder, "ravel_tool.ini"))));
+    EXPECT_EQ(ReadFileOrDie(CombinePath(folder, "driver/drv.c")), ReadFileOrDie(kExample + "/drv.c"));
 
     // A real run loads the configuration as every command does: first run included.
-    ProcessResult run = RunProcess(folder + "/ravel_tool", {"generate"});
+    ProcessResult run = RunProcess(exe, {"generate"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(fs::exists(folder + "/ravel_tool.ini"));
+    EXPECT_TRUE(fs::exists(FsPath(CombinePath(folder, "ravel_tool.ini"))));
 }
 
 TEST_F(GenerateCommand, ErrorsExitTwoWithOneLineAndChangeNothing)
@@ -147,10 +150,10 @@ TEST_F(GenerateCommand, ErrorsExitTwoWithOneLineAndChangeNothing)
          "ravel_tool: ZR9: unknown MCU series (known: ZR7A1, ZR5A1, ZR5B1, ZR5C1, ZR7B1, ALL)\n"},
         {{"generate", "--config", m_config, "--folder", m_dir / "empty"},
          "ravel_tool: " + (m_dir / "empty") +
-             ": no driver library here (neither this folder nor its \"driver\" sub-folder holds both drv.c and "
-             "inc/drv.h)\n"},
-        {{"generate", "--config", m_dir / "none.ini"}, "ravel_tool: " + (m_dir / "none.ini") +
-                                                           ": No such file or directory\n"},
+             ": no driver library here (neither this folder nor its \"driver\" sub-folder holds both drv.c and " +
+             ToHostSeparators("inc/drv.h") + ")\n"},
+        {{"generate", "--config", m_dir / "none.ini"},
+         "ravel_tool: " + (m_dir / "none.ini") + ": " + SystemErrorText(ENOENT) + "\n"},
     };
     const FileState source = StateOf(m_source);
     const FileState header = StateOf(m_header);

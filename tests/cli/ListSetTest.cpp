@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Platform.h"
+#include "support/HostText.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -58,9 +59,10 @@ protected:
     std::string CopiedExecutable(const std::string& sub)
     {
         const std::string folder = m_dir / sub;
-        fs::create_directories(folder);
-        fs::copy_file(RAVEL_TOOL_EXE, folder + "/ravel_tool");
-        return folder + "/ravel_tool";
+        const std::string exe = CombinePath(folder, FileNameOf(RAVEL_TOOL_EXE));
+        fs::create_directories(FsPath(folder));
+        fs::copy_file(FsPath(RAVEL_TOOL_EXE), FsPath(exe));
+        return exe;
     }
 
     ScratchDir m_dir;
@@ -74,8 +76,8 @@ TEST_F(ListSet, FirstRunBesideTheExecutableCreatesTheKnownFile)
     ProcessResult r = RunProcess(exe, {"list"}, m_dir / "with");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadFileOrDie(m_dir / "with/ravel_tool.ini"), TestData("first_run.ini"));
-    EXPECT_EQ(r.out, ReplaceAll(TestData("list_first_run.txt"), "@DIR@", m_dir / "with"));
+    EXPECT_EQ(ReadFileOrDie(m_dir / "with/ravel_tool.ini"), WithHostPathValue(TestData("first_run.ini")));
+    EXPECT_EQ(r.out, ReplaceAll(TestData("list_first_run.txt"), "@DIR@/", (m_dir / "with") + PathSeparator()));
 
     const std::string bare = CopiedExecutable("without");
     r = RunProcess(bare, {"list"}, m_dir / "without");
@@ -153,17 +155,20 @@ TEST_F(ListSet, SetAppliesItsOptionsInOrderAndSaves)
     fs::create_directories(m_dir / "work");
     r = Run({"set", "--config", m_config, "--folder", "../libs/drv"}, m_dir / "work");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(KeyLine(ReadFileOrDie(m_config), "Config", "Path"), "Path=\"../libs/drv\"");
+    EXPECT_EQ(KeyLine(ReadFileOrDie(m_config), "Config", "Path"), "Path=\"" + ToHostSeparators("../libs/drv") + "\"");
     r = Run({"list", "--json", "--config", m_config});
     EXPECT_EQ(nlohmann::json::parse(r.out)["folder"], m_dir / "libs/drv");
 
-    // Paths are bytes: a folder name that is not UTF-8 still gives valid JSON.
+    // Paths are bytes on POSIX: a folder name that is not UTF-8 still gives
+    // valid JSON. Windows names are UTF-16, so every name is valid UTF-8 there.
+#ifndef _WIN32
     fs::create_directories(m_dir / "work/latin\xe9");
     r = Run({"set", "--config", m_config, "--folder", "latin\xe9"}, m_dir / "work");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     r = Run({"list", "--json", "--config", m_config});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["folder"], m_dir / "work/latin\xef\xbf\xbd");
+#endif
 }
 
 TEST_F(ListSet, ErrorsNameTheItemAndChangeNothing)
@@ -220,13 +225,20 @@ TEST_F(ListSet, ConfigurationFileProblems)
     EXPECT_TRUE(fs::is_directory(m_dir / "dir.ini"));
 
     // A file that cannot be written: the change is refused and the file kept.
+    // Windows ignores a folder's write bit: there the file is read-only.
     const std::string before = ReadFileOrDie(m_config);
+#ifdef _WIN32
+    fs::permissions(FsPath(m_config), fs::perms::owner_write, fs::perm_options::remove);
+#else
     ASSERT_EQ(chmod((m_dir / "cfg").c_str(), 0555), 0);
+#endif
     r = Run({"set", "--mcu", "zr5a1", "--config", m_config});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err.rfind("ravel_tool: " + m_config + ": ", 0), 0u) << r.err;
     EXPECT_EQ(ReadFileOrDie(m_config), before);
+#ifndef _WIN32
     chmod((m_dir / "cfg").c_str(), 0755);
+#endif
 }
 
 // ASCII text as UTF-16LE, with or without a byte-order mark.

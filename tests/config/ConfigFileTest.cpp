@@ -13,6 +13,7 @@
 #include "config/SelectionRules.h"
 #include "config/ConfigFile.h"
 #include "platform/Platform.h"
+#include "support/HostText.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -22,11 +23,25 @@ bool AlwaysWritable(const std::string&)
     return true;
 }
 
+#ifndef _WIN32
 bool NeverWritable(const std::string&)
 {
     return false;
 }
+#endif
 
+// Makes saving the file fail: on POSIX by taking away write permission on its
+// folder; on Windows, where that bit does not stop writes, by the file's
+// read-only attribute.
+void MakeUnsavable(const std::string& file, bool unsavable)
+{
+#ifdef _WIN32
+    std::filesystem::permissions(FsPath(file), std::filesystem::perms::owner_write,
+                                 unsavable ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
+#else
+    ASSERT_EQ(chmod(RemoveLastComponent(file).c_str(), unsavable ? 0555 : 0755), 0);
+#endif
+}
 
 using Record = std::unique_ptr<DriverConfig>;
 
@@ -45,7 +60,7 @@ protected:
     {
         const std::string folder = m_dir / sub;
         std::filesystem::create_directories(folder);
-        SetModulePath(folder + "/ravel_tool");
+        SetModulePath(CombinePath(folder, "ravel_tool"));
         return folder;
     }
 
@@ -55,21 +70,21 @@ protected:
 TEST_F(ConfigFile, FirstRunBesideADriverFolderWritesTheKnownFile)
 {
     const std::string app = PlaceExecutable();
-    std::filesystem::create_directory(app + "/driver");
-    const std::string path = app + "/ravel_tool.ini";
+    std::filesystem::create_directory(CombinePath(app, "driver"));
+    const std::string path = CombinePath(app, "ravel_tool.ini");
 
     Record config = NewConfig();
     std::string error;
     EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
-    EXPECT_EQ(ReadFileOrDie(path), TestData("first_run.ini"));
-    EXPECT_STREQ(config->folder, (app + "/driver").c_str());
+    EXPECT_EQ(ReadFileOrDie(path), WithHostPathValue(TestData("first_run.ini")));
+    EXPECT_STREQ(config->folder, CombinePath(app, "driver").c_str());
     EXPECT_STREQ(config->mcuName, "ZR7A1");
 
     // Read again, the file gives the same configuration.
     Record again = NewConfig();
     EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
     EXPECT_EQ(IsConfigDirty(*config, *again), 0);
-    EXPECT_STREQ(again->folder, (app + "/driver").c_str());
+    EXPECT_STREQ(again->folder, CombinePath(app, "driver").c_str());
     EXPECT_EQ(McuRowCount(*again), 6);
     EXPECT_EQ(IpRowCount(*again, 5), 27);
 }
@@ -77,11 +92,11 @@ TEST_F(ConfigFile, FirstRunBesideADriverFolderWritesTheKnownFile)
 TEST_F(ConfigFile, FirstRunWithoutDriverFolderStoresTheExecutablesFolder)
 {
     const std::string app = PlaceExecutable();
-    const std::string path = app + "/ravel_tool.ini";
+    const std::string path = CombinePath(app, "ravel_tool.ini");
     Record config = NewConfig();
     std::string error;
     EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
-    EXPECT_STREQ(config->folder, (app + "/").c_str());
+    EXPECT_STREQ(config->folder, (app + PathSeparator()).c_str());
     std::string expected = TestData("first_run.ini");
     expected.replace(expected.find("Path=\"./driver\""), 15, "Path=\".\"");
     EXPECT_EQ(ReadFileOrDie(path), expected);
@@ -96,8 +111,8 @@ TEST_F(ConfigFile, FirstRunCanStayInMemory)
     const std::string app = PlaceExecutable();
     Record config = NewConfig();
     std::string error;
-    EXPECT_EQ(LoadConfigFile(app + "/ravel_tool.ini", *config, &error, 0), 1) << error;
-    EXPECT_FALSE(PathExists(app + "/ravel_tool.ini"));
+    EXPECT_EQ(LoadConfigFile(CombinePath(app, "ravel_tool.ini"), *config, &error, 0), 1) << error;
+    EXPECT_FALSE(PathExists(CombinePath(app, "ravel_tool.ini")));
     EXPECT_EQ(McuRowCount(*config), 6);
     EXPECT_STREQ(config->mcuName, "ZR7A1");
 }
@@ -105,8 +120,8 @@ TEST_F(ConfigFile, FirstRunCanStayInMemory)
 TEST_F(ConfigFile, SaveAfterEditsWritesTheKnownFile)
 {
     const std::string app = PlaceExecutable();
-    std::filesystem::create_directory(app + "/driver");
-    const std::string path = app + "/ravel_tool.ini";
+    std::filesystem::create_directory(CombinePath(app, "driver"));
+    const std::string path = CombinePath(app, "ravel_tool.ini");
     Record config = NewConfig();
     std::string error;
     ASSERT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
@@ -122,7 +137,7 @@ TEST_F(ConfigFile, SaveAfterEditsWritesTheKnownFile)
     std::string notice = "stale";
     EXPECT_EQ(SaveConfigFile(path, *config, &error, &notice), 1) << error;
     EXPECT_EQ(notice, "");
-    EXPECT_EQ(ReadFileOrDie(path), TestData("saved_after_edits.ini"));
+    EXPECT_EQ(ReadFileOrDie(path), WithHostPathValue(TestData("saved_after_edits.ini")));
 
     Record again = NewConfig();
     EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
@@ -132,7 +147,7 @@ TEST_F(ConfigFile, SaveAfterEditsWritesTheKnownFile)
 TEST_F(ConfigFile, LoadTakesWhatTheFileSaysAndIgnoresTheRest)
 {
     const std::string app = PlaceExecutable();
-    const std::string path = app + "/ravel_tool.ini";
+    const std::string path = CombinePath(app, "ravel_tool.ini");
     const std::string longSeries(40, 'S');
     WriteFileOrDie(path,
                    "stray=before any header\n"
@@ -150,7 +165,7 @@ TEST_F(ConfigFile, LoadTakesWhatTheFileSaysAndIgnoresTheRest)
     ASSERT_EQ(LoadConfig(&error), 1) << error;
 
     const DriverConfig& saved = g_savedConfig;
-    EXPECT_STREQ(saved.folder, (app + "/sub/lib").c_str());
+    EXPECT_STREQ(saved.folder, CombinePath(app, "sub/lib").c_str());
     EXPECT_STREQ(saved.mcuName, "zr5a1");
     ASSERT_EQ(McuRowCount(saved), 3);
     EXPECT_EQ(std::string(saved.mcus[1].series), longSeries.substr(0, NAME_SIZE - 1));
@@ -178,7 +193,7 @@ TEST_F(ConfigFile, LoadTakesWhatTheFileSaysAndIgnoresTheRest)
     EXPECT_EQ(written.find("[Extra]"), std::string::npos);
     EXPECT_EQ(written.find("stray"), std::string::npos);
     EXPECT_NE(written.find("[Information]\r\nVersion=1.0\r\nExecution=\"ravel_tool\"\r\n"), std::string::npos);
-    EXPECT_NE(written.find("Path=\"./sub/lib\"\r\nMCU=\"ZR5A1\""), std::string::npos);
+    EXPECT_NE(written.find("Path=\"" + ToHostSeparators("./sub/lib") + "\"\r\nMCU=\"ZR5A1\""), std::string::npos);
     EXPECT_NE(written.find("[MCU]\r\nZR5A1=\"KQ2260\"\r\n" + longSeries.substr(0, NAME_SIZE - 1) + "=\""),
               std::string::npos);
 }
@@ -186,7 +201,7 @@ TEST_F(ConfigFile, LoadTakesWhatTheFileSaysAndIgnoresTheRest)
 TEST_F(ConfigFile, TableLimitsAndAMissingMcuSection)
 {
     const std::string app = PlaceExecutable();
-    const std::string path = app + "/ravel_tool.ini";
+    const std::string path = CombinePath(app, "ravel_tool.ini");
     std::string text = "[Config]\nMCU=\"NOPE\"\n[MCU]\n";
     for (int i = 0; i < 17; ++i)
         text += "S" + std::to_string(i) + "=\"p\"\n";
@@ -219,17 +234,22 @@ TEST_F(ConfigFile, TableLimitsAndAMissingMcuSection)
 TEST_F(ConfigFile, PathTexts)
 {
     const std::string app = PlaceExecutable();
-    const std::string path = app + "/ravel_tool.ini";
+    const std::string path = CombinePath(app, "ravel_tool.ini");
     Record config = NewConfig();
     std::string error;
+#ifdef _WIN32
+    const std::string kAbsolute = "C:\\opt\\lib";
+#else
+    const std::string kAbsolute = "/opt/lib";
+#endif
     struct Case {
         std::string pathValue;
         std::string folder;
         std::string writtenBack;
     } cases[] = {
-        {"/opt/lib", "/opt/lib", app.substr(0, 0) + RelativePath(app, "/opt/lib")},
-        {"driver/", app + "/driver/", "./driver"},
-        {"..\\shared\\.\\lib", m_dir / "shared/lib", "../shared/lib"},
+        {kAbsolute, kAbsolute, RelativePath(app, kAbsolute)},
+        {"driver/", CombinePath(app, "driver/"), ToHostSeparators("./driver")},
+        {"..\\shared\\.\\lib", m_dir / "shared/lib", ToHostSeparators("../shared/lib")},
         {".", app, "."},
         {"", "", ""},
     };
@@ -256,7 +276,7 @@ TEST_F(ConfigFile, PathTexts)
 TEST_F(ConfigFile, FailedSaveLeavesFileAndKeepsTheChange)
 {
     const std::string app = PlaceExecutable();
-    const std::string path = app + "/ravel_tool.ini";
+    const std::string path = CombinePath(app, "ravel_tool.ini");
     SetConfigFilePath(path);
     std::string error;
     ASSERT_EQ(LoadConfig(&error), 1) << error;
@@ -264,13 +284,13 @@ TEST_F(ConfigFile, FailedSaveLeavesFileAndKeepsTheChange)
 
     SelectMcu(g_liveConfig, 2);
     ASSERT_EQ(IsConfigDirty(), 1);
-    ASSERT_EQ(chmod(app.c_str(), 0555), 0);
+    MakeUnsavable(path, true);
     EXPECT_EQ(SaveConfig(&error), 0);
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
     EXPECT_EQ(ReadFileOrDie(path), before);
     EXPECT_EQ(IsConfigDirty(), 1);
 
-    ASSERT_EQ(chmod(app.c_str(), 0755), 0);
+    MakeUnsavable(path, false);
     EXPECT_EQ(SaveConfig(&error), 1) << error;
     EXPECT_EQ(IsConfigDirty(), 0);
     EXPECT_NE(ReadFileOrDie(path).find("MCU=\"ZR5B1\""), std::string::npos);
@@ -279,7 +299,7 @@ TEST_F(ConfigFile, FailedSaveLeavesFileAndKeepsTheChange)
 TEST_F(ConfigFile, AFileNotReadWholeIsKeptAsideAtTheFirstSave)
 {
     const std::string app = PlaceExecutable();
-    const std::string path = app + "/ravel_tool.ini";
+    const std::string path = CombinePath(app, "ravel_tool.ini");
     // A folder where the file should be cannot be read; what it holds must survive.
     std::filesystem::create_directory(path);
     WriteFileOrDie(path + "/inside", "user data");
@@ -315,23 +335,26 @@ TEST_F(ConfigFile, TheFileBearsTheBaseNamePlusIniEvenWithADot)
 {
     const std::string folder = m_dir / "bin";
     std::filesystem::create_directory(folder);
-    SetModulePath(folder + "/ravel-1.2.3");
+    SetModulePath(CombinePath(folder, "ravel-1.2.3"));
     EXPECT_EQ(GetModuleFolder(), folder);
     EXPECT_EQ(GetModuleBaseName(), "ravel-1.2");
-    EXPECT_EQ(GetConfigFilePath(), folder + "/ravel-1.2.ini");
+    EXPECT_EQ(GetConfigFilePath(), CombinePath(folder, "ravel-1.2.ini"));
 
     std::string error;
     ASSERT_EQ(LoadConfig(&error), 1) << error;
     EXPECT_NE(ReadFileOrDie(folder + "/ravel-1.2.ini").find("Execution=\"ravel-1.2\""), std::string::npos);
 
     SetConfigFilePath("relative/other.ini");
-    EXPECT_EQ(GetConfigFilePath(), std::filesystem::current_path().string() + "/relative/other.ini");
+    EXPECT_EQ(GetConfigFilePath(), CombinePath(std::filesystem::current_path().string(), "relative/other.ini"));
 }
 
+// XDG_CONFIG_HOME, HOME and permission bits are POSIX's; the Windows
+// counterpart (%APPDATA%, a folder that really refuses files) has its own test.
+#ifndef _WIN32
 TEST_F(ConfigFile, AnUnwritableExecutableFolderUsesTheUserConfigFolder)
 {
     const std::string app = PlaceExecutable();
-    std::filesystem::create_directory(app + "/driver");
+    std::filesystem::create_directory(CombinePath(app, "driver"));
     SetFolderWritableCheck(NeverWritable);
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", (m_dir / "xdg").c_str());
@@ -343,7 +366,7 @@ TEST_F(ConfigFile, AnUnwritableExecutableFolderUsesTheUserConfigFolder)
         const std::string written = ReadFileOrDie(m_dir / "xdg/ravel_tool/ravel_tool.ini");
         EXPECT_NE(written.find("Path=\"../../app/driver\""), std::string::npos);
         ASSERT_EQ(LoadConfig(&error), 1) << error;
-        EXPECT_STREQ(g_savedConfig.folder, (app + "/driver").c_str());
+        EXPECT_STREQ(g_savedConfig.folder, CombinePath(app, "driver").c_str());
     }
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", "");
@@ -358,5 +381,6 @@ TEST_F(ConfigFile, AnUnwritableExecutableFolderUsesTheUserConfigFolder)
     ScopedEnv xdg("XDG_CONFIG_HOME", (m_dir / "xdg").c_str());
     EXPECT_EQ(GetConfigFilePath(), m_dir / "xdg/ravel_tool/ravel_tool.ini");
 }
+#endif
 
 }  // namespace

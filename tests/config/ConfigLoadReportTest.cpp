@@ -13,6 +13,7 @@
 #include "config/DriverConfig.h"
 #include "platform/Platform.h"
 #include "ScratchApp.h"
+#include "support/HostText.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -99,7 +100,8 @@ TEST_F(ConfigLoadReportTest, AFileNotUnderstoodIsKeptWholeByTheNextSave)
 TEST_F(ConfigLoadReportTest, UnicodeFilesReadAsTheTextTheyHold)
 {
     fs::create_directories(m_dir / "libs/driver");
-    const std::string utf8 = TestData("saved_after_edits.ini");
+    // Saved again as the tool writes it on this host.
+    const std::string utf8 = WithHostPathValue(TestData("saved_after_edits.ini"));
     WriteFileOrDie(m_path, utf8);
     auto expected = NewConfig();
     std::string error;

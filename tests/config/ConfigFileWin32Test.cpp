@@ -1,0 +1,72 @@
+// Where the configuration file lives on Windows, with the real test of
+// whether the executable's folder takes new files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "config/ConfigFile.h"
+#include "config/DriverConfig.h"
+#include "platform/Platform.h"
+#include "support/BuildScratch.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Under wine, Z:\proc is the build machine's /proc, where nothing can be
+// created even by root; on Windows there is no such folder, which the check
+// counts as unwritable too.
+const char kUnwritableFolder[] = "Z:\\proc";
+
+class ConfigFileWin32 : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SetModulePath(std::string());
+        SetConfigFilePath(std::string());
+        SetFolderWritableCheck(nullptr);
+    }
+};
+
+TEST_F(ConfigFileWin32, AnUnwritableExecutableFolderUsesAppData)
+{
+    ASSERT_FALSE(CanCreateFilesIn(kUnwritableFolder));
+    // APPDATA on the executable's drive, so that Path can be relative.
+    BuildScratch appData;
+    ScopedEnv env("APPDATA", appData.Path().c_str());
+    SetFolderWritableCheck(nullptr);
+
+    // A writable executable folder keeps the file beside the executable.
+    SetModulePath(appData / "bin/ravel_tool.exe");
+    CreateDirectories(appData / "bin", nullptr);
+    EXPECT_EQ(GetConfigFilePath(), appData / "bin/ravel_tool.ini");
+
+    const std::string exe = std::string(kUnwritableFolder) + "\\ravel_tool.exe";
+    SetModulePath(exe);
+    // The first run's folder: its "driver" sub-folder where there is one.
+    const std::string folder = FirstRunConfig(exe)->folder;
+    ASSERT_EQ(folder.rfind(kUnwritableFolder, 0), 0u) << folder;
+    const std::string file = appData / "ravel_tool/ravel_tool.ini";
+    EXPECT_EQ(GetConfigFilePath(), file);
+
+    // First run there: the folder is made, and Path is relative to it.
+    std::string error;
+    ASSERT_EQ(LoadConfig(&error), 1) << error;
+    const std::string written = ReadFileOrDie(file);
+    std::string expectedPath = RelativePath(RemoveLastComponent(file), folder);
+    if (EndsWithSeparator(expectedPath))
+        expectedPath.pop_back();
+    ASSERT_FALSE(expectedPath.empty());
+    EXPECT_EQ(expectedPath.rfind("..\\", 0), 0u) << expectedPath;
+    EXPECT_NE(written.find("\r\nPath=\"" + expectedPath + "\"\r\n"), std::string::npos) << written;
+
+    // A second load reads the same file back, the folder as it was.
+    ClearConfig(g_savedConfig);
+    ConfigLoadReport report;
+    ASSERT_EQ(LoadConfig(&error, 1, &report), 1) << error;
+    EXPECT_TRUE(report.existed);
+    EXPECT_EQ(report.file, file);
+    EXPECT_EQ(NormalizePath(g_savedConfig.folder), NormalizePath(folder));
+    EXPECT_EQ(ReadFileOrDie(file), written);
+}
+
+}  // namespace
