@@ -14,8 +14,13 @@ export WINEDEBUG=-all
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
-# The prefix first (made once), then a server that stays until -k.
-./scripts/wine-run.sh "$WINEPREFIX" cmd /c exit 0
+# The prefix first (made once); then, instead of that run's server (or one
+# left by an earlier run), one that stays until -k, and wine's own background services started
+# now, away from CTest: started by the first test, they would hold on to its
+# output pipe, and CTest would wait for them until the timeout.
+./scripts/wine-run.sh "$WINEPREFIX" cmd /c exit 0 </dev/null >/dev/null 2>&1
+"$wineserver" -k 2>/dev/null || true
 "$wineserver" -p
+./scripts/wine-run.sh "$WINEPREFIX" cmd /c exit 0 </dev/null >/dev/null 2>&1
 trap '"$wineserver" -k 2>/dev/null || true' EXIT INT TERM
 timeout 1500 ctest --test-dir "$dir" --output-on-failure -j2 "$@"
