@@ -1,6 +1,5 @@
 #include "cli/CommandLine.h"
 
-#include <cerrno>
 #include <iostream>
 #include <stdexcept>
 
@@ -25,7 +24,7 @@ void ApplyConfigOption(const CLI::Option& option, const std::string& path)
         if (path.empty())
             throw CommandLineError("--config: empty file name");
         if (!PathExists(path))
-            throw CommandLineError(path + ": " + SystemErrorText(ENOENT));
+            throw CommandLineError(path + ": " + NoSuchFileText());
     }
     SetConfigFilePath(path);
 }

@@ -41,3 +41,8 @@ void* FindModuleFunction(const std::string& modulePath, const char* functionName
 
 // The C library's text for an errno value.
 std::string SystemErrorText(int errorNumber);
+
+// The system's own words for a name that names no file, as its calls give
+// them ("No such file or directory"; on Windows, the text of
+// ERROR_FILE_NOT_FOUND).
+std::string NoSuchFileText();

@@ -111,3 +111,8 @@ void* FindModuleFunction(const std::string& modulePath, const char* functionName
     return function;
 }
 
+
+std::string NoSuchFileText()
+{
+    return SystemErrorText(ENOENT);
+}

@@ -141,3 +141,8 @@ std::string SystemErrorText(int errorNumber)
         return "error " + std::to_string(errorNumber);
     return std::string(buf);
 }
+
+std::string NoSuchFileText()
+{
+    return WindowsErrorText(ERROR_FILE_NOT_FOUND);
+}

@@ -115,7 +115,7 @@ TEST(CommandLineWin32, NonAsciiFolderNamesOnTheCommandLine)
     EXPECT_EQ(bad.err, "ravel_tool: " + missing + ": no such folder\n");
     bad = RunTool({"list", "--config", missing + ".ini"});
     EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_EQ(bad.err, "ravel_tool: " + missing + ".ini: " + SystemErrorText(ENOENT) + "\n");
+    EXPECT_EQ(bad.err, "ravel_tool: " + missing + ".ini: " + NoSuchFileText() + "\n");
 }
 
 // A day's work on the example library, with absolute drive paths and with

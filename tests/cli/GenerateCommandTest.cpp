@@ -153,7 +153,7 @@ TEST_F(GenerateCommand, ErrorsExitTwoWithOneLineAndChangeNothing)
              ": no driver library here (neither this folder nor its \"driver\" sub-folder holds both drv.c and " +
              ToHostSeparators("inc/drv.h") + ")\n"},
         {{"generate", "--config", m_dir / "none.ini"},
-         "ravel_tool: " + (m_dir / "none.ini") + ": " + SystemErrorText(ENOENT) + "\n"},
+         "ravel_tool: " + (m_dir / "none.ini") + ": " + NoSuchFileText() + "\n"},
     };
     const FileState source = StateOf(m_source);
     const FileState header = StateOf(m_header);

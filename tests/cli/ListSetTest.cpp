@@ -212,7 +212,7 @@ TEST_F(ListSet, ConfigurationFileProblems)
                                                  std::vector<std::string>{"--config", missing}}) {
         ProcessResult r = Run(args);
         EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.err, "ravel_tool: " + missing + ": No such file or directory\n");
+        EXPECT_EQ(r.err, "ravel_tool: " + missing + ": " + NoSuchFileText() + "\n");
         EXPECT_FALSE(fs::exists(missing));
     }
 

@@ -5,6 +5,7 @@
 
 #include "generator/FileBufferPool.h"
 #include "generator/LineReader.h"
+#include "platform/Platform.h"
 #include "support/TestSupport.h"
 
 namespace {

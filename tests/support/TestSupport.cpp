@@ -99,15 +99,6 @@ std::string HostPath(const std::string& posixStyle)
 #endif
 }
 
-std::string NoSuchFileText()
-{
-#ifdef _WIN32
-    return WindowsErrorText(ERROR_FILE_NOT_FOUND);
-#else
-    return SystemErrorText(ENOENT);
-#endif
-}
-
 bool MakeSymlink(const std::string& target, const std::string& link)
 {
 #ifdef _WIN32

@@ -99,10 +99,6 @@ std::string JoinPath(const std::string& folder, const std::string& relative);
 // Elsewhere the text as it is.
 std::string HostPath(const std::string& posixStyle);
 
-// The system's text for a file or folder that is not there, as the platform
-// layer reports it.
-std::string NoSuchFileText();
-
 // Makes `link` a symbolic link to `target`. False where the host cannot make
 // one (Windows without the privilege, or wine, which has no symbolic links);
 // a POSIX failure throws.
