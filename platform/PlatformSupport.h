@@ -17,6 +17,11 @@ inline void SetError(std::string* error, std::string_view path, std::string_view
     }
 }
 
+// Where the target of a symbolic link (chain) lives; the path itself
+// otherwise. A dangling link resolves to the place it names, so a new file
+// appears there.
+std::string ResolveLinks(const std::string& path);
+
 // Writes the pieces in order through writeAll (which writes one run of bytes
 // whole or fails). Short pieces are gathered in a buffer and written 1 MiB at
 // a time (many small writes copy slowly); long ones go out directly.

@@ -30,6 +30,31 @@ bool WritePiecesBuffered(const TextPieceSource& next, const std::function<bool(s
     return used == 0 || writeAll(std::string_view(buffer.data(), used));
 }
 
+// Moving hands the temporary file over; the moved-from object holds none.
+PendingReplacement::PendingReplacement(PendingReplacement&& other) noexcept
+    : handle_(other.handle_), path_(std::move(other.path_)), target_(std::move(other.target_)),
+      tempPath_(std::move(other.tempPath_)), flushed_(other.flushed_), existed_(other.existed_)
+{
+    other.handle_ = kNoHandle;
+    other.tempPath_.clear();
+}
+
+PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        handle_ = other.handle_;
+        path_ = std::move(other.path_);
+        target_ = std::move(other.target_);
+        tempPath_ = std::move(other.tempPath_);
+        flushed_ = other.flushed_;
+        existed_ = other.existed_;
+        other.handle_ = kNoHandle;
+        other.tempPath_.clear();
+    }
+    return *this;
+}
+
 bool PrepareReplaceFile(const std::string& path, std::string_view contents, PendingReplacement& pending,
                         std::string* error)
 {

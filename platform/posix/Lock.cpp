@@ -66,18 +66,6 @@ LockWait FolderLock::AcquireWithin(const std::string& folder, int timeoutMs, std
     }
 }
 
-std::string LockFolderFor(const std::string& file)
-{
-    std::string folder = RemoveLastComponent(ResolveLinks(file));
-    while (!folder.empty() && !IsDirectory(folder)) {
-        const std::string parent = RemoveLastComponent(folder);
-        if (parent == folder)
-            break;
-        folder = parent;
-    }
-    return folder.empty() ? std::string(".") : folder;
-}
-
 void FolderLock::Release()
 {
     if (handle_ != kNoHandle) {

@@ -125,15 +125,3 @@ void FolderLock::Release()
         handle_ = kNoHandle;
     }
 }
-
-std::string LockFolderFor(const std::string& file)
-{
-    std::string folder = RemoveLastComponent(ResolveLinks(file));
-    while (!folder.empty() && !IsDirectory(folder)) {
-        const std::string parent = RemoveLastComponent(folder);
-        if (parent == folder)
-            break;
-        folder = parent;
-    }
-    return folder.empty() ? std::string(".") : folder;
-}

@@ -203,30 +203,6 @@ bool CanReplaceFile(const std::string& path, std::string* error)
     return CheckTarget(ResolveLinks(path), path, &exists, error);
 }
 
-PendingReplacement::PendingReplacement(PendingReplacement&& other) noexcept
-    : handle_(other.handle_), path_(std::move(other.path_)), target_(std::move(other.target_)),
-      tempPath_(std::move(other.tempPath_)), flushed_(other.flushed_), existed_(other.existed_)
-{
-    other.handle_ = kNoHandle;
-    other.tempPath_.clear();
-}
-
-PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) noexcept
-{
-    if (this != &other) {
-        Discard();
-        handle_ = other.handle_;
-        path_ = std::move(other.path_);
-        target_ = std::move(other.target_);
-        tempPath_ = std::move(other.tempPath_);
-        flushed_ = other.flushed_;
-        existed_ = other.existed_;
-        other.handle_ = kNoHandle;
-        other.tempPath_.clear();
-    }
-    return *this;
-}
-
 void PendingReplacement::Discard()
 {
     if (handle_ == kNoHandle)

@@ -34,6 +34,3 @@ inline void SetWindowsError(std::string* error, std::string_view path, DWORD cod
 // file system's rule (ordinal, upper-cased).
 bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
-// Where a symbolic link (or other name surrogate) leads; the path itself
-// otherwise, and for a name that does not exist.
-std::string ResolveLinks(const std::string& path);
