@@ -20,27 +20,17 @@
 #include "app/AppResources.h"
 #include "app/DialogUnits.h"
 #include "app/Prompts.h"
-#include "generator/Diff.h"
-#include "config/DriverConfig.h"
-#include "config/SelectionRules.h"
-#include "generator/FileBufferPool.h"
-#include "generator/Generate.h"
-#include "config/ConfigFile.h"
-#include "platform/Platform.h"
-
-int g_timerPending = 1;
-int g_pumpBusy = 0;
 
 namespace {
 
-QString FromBytes(const char* text)
+QString FromUtf8(const std::string& text)
 {
-    return QString::fromLocal8Bit(text);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString FromBytes(const std::string& text)
+std::string ToUtf8(const QString& text)
 {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    return text.toUtf8().toStdString();
 }
 
 Qt::CheckState ToCheckState(int value)
@@ -48,98 +38,24 @@ Qt::CheckState ToCheckState(int value)
     return value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
 }
 
-int FromCheckState(Qt::CheckState state)
-{
-    return state == Qt::Checked ? 1 : state == Qt::PartiallyChecked ? 2 : 0;
-}
-
-// The Folder text as a folder: a relative text is taken against the
-// configuration file's folder, the base the file's own Path value uses, so
-// that enabling Generate, generating and saving all mean the same folder
-// whatever the working folder is.
-std::string FolderFromText(const QString& text, const std::string& configFolder)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    const std::string_view typed(bytes.constData(), static_cast<size_t>(bytes.size()));
-    if (typed.empty() || IsAbsolutePath(typed))
-        return std::string(typed);
-    return CombinePath(configFolder, ToHostSeparators(typed));
-}
-
-// What a generation would do to both files, for the confirmation's details.
-QString GenerationPreview(const DriverConfig& config)
-{
-    GenerationPlan plan;
-    std::string error;
-    if (!PlanGeneration(config, plan, &error))
-        return QStringLiteral("The changes cannot be shown: %1\n").arg(FromBytes(error));
-    const std::string library = RemoveLastComponent(plan.sourcePath);
-    const std::string diff = PlanDiff(plan);
-    QString text = diff.empty() ? QStringLiteral("%1 and %2 are already up to date: generating changes nothing.\n")
-                                      .arg(FromBytes(plan.sourcePath), FromBytes(plan.headerPath))
-                                : QStringLiteral("Driver library: %1\n\n%2").arg(FromBytes(library), FromBytes(diff));
-    for (const std::string& warning : plan.warnings)
-        text += QStringLiteral("warning: %1\n").arg(FromBytes(warning));
-    return text;
-}
-
-// Resets the pump guard however a pump run ends.
-struct PumpGuard {
-    PumpGuard() { g_pumpBusy = 1; }
-    ~PumpGuard() { g_pumpBusy = 0; }
-    PumpGuard(const PumpGuard&) = delete;
-    PumpGuard& operator=(const PumpGuard&) = delete;
-};
-
 }  // namespace
 
 void CSelectAllBox::nextCheckState()
 {
-    switch (checkState()) {
-    case Qt::Unchecked:
-        setCheckState(Qt::Checked);
-        break;
-    case Qt::Checked:
-        setCheckState(Qt::PartiallyChecked);
-        break;
-    default:
-        setCheckState(Qt::Unchecked);
-        break;
-    }
+    // Left as it is: the click reaches the window logic, which shows the next state.
 }
 
 CDriverConfigDlg::CDriverConfigDlg(QWidget* parent)
-    : QDialog(parent, FIXED_DIALOG_FLAGS)
+    : QDialog(parent, FIXED_DIALOG_FLAGS), m_controller(*this)
 {
     m_hIcon = AppIcon();
-    ClearRequests();
     CreateControls();
-    OnInitDialog();
+    setWindowIcon(m_hIcon);
+    m_controller.OnInitDialog();
+    m_generateButton->setFocus();
 }
 
-CDriverConfigDlg::~CDriverConfigDlg()
-{
-    // The pump timer dies with this window; the next main window starts its own.
-    g_timerPending = 1;
-}
-
-void CDriverConfigDlg::ClearRequests()
-{
-    m_saveRequest = 0;
-    m_selectAllRequest = 0;
-    m_configDirty = 0;
-    m_generateRequest = 0;
-    m_mcuChangeRequest = 0;
-    std::string error;
-    ConfigLoadReport report;
-    // Asked once: the pump resolves a relative Folder text against it.
-    m_configFolder = RemoveLastComponent(GetConfigFilePath());
-    if (!LoadConfig(&error, 1, &report))
-        m_loadError = FromBytes(error);
-    m_loadNotUnderstood = !report.understood;
-    for (const std::string& warning : report.warnings)
-        m_loadWarnings += QLatin1Char('\n') + FromBytes(warning);
-}
+CDriverConfigDlg::~CDriverConfigDlg() = default;
 
 void CDriverConfigDlg::CreateControls()
 {
@@ -215,171 +131,28 @@ void CDriverConfigDlg::CreateControls()
     setTabOrder(m_ipList, m_selectAllBox);
     setTabOrder(m_selectAllBox, m_mcuCombo);
 
-    connect(m_generateButton, &QPushButton::clicked, this, &CDriverConfigDlg::OnGenerate);
+    connect(m_generateButton, &QPushButton::clicked, this, [this] { m_controller.OnGenerateClicked(); });
     connect(m_closeButton, &QPushButton::clicked, this, &CDriverConfigDlg::reject);
-    connect(m_saveButton, &QPushButton::clicked, this, &CDriverConfigDlg::OnSaveConfig);
-    connect(m_selectAllBox, &QCheckBox::clicked, this, &CDriverConfigDlg::OnSelectAll);
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { m_controller.OnSaveClicked(); });
+    connect(m_selectAllBox, &QCheckBox::clicked, this, [this] { m_controller.OnSelectAllClicked(); });
     connect(m_browseButton, &QPushButton::clicked, this, &CDriverConfigDlg::OnBrowseFolder);
-    connect(m_mcuCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_syncing)
-            OnMcuChange();
-    });
+    connect(m_mcuCombo, &QComboBox::currentIndexChanged, this,
+            [this](int index) { m_controller.OnSeriesChanged(index); });
     connect(m_ipList, &QListWidget::itemChanged, this, &CDriverConfigDlg::OnIpItemChanged);
-    connect(m_ipList, &QListWidget::itemDoubleClicked, this, &CDriverConfigDlg::OnIpListDblClk);
+    connect(m_ipList, &QListWidget::itemDoubleClicked, this,
+            [this] { m_controller.OnIpRowToggle(m_ipList->currentRow()); });
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &CDriverConfigDlg::OnAbout);
 
-    m_dropTarget.Register(this);
-}
-
-void CDriverConfigDlg::OnInitDialog()
-{
-    setWindowIcon(m_hIcon);
-    FillMcuCombo();
-    FillIpList();
-    UpdateControlsFromConfig();
-    // Right from the start rather than one tick later.
-    UpdateButtons();
-    m_generateButton->setFocus();
-}
-
-void CDriverConfigDlg::FillMcuCombo()
-{
-    m_syncing = true;
-    for (const std::string& parts : GetMcuPartsList())
-        m_mcuCombo->addItem(FromBytes(parts));
-    m_syncing = false;
-}
-
-void CDriverConfigDlg::FillIpList()
-{
-    m_syncing = true;
-    m_ipList->clear();
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    const int rows = CurrentIpRowCount(g_liveConfig);
-    for (int i = 0; i < rows; ++i) {
-        auto* item = new QListWidgetItem(FromBytes(table[i].name), m_ipList);
-        item->setCheckState(Qt::Unchecked);
-    }
-    m_syncing = false;
-}
-
-bool CDriverConfigDlg::IpListMatchesTable() const
-{
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    const int rows = CurrentIpRowCount(g_liveConfig);
-    if (m_ipList->count() != rows)
-        return false;
-    for (int i = 0; i < rows; ++i) {
-        if (m_ipList->item(i)->text() != FromBytes(table[i].name))
-            return false;
-    }
-    return true;
-}
-
-void CDriverConfigDlg::UpdateControlsFromConfig()
-{
-    m_mcuIndex = g_liveConfig.mcuIndex;
-    m_selectAll = SelectAllState();
-    m_syncing = true;
-    if (m_mcuCombo->currentIndex() != m_mcuIndex)
-        m_mcuCombo->setCurrentIndex(m_mcuIndex < m_mcuCombo->count() ? m_mcuIndex : -1);
-    m_syncing = false;
-    ShowSelectAll();
-    // A relative text the user typed stays as typed while it names the same folder.
-    if (!m_folderRefused && FolderFromText(m_folderEdit->text(), m_configFolder) != g_liveConfig.folder)
-        m_folderEdit->setText(FromBytes(g_liveConfig.folder));
-    UpdateIpChecks();
-}
-
-void CDriverConfigDlg::UpdateIpChecks()
-{
-    // A hand-edited file can give the series tables of their own: a row must
-    // always show the IP it toggles.
-    if (!IpListMatchesTable())
-        FillIpList();
-    m_syncing = true;
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    const int rows = CurrentIpRowCount(g_liveConfig);
-    for (int i = 0; i < rows; ++i) {
-        QListWidgetItem* item = m_ipList->item(i);
-        Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
-        if (!table[i].available)
-            flags = Qt::NoItemFlags;  // greyed, and the user cannot tick it
-        if (item->flags() != flags)
-            item->setFlags(flags);
-        const Qt::CheckState state = table[i].checked ? Qt::Checked : Qt::Unchecked;
-        if (item->checkState() != state)
-            item->setCheckState(state);
-    }
-    m_syncing = false;
-}
-
-void CDriverConfigDlg::ShowSelectAll()
-{
-    const Qt::CheckState state = ToCheckState(m_selectAll);
-    if (m_selectAllBox->checkState() != state)
-        m_selectAllBox->setCheckState(state);
-}
-
-void CDriverConfigDlg::UpdateConfigFromControls()
-{
-    m_selectAll = FromCheckState(m_selectAllBox->checkState());
-    m_mcuIndex = m_mcuCombo->currentIndex();
-    if (g_liveConfig.mcuIndex != m_mcuIndex)
-        m_dirtyCheckDue = true;
-    g_liveConfig.mcuIndex = m_mcuIndex;
-
-    const std::string folder = FolderFromText(m_folderEdit->text(), m_configFolder);
-    // Still the text that was refused: nothing to try again.
-    if (m_folderRefused && folder == m_refusedFolder)
-        return;
-    std::string error;
-    const bool folderEdited = folder != g_liveConfig.folder;
-    if (folderEdited)
-        m_dirtyCheckDue = true;
-    const bool refused = folderEdited && !SetConfigFolder(g_liveConfig, folder, &error);
-    if (refused)
-        m_refusedFolder = folder;
-    if (refused == m_folderRefused)
-        return;
-    // A path cut to fit would name another folder: the configuration keeps
-    // the last folder that fitted, and nothing is generated meanwhile.
-    m_folderRefused = refused;
-    m_folderEdit->setToolTip(refused ? FromBytes(error) : QString());
+    m_dropTarget.Register(this, &m_controller);
 }
 
 void CDriverConfigDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (g_timerPending == 1) {
-        g_timerPending = 0;
-        m_timerId = startTimer(PUMP_INTERVAL_MS);
-    }
-    if ((!m_loadError.isEmpty() || !m_loadWarnings.isEmpty()) && !m_loadErrorShown) {
-        m_loadErrorShown = true;
-        // After the window has appeared, so the box has it as its owner on screen.
-        QTimer::singleShot(0, this, [this] { ShowLoadProblems(); });
-    }
-}
-
-void CDriverConfigDlg::ShowLoadProblems()
-{
-    const QString warnings =
-        m_loadWarnings.isEmpty() ? QString() : QStringLiteral("\n\nWarnings:") + m_loadWarnings;
-    if (m_loadError.isEmpty()) {
-        ShowWarningBox(QStringLiteral("The configuration file was read with warnings:") + m_loadWarnings, this);
-        return;
-    }
-    const QString afterwards =
-        m_loadNotUnderstood
-            ? QStringLiteral("The settings that could be read are shown. Saving writes a new file and keeps "
-                             "the original beside it as a .bak copy.")
-            : QStringLiteral("The settings that could be read are shown.");
-    ShowErrorBox(QStringLiteral("The configuration file could not be read:\n%1\n\n%2%3")
-                     .arg(m_loadError, afterwards, warnings),
-                 this);
+    // After the window has appeared, so that a box has it as its owner on screen.
+    QTimer::singleShot(0, this, [this] { m_controller.OnShown(); });
 }
 
 void CDriverConfigDlg::timerEvent(QTimerEvent* event)
@@ -392,206 +165,23 @@ void CDriverConfigDlg::timerEvent(QTimerEvent* event)
 
 void CDriverConfigDlg::OnTimer()
 {
-    if (g_pumpBusy == 1)
-        return;
-    PumpGuard guard;
-    if (m_mcuChangeRequest || m_saveRequest || m_selectAllRequest || m_generateRequest)
-        m_dirtyCheckDue = true;
-    UpdateConfigFromControls();
-    if (m_mcuChangeRequest) {
-        m_mcuChangeRequest = 0;
-        DoMcuChange();
-    }
-    if (m_saveRequest) {
-        m_saveRequest = 0;
-        DoSave();
-    }
-    if (m_selectAllRequest) {
-        m_selectAllRequest = 0;
-        DoSelectAll();
-    }
-    if (m_generateRequest) {
-        m_generateRequest = 0;
-        DoGenerate();
-    }
-    UpdateButtons();
-}
-
-void CDriverConfigDlg::DoMcuChange()
-{
-    SelectMcu(g_liveConfig.mcuIndex);
-    UpdateControlsFromConfig();
-}
-
-void CDriverConfigDlg::DoSave()
-{
-    SaveAndReport(QString());
-}
-
-bool CDriverConfigDlg::SaveAndReport(const QString& afterError)
-{
-    std::string error;
-    std::string notice;
-    const std::string path = GetConfigFilePath();
-    // Held from the check to the write, so that no other ravel_tool changes
-    // the file in between.
-    ConfigFileLock lock;
-    if (!lock.Acquire(path, &error)) {
-        ShowErrorBox(QStringLiteral("The configuration could not be saved:\n%1").arg(FromBytes(error)) + afterError,
-                     this);
-        return false;
-    }
-    if (ConfigFileChangedOnDisk(path) == 1 &&
-        !AskYesNo(QStringLiteral("%1 was changed by another program. Overwrite it?").arg(FromBytes(FileNameOf(path))),
-                  this, QStringLiteral("Question")))
-        return false;
-    if (!SaveConfig(&error, &notice)) {
-        ShowErrorBox(QStringLiteral("The configuration could not be saved:\n%1").arg(FromBytes(error)) + afterError,
-                     this);
-        return false;
-    }
-    if (!notice.empty())
-        ShowNoticeBox(FromBytes(notice), this);
-    return true;
-}
-
-void CDriverConfigDlg::DoSelectAll()
-{
-    ApplySelectAll(m_selectAll == 2 ? 0 : m_selectAll);
-    UpdateControlsFromConfig();
-}
-
-void CDriverConfigDlg::DoGenerate()
-{
-    GenerateReport report;
-    if (!GenerateDriver(&report)) {
-        ShowErrorBox(QStringLiteral("The driver could not be created:\n%1\n\nThe driver files are unchanged.")
-                         .arg(FromBytes(report.error)),
-                     this);
-        return;
-    }
-    QString warnings;
-    for (const std::string& warning : report.warnings)
-        warnings += QLatin1Char('\n') + FromBytes(warning);
-    // A library whose regions were not all generated is no success: its
-    // table, enumeration and prototypes may number the IPs differently.
-    if (report.incomplete) {
-        ShowWarningBox(QStringLiteral("The driver files were written, but the driver is incomplete:") + warnings,
-                       this);
-        return;
-    }
-    ShowInfoDialog(QStringLiteral("Create driver successfully!"), this, 1000);
-    if (!warnings.isEmpty())
-        ShowWarningBox(QStringLiteral("The driver was created with warnings:") + warnings, this);
-}
-
-void CDriverConfigDlg::UpdateButtons()
-{
-    if (m_dirtyCheckDue || ++m_ticksSinceDirtyCheck >= DIRTY_RECHECK_TICKS) {
-        m_configDirty = IsConfigDirty();
-        m_dirtyCheckDue = false;
-        m_ticksSinceDirtyCheck = 0;
-    }
-    m_saveButton->setEnabled(m_configDirty != 0);
-    m_generateButton->setEnabled(!m_folderRefused && CanGenerate() != 0);
-}
-
-void CDriverConfigDlg::OnGenerate()
-{
-    // The preview shows what the next tick will generate from these controls.
-    UpdateConfigFromControls();
-    const QString details = GenerationPreview(g_liveConfig);
-    if (AskYesNo(QStringLiteral("Sure to create driver?"), this, QStringLiteral("Question"), details))
-        m_generateRequest = 1;
-}
-
-void CDriverConfigDlg::OnSaveConfig()
-{
-    m_saveRequest = 1;
-}
-
-void CDriverConfigDlg::OnSelectAll()
-{
-    m_selectAllRequest = 1;
-}
-
-void CDriverConfigDlg::OnMcuChange()
-{
-    m_mcuChangeRequest = 1;
+    m_controller.OnTimer();
 }
 
 void CDriverConfigDlg::OnBrowseFolder()
 {
-    const std::string start = FolderFromText(m_folderEdit->text(), m_configFolder);
-    const QString chosen = ChooseFolder(this, QStringLiteral("Select Path"), FromBytes(start));
-    if (chosen.isEmpty())
-        return;
-    SetFolderText(this, FOLDER_EDIT_NAME, WithTrailingSeparator(chosen));
+    m_controller.OnBrowseClicked();
 }
 
 void CDriverConfigDlg::OnIpItemChanged(QListWidgetItem* item)
 {
-    if (m_syncing)
-        return;
-    const int row = m_ipList->row(item);
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    if (!table || row < 0 || row >= CurrentIpRowCount(g_liveConfig))
-        return;
-    // Only a change of the check mark is a toggle; other item changes are not.
-    const bool shown = item->checkState() == Qt::Checked;
-    if (shown != (table[row].checked != 0))
-        ToggleIpRow(row);
-}
-
-void CDriverConfigDlg::OnIpListDblClk()
-{
-    ToggleIpRow(m_ipList->currentRow());
-}
-
-void CDriverConfigDlg::ToggleIpRow(int row)
-{
-    m_dirtyCheckDue = true;
-    m_selectAll = FromCheckState(m_selectAllBox->checkState());
-    IpEntry* table = CurrentIpTable(g_liveConfig);
-    if (table && row >= 0 && row < CurrentIpRowCount(g_liveConfig) && row < m_ipList->count()) {
-        IpEntry& entry = table[row];
-        if (entry.available) {
-            ToggleIp(row, entry.checked ? 0 : 1);
-            m_selectAll = SelectAllState();
-        }
-        m_syncing = true;
-        m_ipList->item(row)->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
-        m_syncing = false;
-    }
-    ShowSelectAll();
+    // Only a change of the check mark can be a toggle; the controller tells.
+    m_controller.OnIpRowCheckChanged(m_ipList->row(item), item->checkState() == Qt::Checked);
 }
 
 void CDriverConfigDlg::reject()
 {
-    OnCancel();
-}
-
-void CDriverConfigDlg::OnCancel()
-{
-    if (ConfirmClose())
-        QDialog::reject();
-}
-
-bool CDriverConfigDlg::ConfirmClose()
-{
-    // Judged afresh: an edit made since the last tick counts too.
-    UpdateConfigFromControls();
-    m_configDirty = IsConfigDirty();
-    if (m_configDirty) {
-        bool save = false;
-        if (!AskYesNoCancel(QStringLiteral("Option has changed, save it before close?"), &save, this,
-                            QStringLiteral("Question")))
-            return false;
-        if (save && !SaveAndReport(QStringLiteral("\n\nThe window stays open.")))
-            return false;
-    }
-    ReleaseFileBuffers();
-    return true;
+    m_controller.OnCloseRequested();
 }
 
 QMenu* CDriverConfigDlg::CreateWindowMenu()
@@ -613,6 +203,125 @@ void CDriverConfigDlg::contextMenuEvent(QContextMenuEvent* event)
 
 void CDriverConfigDlg::OnAbout()
 {
+    m_controller.OnAboutRequested();
+}
+
+// ---- WindowView -------------------------------------------------------------
+
+std::string CDriverConfigDlg::FolderText() const
+{
+    return ToUtf8(m_folderEdit->text());
+}
+
+void CDriverConfigDlg::SetFolderText(const std::string& text)
+{
+    m_folderEdit->setText(FromUtf8(text));
+}
+
+void CDriverConfigDlg::ShowFolderProblem(const std::string& reason)
+{
+    m_folderEdit->setToolTip(FromUtf8(reason));
+}
+
+void CDriverConfigDlg::FillSeries(const std::vector<std::string>& entries)
+{
+    m_mcuCombo->clear();
+    for (const std::string& entry : entries)
+        m_mcuCombo->addItem(FromUtf8(entry));
+    m_mcuCombo->setCurrentIndex(-1);
+}
+
+void CDriverConfigDlg::SelectSeries(int index)
+{
+    if (m_mcuCombo->currentIndex() != index)
+        m_mcuCombo->setCurrentIndex(index);
+}
+
+void CDriverConfigDlg::FillIpRows(const std::vector<std::string>& names)
+{
+    m_ipList->clear();
+    for (const std::string& name : names) {
+        auto* item = new QListWidgetItem(FromUtf8(name), m_ipList);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+void CDriverConfigDlg::ShowIpRow(int row, bool checked, bool available)
+{
+    QListWidgetItem* item = m_ipList->item(row);
+    if (!item)
+        return;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+    if (!available)
+        flags = Qt::NoItemFlags;  // greyed, and the user cannot tick it
+    if (item->flags() != flags)
+        item->setFlags(flags);
+    const Qt::CheckState state = checked ? Qt::Checked : Qt::Unchecked;
+    if (item->checkState() != state)
+        item->setCheckState(state);
+}
+
+void CDriverConfigDlg::ShowSelectAll(int state)
+{
+    const Qt::CheckState shown = ToCheckState(state);
+    if (m_selectAllBox->checkState() != shown)
+        m_selectAllBox->setCheckState(shown);
+}
+
+void CDriverConfigDlg::EnableButtons(bool save, bool generate)
+{
+    m_saveButton->setEnabled(save);
+    m_generateButton->setEnabled(generate);
+}
+
+void CDriverConfigDlg::StartPumpTimer(int intervalMs)
+{
+    m_timerId = startTimer(intervalMs);
+}
+
+Answer CDriverConfigDlg::Ask(const std::string& caption, const std::string& text, bool withCancel,
+                             const std::string& details)
+{
+    if (!withCancel)
+        return AskYesNo(FromUtf8(text), this, FromUtf8(caption), FromUtf8(details)) ? Answer::Yes : Answer::No;
+    bool yes = false;
+    if (!AskYesNoCancel(FromUtf8(text), &yes, this, FromUtf8(caption)))
+        return Answer::Cancel;
+    return yes ? Answer::Yes : Answer::No;
+}
+
+void CDriverConfigDlg::ShowMessage(MessageKind kind, const std::string& caption, const std::string& text)
+{
+    switch (kind) {
+    case MessageKind::Error:
+        ShowErrorBox(FromUtf8(text), this, FromUtf8(caption));
+        break;
+    case MessageKind::Warning:
+        ShowWarningBox(FromUtf8(text), this, FromUtf8(caption));
+        break;
+    case MessageKind::Information:
+        ShowNoticeBox(FromUtf8(text), this, FromUtf8(caption));
+        break;
+    }
+}
+
+void CDriverConfigDlg::ShowInformationDialog(const std::string& text, unsigned int elapseMs)
+{
+    ShowInfoDialog(FromUtf8(text), this, elapseMs);
+}
+
+void CDriverConfigDlg::ShowAboutBox()
+{
     CAboutDlg about(this);
     about.exec();
+}
+
+std::string CDriverConfigDlg::ChooseFolder(const std::string& title, const std::string& start)
+{
+    return ToUtf8(::ChooseFolder(this, FromUtf8(title), FromUtf8(start)));
+}
+
+void CDriverConfigDlg::CloseWindow()
+{
+    QDialog::reject();
 }

@@ -1,16 +1,20 @@
-// The main window: driver folder, MCU series and IP check list, Save and
-// Generate, driven by a 50 ms command pump.
+// The main window in Qt: driver folder, MCU series and IP check list, Save
+// and Generate. A view of WindowController, which holds every rule: the
+// dialog makes the controls, forwards the user's actions and shows what it
+// is told.
 #pragma once
 
 #include <QCheckBox>
-#include <QByteArray>
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 
 #include <string>
+#include <vector>
 
 #include "app/FolderSelect.h"
+#include "window/WindowController.h"
+#include "window/WindowView.h"
 
 class QComboBox;
 class QLineEdit;
@@ -19,18 +23,8 @@ class QListWidgetItem;
 class QMenu;
 class QPushButton;
 
-// Process-wide pump state: the timer has not been started for the current
-// main window yet, and a pump run is in progress (re-entrant ticks from a
-// nested modal loop return at once).
-extern int g_timerPending;
-extern int g_pumpBusy;
-
-constexpr int PUMP_INTERVAL_MS = 50;
-// Ticks after which the buttons compare the configuration records again even
-// though the window changed nothing (one second).
-constexpr int DIRTY_RECHECK_TICKS = 20;
-
-// The Select All box: unchecked -> checked -> indeterminate -> unchecked.
+// The Select All box: its next state after a click is the window logic's
+// to decide (WindowController::OnSelectAllClicked shows it), not the box's.
 class CSelectAllBox : public QCheckBox {
     Q_OBJECT
 public:
@@ -40,10 +34,10 @@ protected:
     void nextCheckState() override;
 };
 
-class CDriverConfigDlg : public QDialog {
+class CDriverConfigDlg : public QDialog, public WindowView {
     Q_OBJECT
 public:
-    // Loads the configuration before any control exists.
+    // Loads the configuration (the controller does) before any control exists.
     explicit CDriverConfigDlg(QWidget* parent = nullptr);
     ~CDriverConfigDlg() override;
 
@@ -56,7 +50,7 @@ public:
 
     // Set when loading the configuration at start-up failed; shown once the
     // window is up.
-    QString LoadError() const { return m_loadError; }
+    QString LoadError() const { return QString::fromStdString(m_controller.LoadError()); }
 
     QPushButton* GenerateButton() const { return m_generateButton; }
     QPushButton* CloseButton() const { return m_closeButton; }
@@ -77,75 +71,40 @@ protected:
 
 private:
     void CreateControls();
-    void ClearRequests();
-    void OnInitDialog();
-    void FillMcuCombo();
-    void FillIpList();
-    bool IpListMatchesTable() const;
-    void UpdateControlsFromConfig();
-    void UpdateIpChecks();
-    void UpdateConfigFromControls();
-    void ShowSelectAll();
-
-    void OnGenerate();
-    void OnSaveConfig();
-    void OnSelectAll();
-    void OnMcuChange();
-    void OnBrowseFolder();
     void OnIpItemChanged(QListWidgetItem* item);
-    void OnIpListDblClk();
-    void ToggleIpRow(int row);
+    void OnBrowseFolder();
 
-    void DoMcuChange();
-    void DoSave();
-    void DoSelectAll();
-    void DoGenerate();
-    // What loading the configuration found, once the window is up.
-    void ShowLoadProblems();
-    // Saves the configuration and shows what went wrong (the error box adds
-    // `afterError`) or what was noticed. A file that another program changed
-    // since it was loaded or saved here is overwritten only when the user
-    // says so. True when it was saved.
-    bool SaveAndReport(const QString& afterError);
-    void UpdateButtons();
-    bool ConfirmClose();
-    void OnCancel();
+    // WindowView
+    std::string FolderText() const override;
+    void SetFolderText(const std::string& text) override;
+    void ShowFolderProblem(const std::string& reason) override;
+    void FillSeries(const std::vector<std::string>& entries) override;
+    void SelectSeries(int index) override;
+    void FillIpRows(const std::vector<std::string>& names) override;
+    void ShowIpRow(int row, bool checked, bool available) override;
+    void ShowSelectAll(int state) override;
+    void EnableButtons(bool save, bool generate) override;
+    void StartPumpTimer(int intervalMs) override;
+    Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
+               const std::string& details) override;
+    void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override;
+    void ShowInformationDialog(const std::string& text, unsigned int elapseMs) override;
+    void ShowAboutBox() override;
+    std::string ChooseFolder(const std::string& title, const std::string& start) override;
+    void CloseWindow() override;
+
+    // First: the configuration is loaded before the controls are made.
+    WindowController m_controller;
+    QIcon m_hIcon;
+    CFolderDropTarget m_dropTarget;
 
     QComboBox* m_mcuCombo = nullptr;
     QLineEdit* m_folderEdit = nullptr;
-    int m_selectAll = 0;   // 0 unchecked, 1 checked, 2 indeterminate
-    int m_mcuIndex = -1;   // -1: no selection
-    QIcon m_hIcon;
     QListWidget* m_ipList = nullptr;
-    int m_selectAllRequest = 0;
-    int m_configDirty = 0;
-    int m_saveRequest = 0;
-    int m_generateRequest = 0;
-    int m_mcuChangeRequest = 0;
-    CFolderDropTarget m_dropTarget;
-
     QPushButton* m_generateButton = nullptr;
     QPushButton* m_closeButton = nullptr;
     QPushButton* m_browseButton = nullptr;
     QPushButton* m_saveButton = nullptr;
     CSelectAllBox* m_selectAllBox = nullptr;
     int m_timerId = 0;
-    // Set while the window itself changes the list or the combo box, whose
-    // change signals are meant for the user's actions only.
-    bool m_syncing = false;
-    // The Folder edit holds a path too long for the configuration, and which.
-    bool m_folderRefused = false;
-    std::string m_refusedFolder;
-    // The configuration file's folder, against which a relative Folder text is taken.
-    std::string m_configFolder;
-    // Comparing the two configuration records is the costliest step of a
-    // tick, and their difference only changes when the window changes the
-    // live one or saves it: the buttons compare again after such a change,
-    // and otherwise once a second, for changes made elsewhere.
-    bool m_dirtyCheckDue = true;
-    int m_ticksSinceDirtyCheck = 0;
-    QString m_loadError;
-    bool m_loadNotUnderstood = false;
-    QString m_loadWarnings;  // one "\n<line>" per warning
-    bool m_loadErrorShown = false;
 };

@@ -1,5 +1,7 @@
 #include "app/FolderSelect.h"
 
+#include <string>
+
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -9,21 +11,22 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "platform/Platform.h"
+#include "window/WindowController.h"
 
 const char FOLDER_EDIT_NAME[] = "IDC_FOLDER";
 
 namespace {
 
-bool IsFolder(const QString& path)
+std::string ToUtf8(const QString& text)
 {
-    return !path.isEmpty() && IsDirectory(path.toLocal8Bit().toStdString());
+    return text.toUtf8().toStdString();
 }
 
-// Copy inside the edit for a folder; no-drop anywhere else.
-void AnswerDragPosition(QDragMoveEvent* event, QWidget* window, const QString& dropPath)
+// Copy inside the edit for a drop the controller takes; no-drop anywhere else.
+void AnswerDragPosition(QDragMoveEvent* event, QWidget* window, const WindowController& controller,
+                        const QString& dropPath)
 {
-    if (IsFolder(dropPath) && IsPointInFolderEdit(window, event->position().toPoint())) {
+    if (controller.AcceptsDrop(ToUtf8(dropPath)) && IsPointInFolderEdit(window, event->position().toPoint())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -33,15 +36,6 @@ void AnswerDragPosition(QDragMoveEvent* event, QWidget* window, const QString& d
 }
 
 }  // namespace
-
-QString WithTrailingSeparator(const QString& folder)
-{
-    QString text = QDir::toNativeSeparators(folder);
-    const QChar separator = QLatin1Char(PathSeparator());
-    if (!text.isEmpty() && !text.endsWith(separator))
-        text.append(separator);
-    return text;
-}
 
 QString GetDroppedFileName(const QMimeData* data)
 {
@@ -64,23 +58,13 @@ bool IsPointInFolderEdit(const QWidget* window, const QPoint& point)
     return rect.contains(point);
 }
 
-bool SetFolderText(QWidget* window, const char* editName, const QString& text)
-{
-    if (!window)
-        return false;
-    auto* edit = window->findChild<QLineEdit*>(QString::fromLatin1(editName));
-    if (!edit)
-        return false;
-    edit->setText(text);
-    return true;
-}
-
 CFolderDropTarget::CFolderDropTarget(QObject* parent) : QObject(parent) {}
 
 CFolderDropTarget::~CFolderDropTarget() = default;
 
-void CFolderDropTarget::Register(QWidget* window)
+void CFolderDropTarget::Register(QWidget* window, WindowController* controller)
 {
+    m_controller = controller;
     window->setAcceptDrops(true);
     window->installEventFilter(this);
     // The edit would take a drop as text of its own; the dialog decides instead.
@@ -91,7 +75,7 @@ void CFolderDropTarget::Register(QWidget* window)
 bool CFolderDropTarget::eventFilter(QObject* watched, QEvent* event)
 {
     auto* window = qobject_cast<QWidget*>(watched);
-    if (!window)
+    if (!window || !m_controller)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter: {
@@ -102,22 +86,21 @@ bool CFolderDropTarget::eventFilter(QObject* watched, QEvent* event)
             enter->ignore();
             return true;
         }
-        AnswerDragPosition(enter, window, m_dropPath);
+        AnswerDragPosition(enter, window, *m_controller, m_dropPath);
         // Moves must keep arriving so the cursor can turn to copy over the edit.
         enter->accept();
         return true;
     }
     case QEvent::DragMove:
-        AnswerDragPosition(static_cast<QDragMoveEvent*>(event), window, m_dropPath);
+        AnswerDragPosition(static_cast<QDragMoveEvent*>(event), window, *m_controller, m_dropPath);
         return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const QString path = GetDroppedFileName(drop->mimeData());
-        if (!IsPointInFolderEdit(window, drop->position().toPoint()) || !IsFolder(path)) {
+        if (!IsPointInFolderEdit(window, drop->position().toPoint()) || !m_controller->OnFolderDropped(ToUtf8(path))) {
             drop->ignore();
             return true;
         }
-        SetFolderText(window, FOLDER_EDIT_NAME, WithTrailingSeparator(path));
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
         return true;

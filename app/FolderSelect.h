@@ -1,5 +1,6 @@
-// Setting the Folder edit of the main dialog by dropping a folder from the
-// file manager onto it; the "..." browse handler lives in the dialog.
+// Dropping a folder from the file manager onto the Folder edit of the main
+// dialog: where a drop lands is the view's to tell, what it does the window
+// logic's (WindowController).
 #pragma once
 
 #include <QObject>
@@ -8,12 +9,10 @@
 
 class QMimeData;
 class QWidget;
+class WindowController;
 
 // Object name of the Folder edit, the only place a drop is taken.
 extern const char FOLDER_EDIT_NAME[];
-
-// The folder with exactly one trailing separator (an empty text stays empty).
-QString WithTrailingSeparator(const QString& folder);
 
 // Local path of the first item of a drag's file list; empty when the drag
 // carries no file list or its first item is not a local file.
@@ -23,24 +22,23 @@ QString GetDroppedFileName(const QMimeData* data);
 // edit; the right and bottom edges are outside.
 bool IsPointInFolderEdit(const QWidget* window, const QPoint& point);
 
-// Sets the text of the window's child edit of that name; false when there is none.
-bool SetFolderText(QWidget* window, const char* editName, const QString& text);
-
-// Drop target on the main dialog: a folder dropped onto the Folder edit
-// replaces its text; everything else is refused with the no-drop cursor.
+// Drop target on the main dialog: a drop onto the Folder edit goes to the
+// window logic, which takes a folder; everything else is refused with the
+// no-drop cursor.
 class CFolderDropTarget : public QObject {
     Q_OBJECT
 public:
     explicit CFolderDropTarget(QObject* parent = nullptr);
     ~CFolderDropTarget() override;
 
-    // Installs the target on the window; the window then accepts drags.
-    void Register(QWidget* window);
-
+    // Installs the target on the window; the window then accepts drags, and
+    // drops onto its Folder edit go to the controller.
+    void Register(QWidget* window, WindowController* controller);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    WindowController* m_controller = nullptr;
     QString m_dropPath;
 };

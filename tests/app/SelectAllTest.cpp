@@ -1,5 +1,6 @@
-// The Select All box: its own cycle, what the pump makes of each state, and
-// how single toggles move it.
+// The Select All box in the window: clicks reach the window logic, whose
+// cycle and pump decide what the box and the rows show (the cycle itself is
+// tested with the window logic), and single toggles move it.
 #include <QListWidget>
 #include <QTest>
 
@@ -7,19 +8,6 @@
 #include "config/SelectionRules.h"
 
 using SelectAllTest = WindowTest;
-
-TEST_F(SelectAllTest, BoxCyclesUncheckedCheckedIndeterminate)
-{
-    CSelectAllBox box(QStringLiteral("Select All"));
-    box.setTristate(true);
-    box.setCheckState(Qt::Unchecked);
-    box.show();
-    const Qt::CheckState expected[] = {Qt::Checked, Qt::PartiallyChecked, Qt::Unchecked, Qt::Checked};
-    for (Qt::CheckState state : expected) {
-        QTest::mouseClick(&box, Qt::LeftButton);
-        EXPECT_EQ(box.checkState(), state);
-    }
-}
 
 TEST_F(SelectAllTest, ClicksCheckAllAvailableThenClearEverything)
 {

@@ -1,0 +1,96 @@
+// Save is enabled exactly while the configuration differs from the saved
+// one, Generate exactly while the Folder text names a driver library.
+#include "FakeView.h"
+#include "config/DriverConfig.h"
+#include "support/TestSupport.h"
+
+using ButtonsTest = WindowLogicTest;
+
+TEST_F(ButtonsTest, SaveFollowsChangesAndSaving)
+{
+    Open();
+    // Right from the start, before any tick.
+    EXPECT_FALSE(m_view.saveEnabled);
+    m_view.UserTicksRow(0, false);
+    Tick();
+    EXPECT_TRUE(m_view.saveEnabled);
+    m_controller->OnSaveClicked();
+    Tick();
+    EXPECT_FALSE(m_view.saveEnabled);
+    EXPECT_TRUE(m_view.boxes.empty());
+}
+
+TEST_F(ButtonsTest, ChangesMadeOutsideTheWindowShowWithinASecond)
+{
+    // Ticks compare the two records only after the window changed something,
+    // and otherwise once every DIRTY_RECHECK_TICKS ticks.
+    Open();
+    Tick();
+    ASSERT_FALSE(m_view.saveEnabled);
+    ASSERT_TRUE(CurrentIpTable(g_liveConfig)[0].available);
+    CurrentIpTable(g_liveConfig)[0].checked ^= 1;
+    int ticks = 0;
+    while (!m_view.saveEnabled && ticks < DIRTY_RECHECK_TICKS + 1) {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_TRUE(m_view.saveEnabled);
+    EXPECT_LE(ticks, DIRTY_RECHECK_TICKS);
+    EXPECT_GT(ticks, 1);
+
+    // Undone the same way; then a change through the window shows on the
+    // very next tick.
+    CurrentIpTable(g_liveConfig)[0].checked ^= 1;
+    for (int i = 0; i < DIRTY_RECHECK_TICKS; ++i)
+        Tick();
+    ASSERT_FALSE(m_view.saveEnabled);
+    m_view.UserSelectsSeries(1);
+    Tick();
+    EXPECT_TRUE(m_view.saveEnabled);
+}
+
+TEST_F(ButtonsTest, GenerateOnlyForAFolderHoldingTheLibrary)
+{
+    Open();
+    WriteFileOrDie(m_dir / "half/drv.c", "int x;\r\n");
+    CopyTree(LibraryFolder(), m_dir / "parent/driver");
+    struct Case {
+        std::string folder;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"", false},
+        {m_dir / "missing", false},
+        {m_dir.Path(), false},       // neither the files nor a driver sub-folder
+        {m_dir / "half", false},     // drv.c without inc/drv.h
+        {LibraryFolder(), true},
+        {WithTrailingSeparator(LibraryFolder()), true},
+        {m_dir / "parent", true},    // the library in its "driver" sub-folder
+    };
+    for (const Case& c : cases) {
+        SetFolder(c.folder);
+        EXPECT_EQ(m_view.generateEnabled, c.enabled) << "folder: '" << c.folder << "'";
+    }
+}
+
+TEST_F(ButtonsTest, FolderTooLongIsRefusedNotCut)
+{
+    Open();
+    SetFolder(LibraryFolder());
+    ASSERT_TRUE(m_view.generateEnabled);
+
+    const std::string tooLong = JoinPath(LibraryFolder(), std::string(FOLDER_SIZE, 'a'));
+    SetFolder(tooLong);
+    EXPECT_FALSE(m_view.generateEnabled);
+    EXPECT_EQ(std::string(g_liveConfig.folder), LibraryFolder());
+    EXPECT_FALSE(m_view.folderProblem.empty());
+
+    // Other changes leave the typed text alone.
+    m_controller->OnSelectAllClicked();
+    Tick();
+    EXPECT_EQ(m_view.folderText, tooLong);
+
+    SetFolder(LibraryFolder());
+    EXPECT_TRUE(m_view.generateEnabled);
+    EXPECT_TRUE(m_view.folderProblem.empty());
+}

@@ -1,0 +1,137 @@
+// Generate: the confirmation with a preview of the changes, No does nothing,
+// Yes rewrites both files on the next pump run and shows the self-closing
+// information dialog; failures and warnings are shown with file and cause.
+#include "FakeView.h"
+#include "config/DriverConfig.h"
+#include "platform/Platform.h"
+#include "support/TestSupport.h"
+
+class GenerateTest : public WindowLogicTest {
+protected:
+    void OpenOnLibrary()
+    {
+        Open();
+        SetFolder(LibraryFolder());
+        ASSERT_TRUE(m_view.generateEnabled);
+        m_oldSource = ReadFileOrDie(Source());
+        m_oldHeader = ReadFileOrDie(Header());
+    }
+
+    std::string m_oldSource;
+    std::string m_oldHeader;
+};
+
+TEST_F(GenerateTest, AsksWithAPreviewAndNoDoesNothing)
+{
+    OpenOnLibrary();
+    m_view.answers.push_back(Answer::No);
+    m_controller->OnGenerateClicked();
+    ASSERT_EQ(m_view.boxes.size(), 1u);
+    const ShownBox& ask = m_view.boxes[0];
+    EXPECT_EQ(ask.kind, ShownBox::Question);
+    EXPECT_EQ(ask.caption, "Question");
+    EXPECT_EQ(ask.text, "Sure to create driver?");
+    EXPECT_FALSE(ask.withCancel);
+    // The details are the unified diff of both files, named as `generate --diff` names them.
+    EXPECT_EQ(ask.details.rfind("Driver library: " + LibraryFolder() + "\n\n", 0), 0u) << ask.details;
+    EXPECT_NE(ask.details.find("\n+++ b/drv.c\n"), std::string::npos) << ask.details;
+    EXPECT_NE(ask.details.find("\n+++ b/" + JoinPath("inc", "drv.h") + "\n"), std::string::npos) << ask.details;
+
+    Tick();
+    EXPECT_EQ(ReadFileOrDie(Source()), m_oldSource);
+    EXPECT_EQ(ReadFileOrDie(Header()), m_oldHeader);
+    EXPECT_EQ(m_view.boxes.size(), 1u);
+}
+
+TEST_F(GenerateTest, YesRewritesBothFilesOnTheNextRunAndShowsTheInformationDialog)
+{
+    OpenOnLibrary();
+    m_view.answers.push_back(Answer::Yes);
+    m_controller->OnGenerateClicked();
+    EXPECT_EQ(ReadFileOrDie(Source()), m_oldSource);  // not before the pump runs
+
+    Tick();
+    const std::vector<ShownBox> info = m_view.BoxesOf(ShownBox::InfoDialog);
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_EQ(info[0].text, "Create driver successfully!");
+    EXPECT_EQ(info[0].elapseMs, 1000u);
+    EXPECT_EQ(m_view.boxes.size(), 2u);
+    const std::string source = ReadFileOrDie(Source());
+    EXPECT_NE(source, m_oldSource);
+    EXPECT_NE(source.find("KEYBOARD_CreateFile"), std::string::npos);
+    EXPECT_NE(ReadFileOrDie(Header()), m_oldHeader);
+
+    // Asked again, the preview says there is nothing left to change.
+    m_view.answers.push_back(Answer::No);
+    m_controller->OnGenerateClicked();
+    ASSERT_EQ(m_view.boxes.size(), 3u);
+    EXPECT_EQ(m_view.boxes[2].details,
+              Source() + " and " + Header() + " are already up to date: generating changes nothing.\n");
+}
+
+TEST_F(GenerateTest, ThePreviewUsesTheFolderTypedSinceTheLastRun)
+{
+    Open();
+    m_view.folderText = LibraryFolder();  // no pump run since
+    m_controller->OnGenerateClicked();
+    ASSERT_EQ(m_view.boxes.size(), 1u);
+    EXPECT_NE(m_view.boxes[0].details.find("\n+++ b/drv.c\n"), std::string::npos) << m_view.boxes[0].details;
+}
+
+TEST_F(GenerateTest, FailureShowsFileAndCauseAndChangesNothing)
+{
+    OpenOnLibrary();
+    // While the question is up, the header turns into something that cannot be read.
+    m_view.answers.push_back(Answer::Yes);
+    m_view.whileNextBoxIsUp = [this] {
+        std::string error;
+        ASSERT_TRUE(MoveFile(Header(), Header() + ".away", &error)) << error;
+        ASSERT_TRUE(CreateDirectories(Header(), &error)) << error;
+    };
+    m_controller->OnGenerateClicked();
+    Tick();
+    const std::vector<ShownBox> errors = m_view.BoxesOf(ShownBox::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text.rfind("The driver could not be created:\n" + Header(), 0), 0u) << errors[0].text;
+    EXPECT_NE(errors[0].text.find("\n\nThe driver files are unchanged."), std::string::npos);
+    EXPECT_TRUE(m_view.BoxesOf(ShownBox::InfoDialog).empty());
+    EXPECT_EQ(ReadFileOrDie(Source()), m_oldSource);
+}
+
+TEST_F(GenerateTest, AnIncompleteLibraryIsAWarningNotASuccess)
+{
+    // A drv.c without the create-file group: the header is generated, the
+    // table is not, so the two no longer agree.
+    WriteFileOrDie(Source(), "/* no table here */\r\nint unused;\r\n");
+    OpenOnLibrary();
+    m_view.answers.push_back(Answer::Yes);
+    m_controller->OnGenerateClicked();
+    Tick();
+    const std::vector<ShownBox> warnings = m_view.BoxesOf(ShownBox::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].caption, "Warning");
+    EXPECT_EQ(warnings[0].text.rfind("The driver files were written, but the driver is incomplete:\n", 0), 0u)
+        << warnings[0].text;
+    EXPECT_NE(warnings[0].text.find(Source() + ":1:"), std::string::npos) << warnings[0].text;
+    EXPECT_TRUE(m_view.BoxesOf(ShownBox::InfoDialog).empty());
+    EXPECT_NE(ReadFileOrDie(Header()), m_oldHeader);
+}
+
+TEST_F(GenerateTest, OtherWarningsFollowTheInformationDialog)
+{
+    OpenOnLibrary();
+    // An unselected IP whose name is no identifier: its lines are commented
+    // out, so the driver is complete, but the name is worth a warning.
+    IpEntry& row = CurrentIpTable(g_liveConfig)[1];
+    CopyText(row.name, "my-ip");
+    row.checked = 0;
+    Tick();
+    m_view.answers.push_back(Answer::Yes);
+    m_controller->OnGenerateClicked();
+    Tick();
+    ASSERT_EQ(m_view.boxes.size(), 3u);
+    EXPECT_EQ(m_view.boxes[1].kind, ShownBox::InfoDialog);
+    EXPECT_EQ(m_view.boxes[2].kind, ShownBox::Warning);
+    EXPECT_EQ(m_view.boxes[2].text.rfind("The driver was created with warnings:\n", 0), 0u) << m_view.boxes[2].text;
+    EXPECT_NE(m_view.boxes[2].text.find("my-ip"), std::string::npos) << m_view.boxes[2].text;
+}

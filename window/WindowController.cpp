@@ -1,0 +1,446 @@
+#include "window/WindowController.h"
+
+#include "config/ConfigFile.h"
+#include "config/DriverConfig.h"
+#include "config/SelectionRules.h"
+#include "generator/Diff.h"
+#include "generator/FileBufferPool.h"
+#include "generator/Generate.h"
+#include "platform/Platform.h"
+
+int g_timerPending = 1;
+int g_pumpBusy = 0;
+
+namespace {
+
+const char QUESTION_CAPTION[] = "Question";
+const char ERROR_CAPTION[] = "Error";
+const char WARNING_CAPTION[] = "Warning";
+const char NOTICE_CAPTION[] = "Information";
+
+// The MCU Type list after it was filled, before the first selection was shown.
+constexpr int SERIES_NOT_SHOWN = -2;
+
+// What a generation would do to both files, for the confirmation's details.
+std::string GenerationPreview(const DriverConfig& config)
+{
+    GenerationPlan plan;
+    std::string error;
+    if (!PlanGeneration(config, plan, &error))
+        return "The changes cannot be shown: " + error + "\n";
+    const std::string library = RemoveLastComponent(plan.sourcePath);
+    const std::string diff = PlanDiff(plan);
+    std::string text = diff.empty() ? plan.sourcePath + " and " + plan.headerPath +
+                                          " are already up to date: generating changes nothing.\n"
+                                    : "Driver library: " + library + "\n\n" + diff;
+    for (const std::string& warning : plan.warnings)
+        text += "warning: " + warning + "\n";
+    return text;
+}
+
+// Resets the pump guard however a pump run ends.
+struct PumpGuard {
+    PumpGuard() { g_pumpBusy = 1; }
+    ~PumpGuard() { g_pumpBusy = 0; }
+    PumpGuard(const PumpGuard&) = delete;
+    PumpGuard& operator=(const PumpGuard&) = delete;
+};
+
+// Marks the view changes made meanwhile as the window's own.
+class Syncing {
+public:
+    explicit Syncing(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~Syncing() { m_flag = m_old; }
+    Syncing(const Syncing&) = delete;
+    Syncing& operator=(const Syncing&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+}  // namespace
+
+int NextSelectAllState(int state)
+{
+    return state == 0 ? 1 : state == 1 ? 2 : 0;
+}
+
+std::string WithTrailingSeparator(const std::string& folder)
+{
+    std::string text = ToHostSeparators(folder);
+    if (!text.empty() && !EndsWithSeparator(text))
+        text.push_back(PathSeparator());
+    return text;
+}
+
+WindowController::WindowController(WindowView& view) : m_view(view)
+{
+    std::string error;
+    ConfigLoadReport report;
+    // Asked once: the pump resolves a relative Folder text against it.
+    m_configFolder = RemoveLastComponent(GetConfigFilePath());
+    if (!LoadConfig(&error, 1, &report))
+        m_loadError = error;
+    m_loadNotUnderstood = !report.understood;
+    for (const std::string& warning : report.warnings)
+        m_loadWarnings += "\n" + warning;
+}
+
+WindowController::~WindowController()
+{
+    // The pump timer dies with the window; the next main window starts its own.
+    g_timerPending = 1;
+}
+
+void WindowController::OnInitDialog()
+{
+    {
+        Syncing syncing(m_syncing);
+        const std::vector<std::string>& parts = GetMcuPartsList();
+        m_view.FillSeries(parts);
+        m_seriesCount = static_cast<int>(parts.size());
+        m_mcuIndex = SERIES_NOT_SHOWN;
+    }
+    FillIpList();
+    UpdateControlsFromConfig();
+    // Right from the start rather than one tick later.
+    UpdateButtons();
+}
+
+void WindowController::FillIpList()
+{
+    const IpEntry* table = CurrentIpTable(g_liveConfig);
+    const int rows = CurrentIpRowCount(g_liveConfig);
+    m_rowNames.clear();
+    for (int i = 0; i < rows; ++i)
+        m_rowNames.emplace_back(table[i].name);
+    Syncing syncing(m_syncing);
+    m_view.FillIpRows(m_rowNames);
+}
+
+void WindowController::UpdateControlsFromConfig()
+{
+    const int index = g_liveConfig.mcuIndex;
+    const int shown = index >= 0 && index < m_seriesCount ? index : -1;
+    m_selectAll = SelectAllState();
+    if (m_mcuIndex != shown) {
+        Syncing syncing(m_syncing);
+        m_view.SelectSeries(shown);
+        m_mcuIndex = shown;
+    }
+    ShowSelectAll();
+    // A relative text the user typed stays as typed while it names the same folder.
+    if (!m_folderRefused && FolderFromText(m_view.FolderText()) != g_liveConfig.folder) {
+        Syncing syncing(m_syncing);
+        m_view.SetFolderText(g_liveConfig.folder);
+    }
+    UpdateIpChecks();
+}
+
+void WindowController::UpdateIpChecks()
+{
+    const IpEntry* table = CurrentIpTable(g_liveConfig);
+    const int rows = CurrentIpRowCount(g_liveConfig);
+    // A hand-edited file can give the series tables of their own: a row must
+    // always show the IP it toggles.
+    bool same = static_cast<int>(m_rowNames.size()) == rows;
+    for (int i = 0; same && i < rows; ++i)
+        same = m_rowNames[i] == table[i].name;
+    if (!same)
+        FillIpList();
+    Syncing syncing(m_syncing);
+    for (int i = 0; i < rows; ++i)
+        m_view.ShowIpRow(i, table[i].checked != 0, table[i].available != 0);
+}
+
+void WindowController::ShowSelectAll()
+{
+    Syncing syncing(m_syncing);
+    m_view.ShowSelectAll(m_selectAll);
+}
+
+std::string WindowController::FolderFromText(const std::string& text) const
+{
+    // The base the file's own Path value uses, so that enabling Generate,
+    // generating and saving all mean the same folder whatever the working
+    // folder is.
+    if (text.empty() || IsAbsolutePath(text))
+        return text;
+    return CombinePath(m_configFolder, ToHostSeparators(text));
+}
+
+void WindowController::UpdateConfigFromControls()
+{
+    if (g_liveConfig.mcuIndex != m_mcuIndex)
+        m_dirtyCheckDue = true;
+    g_liveConfig.mcuIndex = m_mcuIndex;
+
+    const std::string folder = FolderFromText(m_view.FolderText());
+    // Still the text that was refused: nothing to try again.
+    if (m_folderRefused && folder == m_refusedFolder)
+        return;
+    std::string error;
+    const bool folderEdited = folder != g_liveConfig.folder;
+    if (folderEdited)
+        m_dirtyCheckDue = true;
+    const bool refused = folderEdited && !SetConfigFolder(g_liveConfig, folder, &error);
+    if (refused)
+        m_refusedFolder = folder;
+    if (refused == m_folderRefused)
+        return;
+    // A path cut to fit would name another folder: the configuration keeps
+    // the last folder that fitted, and nothing is generated meanwhile.
+    m_folderRefused = refused;
+    m_view.ShowFolderProblem(refused ? error : std::string());
+}
+
+void WindowController::OnShown()
+{
+    if (g_timerPending == 1) {
+        g_timerPending = 0;
+        m_view.StartPumpTimer(PUMP_INTERVAL_MS);
+    }
+    if ((!m_loadError.empty() || !m_loadWarnings.empty()) && !m_loadProblemsShown) {
+        m_loadProblemsShown = true;
+        ShowLoadProblems();
+    }
+}
+
+void WindowController::ShowLoadProblems()
+{
+    if (m_loadError.empty()) {
+        m_view.ShowMessage(MessageKind::Warning, WARNING_CAPTION,
+                           "The configuration file was read with warnings:" + m_loadWarnings);
+        return;
+    }
+    const std::string warnings = m_loadWarnings.empty() ? std::string() : "\n\nWarnings:" + m_loadWarnings;
+    const std::string afterwards = m_loadNotUnderstood
+                                       ? "The settings that could be read are shown. Saving writes a new file "
+                                         "and keeps the original beside it as a .bak copy."
+                                       : "The settings that could be read are shown.";
+    m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
+                       "The configuration file could not be read:\n" + m_loadError + "\n\n" + afterwards + warnings);
+}
+
+void WindowController::OnTimer()
+{
+    if (g_pumpBusy == 1)
+        return;
+    PumpGuard guard;
+    if (m_mcuChangeRequest || m_saveRequest || m_selectAllRequest || m_generateRequest)
+        m_dirtyCheckDue = true;
+    UpdateConfigFromControls();
+    if (m_mcuChangeRequest) {
+        m_mcuChangeRequest = 0;
+        DoMcuChange();
+    }
+    if (m_saveRequest) {
+        m_saveRequest = 0;
+        DoSave();
+    }
+    if (m_selectAllRequest) {
+        m_selectAllRequest = 0;
+        DoSelectAll();
+    }
+    if (m_generateRequest) {
+        m_generateRequest = 0;
+        DoGenerate();
+    }
+    UpdateButtons();
+}
+
+void WindowController::DoMcuChange()
+{
+    SelectMcu(g_liveConfig.mcuIndex);
+    UpdateControlsFromConfig();
+}
+
+void WindowController::DoSave()
+{
+    SaveAndReport(std::string());
+}
+
+bool WindowController::SaveAndReport(const std::string& afterError)
+{
+    std::string error;
+    std::string notice;
+    const std::string path = GetConfigFilePath();
+    // Held from the check to the write, so that no other ravel_tool changes
+    // the file in between.
+    ConfigFileLock lock;
+    if (!lock.Acquire(path, &error)) {
+        m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
+                           "The configuration could not be saved:\n" + error + afterError);
+        return false;
+    }
+    if (ConfigFileChangedOnDisk(path) == 1 &&
+        m_view.Ask(QUESTION_CAPTION, FileNameOf(path) + " was changed by another program. Overwrite it?", false,
+                   std::string()) != Answer::Yes)
+        return false;
+    if (!SaveConfig(&error, &notice)) {
+        m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
+                           "The configuration could not be saved:\n" + error + afterError);
+        return false;
+    }
+    if (!notice.empty())
+        m_view.ShowMessage(MessageKind::Information, NOTICE_CAPTION, notice);
+    return true;
+}
+
+void WindowController::DoSelectAll()
+{
+    ApplySelectAll(m_selectAll == 2 ? 0 : m_selectAll);
+    UpdateControlsFromConfig();
+}
+
+void WindowController::DoGenerate()
+{
+    GenerateReport report;
+    if (!GenerateDriver(&report)) {
+        m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
+                           "The driver could not be created:\n" + report.error + "\n\nThe driver files are unchanged.");
+        return;
+    }
+    std::string warnings;
+    for (const std::string& warning : report.warnings)
+        warnings += "\n" + warning;
+    // A library whose regions were not all generated is no success: its
+    // table, enumeration and prototypes may number the IPs differently.
+    if (report.incomplete) {
+        m_view.ShowMessage(MessageKind::Warning, WARNING_CAPTION,
+                           "The driver files were written, but the driver is incomplete:" + warnings);
+        return;
+    }
+    m_view.ShowInformationDialog("Create driver successfully!", INFO_DIALOG_MS);
+    if (!warnings.empty())
+        m_view.ShowMessage(MessageKind::Warning, WARNING_CAPTION, "The driver was created with warnings:" + warnings);
+}
+
+void WindowController::UpdateButtons()
+{
+    if (m_dirtyCheckDue || ++m_ticksSinceDirtyCheck >= DIRTY_RECHECK_TICKS) {
+        m_configDirty = IsConfigDirty();
+        m_dirtyCheckDue = false;
+        m_ticksSinceDirtyCheck = 0;
+    }
+    m_view.EnableButtons(m_configDirty != 0, !m_folderRefused && CanGenerate() != 0);
+}
+
+void WindowController::OnGenerateClicked()
+{
+    // The preview shows what the next tick will generate from these controls.
+    UpdateConfigFromControls();
+    const std::string details = GenerationPreview(g_liveConfig);
+    if (m_view.Ask(QUESTION_CAPTION, "Sure to create driver?", false, details) == Answer::Yes)
+        m_generateRequest = 1;
+}
+
+void WindowController::OnSaveClicked()
+{
+    m_saveRequest = 1;
+}
+
+void WindowController::OnSelectAllClicked()
+{
+    if (m_syncing)
+        return;
+    m_selectAll = NextSelectAllState(m_selectAll);
+    ShowSelectAll();
+    m_selectAllRequest = 1;
+}
+
+void WindowController::OnSeriesChanged(int index)
+{
+    if (m_syncing)
+        return;
+    m_mcuIndex = index;
+    m_mcuChangeRequest = 1;
+}
+
+void WindowController::OnBrowseClicked()
+{
+    const std::string start = FolderFromText(m_view.FolderText());
+    const std::string chosen = m_view.ChooseFolder("Select Path", start);
+    if (chosen.empty())
+        return;
+    m_view.SetFolderText(WithTrailingSeparator(chosen));
+}
+
+bool WindowController::AcceptsDrop(const std::string& path) const
+{
+    return !path.empty() && IsDirectory(path);
+}
+
+bool WindowController::OnFolderDropped(const std::string& path)
+{
+    // A dropped file leaves the Folder text as it was.
+    if (!AcceptsDrop(path))
+        return false;
+    m_view.SetFolderText(WithTrailingSeparator(path));
+    return true;
+}
+
+void WindowController::OnIpRowCheckChanged(int row, bool checked)
+{
+    if (m_syncing)
+        return;
+    const IpEntry* table = CurrentIpTable(g_liveConfig);
+    if (!table || row < 0 || row >= CurrentIpRowCount(g_liveConfig))
+        return;
+    // Only a change of the check mark is a toggle.
+    if (checked != (table[row].checked != 0))
+        ToggleIpRow(row);
+}
+
+void WindowController::OnIpRowToggle(int row)
+{
+    if (m_syncing)
+        return;
+    ToggleIpRow(row);
+}
+
+void WindowController::ToggleIpRow(int row)
+{
+    m_dirtyCheckDue = true;
+    IpEntry* table = CurrentIpTable(g_liveConfig);
+    if (table && row >= 0 && row < CurrentIpRowCount(g_liveConfig) && row < static_cast<int>(m_rowNames.size())) {
+        IpEntry& entry = table[row];
+        if (entry.available) {
+            ToggleIp(row, entry.checked ? 0 : 1);
+            m_selectAll = SelectAllState();
+        }
+        // For a greyed row this undoes the mark the user may have set.
+        Syncing syncing(m_syncing);
+        m_view.ShowIpRow(row, entry.checked != 0, entry.available != 0);
+    }
+    ShowSelectAll();
+}
+
+void WindowController::OnCloseRequested()
+{
+    if (ConfirmClose())
+        m_view.CloseWindow();
+}
+
+bool WindowController::ConfirmClose()
+{
+    // Judged afresh: an edit made since the last tick counts too.
+    UpdateConfigFromControls();
+    m_configDirty = IsConfigDirty();
+    if (m_configDirty) {
+        const Answer answer =
+            m_view.Ask(QUESTION_CAPTION, "Option has changed, save it before close?", true, std::string());
+        if (answer == Answer::Cancel)
+            return false;
+        if (answer == Answer::Yes && !SaveAndReport("\n\nThe window stays open."))
+            return false;
+    }
+    ReleaseFileBuffers();
+    return true;
+}
+
+void WindowController::OnAboutRequested()
+{
+    m_view.ShowAboutBox();
+}

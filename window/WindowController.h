@@ -1,0 +1,126 @@
+// The main window's logic, without a toolkit: the 50 ms command pump and its
+// request flags, the enable rules of the buttons, the Select All cycle, the
+// MCU change, saving, generating and the close decision, the load problems
+// and the Folder text. It edits the live configuration and talks to the
+// window only through WindowView; a view calls the On... entry points on the
+// user's actions and OnTimer on every pump timer tick.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "window/WindowView.h"
+
+// Process-wide pump state: the timer has not been started for the current
+// main window yet, and a pump run is in progress (re-entrant ticks from a
+// nested modal loop return at once).
+extern int g_timerPending;
+extern int g_pumpBusy;
+
+constexpr int PUMP_INTERVAL_MS = 50;
+// Ticks after which the buttons compare the configuration records again even
+// though the window changed nothing (one second).
+constexpr int DIRTY_RECHECK_TICKS = 20;
+// How long the information dialog after a generation stays up.
+constexpr unsigned int INFO_DIALOG_MS = 1000;
+
+// The Select All box's state after a click: unchecked -> checked -> indeterminate -> unchecked.
+int NextSelectAllState(int state);
+
+// The folder with exactly one trailing separator, in the host's spelling (an empty text stays empty).
+std::string WithTrailingSeparator(const std::string& folder);
+
+class WindowController {
+public:
+    // Loads the configuration; the view's controls need not exist yet.
+    explicit WindowController(WindowView& view);
+    ~WindowController();
+    WindowController(const WindowController&) = delete;
+    WindowController& operator=(const WindowController&) = delete;
+
+    // The view's controls exist: fills the lists and shows the configuration.
+    void OnInitDialog();
+    // The window is on screen (call it after the show has been handled, so
+    // that boxes have the window as their owner): starts the pump timer, and
+    // shows the load problems the first time.
+    void OnShown();
+    // One run of the command pump, as a timer tick runs it.
+    void OnTimer();
+
+    // The user changed the check mark of `row` to `checked` (a click on its box, Space).
+    void OnIpRowCheckChanged(int row, bool checked);
+    // The user asked to toggle `row` (a double click; Space where the list does not tick by itself).
+    void OnIpRowToggle(int row);
+    // The Select All box was clicked; the box shows what this decides.
+    void OnSelectAllClicked();
+    // The user selected entry `index` of the MCU Type list.
+    void OnSeriesChanged(int index);
+    void OnSaveClicked();
+    // Generate configuration (also Enter): asks, with a preview, and raises the request on Yes.
+    void OnGenerateClicked();
+    // The "..." button: runs the folder chooser and takes its choice.
+    void OnBrowseClicked();
+    // Whether a drop of `path` onto the Folder edit would be taken (a folder).
+    bool AcceptsDrop(const std::string& path) const;
+    // `path` was dropped onto the Folder edit; true when taken.
+    bool OnFolderDropped(const std::string& path);
+    // The close button, Escape or the window's close box: closes the window
+    // unless the user chose to stay.
+    void OnCloseRequested();
+    void OnAboutRequested();
+
+    // Why loading the configuration at start-up failed; empty when it did not.
+    const std::string& LoadError() const { return m_loadError; }
+
+private:
+    void FillIpList();
+    void UpdateControlsFromConfig();
+    void UpdateIpChecks();
+    void UpdateConfigFromControls();
+    void ShowSelectAll();
+    void ToggleIpRow(int row);
+
+    void DoMcuChange();
+    void DoSave();
+    void DoSelectAll();
+    void DoGenerate();
+    void ShowLoadProblems();
+    // Saves the configuration and shows what went wrong (the error box adds
+    // `afterError`) or what was noticed. A file that another program changed
+    // since it was loaded or saved here is overwritten only when the user
+    // says so. True when it was saved.
+    bool SaveAndReport(const std::string& afterError);
+    void UpdateButtons();
+    bool ConfirmClose();
+    // The Folder text as a folder: a relative text is taken against the configuration file's folder.
+    std::string FolderFromText(const std::string& text) const;
+
+    WindowView& m_view;
+    int m_selectAll = 0;  // 0 unchecked, 1 checked, 2 indeterminate, as the box shows it
+    int m_mcuIndex = -1;  // the MCU Type list's selection; -1: none
+    int m_seriesCount = 0;
+    std::vector<std::string> m_rowNames;  // what the IP list's rows show
+    int m_selectAllRequest = 0;
+    int m_configDirty = 0;
+    int m_saveRequest = 0;
+    int m_generateRequest = 0;
+    int m_mcuChangeRequest = 0;
+    // Set while this object changes the view: the change events that come
+    // back are the window's own, not the user's.
+    bool m_syncing = false;
+    // The Folder edit holds a path too long for the configuration, and which.
+    bool m_folderRefused = false;
+    std::string m_refusedFolder;
+    // The configuration file's folder, against which a relative Folder text is taken.
+    std::string m_configFolder;
+    // Comparing the two configuration records is the costliest step of a
+    // tick, and their difference only changes when the window changes the
+    // live one or saves it: the buttons compare again after such a change,
+    // and otherwise once a second, for changes made elsewhere.
+    bool m_dirtyCheckDue = true;
+    int m_ticksSinceDirtyCheck = 0;
+    std::string m_loadError;
+    bool m_loadNotUnderstood = false;
+    std::string m_loadWarnings;  // one "\n<line>" per warning
+    bool m_loadProblemsShown = false;
+};

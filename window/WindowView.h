@@ -1,0 +1,57 @@
+// What the window logic needs of a window, whatever the toolkit: controls to
+// show and read, boxes to ask and tell. A view holds no rules; it forwards
+// the user's actions to the WindowController and does what it is told.
+// Texts are UTF-8.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class Answer { Yes, No, Cancel };
+enum class MessageKind { Error, Warning, Information };
+
+class WindowView {
+public:
+    virtual ~WindowView() = default;
+
+    // The Folder edit's text as it stands now.
+    virtual std::string FolderText() const = 0;
+    // Replaces the Folder edit's text.
+    virtual void SetFolderText(const std::string& text) = 0;
+    // Why the Folder text is not taken (shown on the edit, e.g. as a tool tip); empty: nothing wrong.
+    virtual void ShowFolderProblem(const std::string& reason) = 0;
+
+    // Fills the MCU Type list with these entries, in order, nothing selected.
+    virtual void FillSeries(const std::vector<std::string>& entries) = 0;
+    // Selects entry `index` of the MCU Type list; -1 selects none.
+    virtual void SelectSeries(int index) = 0;
+
+    // Replaces the IP list's rows by rows of these names, unticked.
+    virtual void FillIpRows(const std::vector<std::string>& names) = 0;
+    // Shows row `row` ticked or not, and greyed (the user cannot tick it) when not available.
+    virtual void ShowIpRow(int row, bool checked, bool available) = 0;
+
+    // Shows the Select All box: 0 unchecked, 1 checked, 2 indeterminate.
+    virtual void ShowSelectAll(int state) = 0;
+    // Enables or disables the Save Config File and Generate configuration buttons.
+    virtual void EnableButtons(bool save, bool generate) = 0;
+
+    // Starts the timer that calls WindowController::OnTimer every `intervalMs`.
+    virtual void StartPumpTimer(int intervalMs) = 0;
+
+    // Asks a question with Yes and No (and Cancel when `withCancel`); `details` is an expandable text,
+    // shown in a fixed-width font. A box closed without a button answers Cancel (No without Cancel).
+    virtual Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
+                       const std::string& details) = 0;
+    // Shows a message with an OK button until the user closes it.
+    virtual void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) = 0;
+    // Shows the information dialog, which closes itself after `elapseMs`; returns once it has closed.
+    virtual void ShowInformationDialog(const std::string& text, unsigned int elapseMs) = 0;
+    // Shows the about box modally.
+    virtual void ShowAboutBox() = 0;
+    // Runs the folder chooser titled `title`, opened at `start`; the chosen folder, or empty for a cancel.
+    virtual std::string ChooseFolder(const std::string& title, const std::string& start) = 0;
+
+    // Ends the window (the decision has been made).
+    virtual void CloseWindow() = 0;
+};
