@@ -53,7 +53,7 @@ TEST_F(ButtonsTest, GenerateOnlyForAFolderHoldingTheLibrary)
 {
     Open();
     WriteFileOrDie(m_dir / "half/drv.c", "int x;\r\n");
-    CopyTree(LibraryFolder(), m_dir / "parent/driver");
+    CopyLibrary(m_dir / "parent/driver");
     struct Case {
         std::string folder;
         bool enabled;

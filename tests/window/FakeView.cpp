@@ -118,7 +118,15 @@ std::vector<ShownBox> FakeView::BoxesOf(ShownBox::Kind kind) const
 void WindowLogicTest::SetUp()
 {
     ScratchAppTest::SetUp();
-    CopyTree(std::string(RAVEL_TEST_DATA_DIR) + "/app/driver", LibraryFolder());
+    CopyLibrary(LibraryFolder());
+}
+
+void CopyLibrary(const std::string& to)
+{
+    // From the test data, not from a scratch copy: in the Windows build the
+    // C++ library refuses a tree copy between two folders of one drive
+    // ("File exists"), taking them for one file.
+    CopyTree(std::string(RAVEL_TEST_DATA_DIR) + "/app/driver", to);
 }
 
 void WindowLogicTest::TearDown()

@@ -111,6 +111,9 @@ protected:
     std::unique_ptr<WindowController> m_controller;
 };
 
+// Copies the test driver library (drv.c and inc/drv.h) to a folder.
+void CopyLibrary(const std::string& to);
+
 // Check marks of the current IP table, and its availability.
 std::vector<int> TableChecks();
 std::vector<int> TableAvailability();

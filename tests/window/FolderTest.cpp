@@ -33,8 +33,8 @@ protected:
     void SetUp() override
     {
         WindowLogicTest::SetUp();
-        CopyTree(LibraryFolder(), JoinPath(Elsewhere(), "lib"));
-        CopyTree(LibraryFolder(), JoinPath(Elsewhere(), "only_here"));
+        CopyLibrary(JoinPath(Elsewhere(), "lib"));
+        CopyLibrary(JoinPath(Elsewhere(), "only_here"));
     }
     std::string Elsewhere() const { return m_dir / "elsewhere"; }
 };

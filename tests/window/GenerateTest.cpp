@@ -32,10 +32,11 @@ TEST_F(GenerateTest, AsksWithAPreviewAndNoDoesNothing)
     EXPECT_EQ(ask.caption, "Question");
     EXPECT_EQ(ask.text, "Sure to create driver?");
     EXPECT_FALSE(ask.withCancel);
-    // The details are the unified diff of both files, named as `generate --diff` names them.
+    // The details are the unified diff of both files, named as `generate --diff`
+    // names them (with "/" on every host, as diffs do).
     EXPECT_EQ(ask.details.rfind("Driver library: " + LibraryFolder() + "\n\n", 0), 0u) << ask.details;
     EXPECT_NE(ask.details.find("\n+++ b/drv.c\n"), std::string::npos) << ask.details;
-    EXPECT_NE(ask.details.find("\n+++ b/" + JoinPath("inc", "drv.h") + "\n"), std::string::npos) << ask.details;
+    EXPECT_NE(ask.details.find("\n+++ b/inc/drv.h\n"), std::string::npos) << ask.details;
 
     Tick();
     EXPECT_EQ(ReadFileOrDie(Source()), m_oldSource);

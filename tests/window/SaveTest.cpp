@@ -49,7 +49,9 @@ TEST_F(SaveTest, AFailedSaveIsShownAndStaysChanged)
     const std::vector<ShownBox> errors = m_view.BoxesOf(ShownBox::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].caption, "Error");
-    EXPECT_EQ(errors[0].text.rfind("The configuration could not be saved:\n" + badPath, 0), 0u) << errors[0].text;
+    // Named by the file (POSIX) or by the folder in its way (Windows).
+    EXPECT_EQ(errors[0].text.rfind("The configuration could not be saved:\n" + (m_dir / "blocker"), 0), 0u)
+        << errors[0].text;
     EXPECT_TRUE(IsConfigDirty());
     EXPECT_TRUE(m_view.saveEnabled);
 }
