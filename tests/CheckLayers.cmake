@@ -1,13 +1,14 @@
 # Fails when a layer includes a header of a layer it must not depend on:
-# ini/ sees only ini/ and platform/, the core never sees cli/ or app/, and
-# the window never sees the command line.
+# ini/ sees only ini/ and platform/, the core never sees cli/ or a window, and
+# neither window (app/, win32app/) sees the command line.
 # Run as: cmake -DSOURCE_DIR=<repo> -P CheckLayers.cmake
 set(rules
-    "ini:config|generator|cli|app"
-    "platform:ini|config|generator|cli|app"
-    "config:generator|cli|app"
-    "generator:cli|app"
-    "app:cli")
+    "ini:config|generator|cli|app|win32app"
+    "platform:ini|config|generator|cli|app|win32app"
+    "config:generator|cli|app|win32app"
+    "generator:cli|app|win32app"
+    "app:cli"
+    "win32app:cli")
 set(failures "")
 foreach(rule IN LISTS rules)
     string(REPLACE ":" ";" parts "${rule}")
