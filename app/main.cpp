@@ -6,6 +6,9 @@
 #include "app/WindowEntry.h"
 #include "cli/CommandLine.h"
 #include "platform/Platform.h"
+#ifdef _WIN32
+#include "win32app/Entry.h"
+#endif
 
 #ifndef RAVEL_WINDOW_MODULE_DIR
 #define RAVEL_WINDOW_MODULE_DIR "."
@@ -13,11 +16,21 @@
 
 namespace {
 
-#ifdef _WIN32
-// The Windows build has no window module yet: the command line is all.
+#if defined(_WIN32) && defined(RAVEL_CONSOLE_PROGRAM)
+// ravel_tool.com: the window is ravel_tool.exe's, which has no console.
 int OpenWindow(int, char**)
 {
-    std::cerr << "ravel_tool: this build has no window; see ravel_tool --help for the command-line mode" << std::endl;
+    std::string error;
+    if (StartWindowProgram(&error))
+        return EXIT_OK;
+    std::cerr << "ravel_tool: the window cannot be opened: " << error << std::endl;
+    return EXIT_ERROR;
+}
+#elif defined(_WIN32)
+// The Windows build has no main window yet: the command line is all.
+int OpenWindow(int, char**)
+{
+    ShowWindowMessage("ravel_tool: this build has no window; see ravel_tool --help for the command-line mode");
     return EXIT_ERROR;
 }
 #else
@@ -58,6 +71,12 @@ int main(int argc, char** argv)
     // A file-size limit should fail the write with an error we report, not
     // kill the process mid-way.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
+#if defined(_WIN32) && !defined(RAVEL_CONSOLE_PROGRAM)
+    // A command given to the windowed program, from a shortcut or a console:
+    // its output is not lost.
+    if (argc > 1)
+        AttachParentConsole();
 #endif
     PrepareStandardStreams();
 

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs the Debian 12 packages the build, the tests (the Windows cross
-# build and wine included) and the benchmarks need,
+# build and wine included; rsvg-convert and ImageMagick make its icon, and
+# xdotool and ImageMagick's import drive and photograph its windows) and the
+# benchmarks need,
 # and only those that are missing. Shared by run.sh and test.sh.
 set -eu
 
@@ -9,7 +11,8 @@ qt6-base-dev qt6-svg-dev libgl-dev
 libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libdtl-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
 clang-14 libclang-rt-14-dev hyperfine
-mingw-w64 googletest wine wine64"
+mingw-w64 googletest wine wine64 fonts-wine
+librsvg2-bin imagemagick xdotool"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,18 +1,19 @@
 # Fails when a layer includes a header of a layer it must not depend on:
-# ini/ sees only ini/ and platform/, the core never sees window/, cli/ or
-# app/, the window logic (window/) sees neither app/, cli/, Qt nor windows.h,
-# and the Qt window never sees the command line.
+# ini/ sees only ini/ and platform/, the core never sees window/, cli/ or a
+# window (app/, win32app/), the window logic (window/) sees neither a window,
+# cli/, Qt nor windows.h, and neither window sees the command line.
 # Run as: cmake -DSOURCE_DIR=<repo> -P CheckLayers.cmake
 # Each rule: the layer, the project folders it must not include (as
 # "folder/..."), and optionally a pattern of system headers it must not
 # include (as <...>).
 set(rules
-    "ini:config|generator|window|cli|app"
-    "platform:ini|config|generator|window|cli|app"
-    "config:generator|window|cli|app"
-    "generator:window|cli|app"
-    "window:cli|app:Q[A-Za-z]*[/>]|[Ww]indows\\.h>"
-    "app:cli")
+    "ini:config|generator|window|cli|app|win32app"
+    "platform:ini|config|generator|window|cli|app|win32app"
+    "config:generator|window|cli|app|win32app"
+    "generator:window|cli|app|win32app"
+    "window:cli|app|win32app:Q[A-Za-z]*[/>]|[Ww]indows\\.h>"
+    "app:cli"
+    "win32app:cli")
 set(failures "")
 foreach(rule IN LISTS rules)
     string(REPLACE ":" ";" parts "${rule}")

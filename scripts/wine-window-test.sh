@@ -1,0 +1,194 @@
+#!/bin/sh
+# The Windows build's real dialogs under wine, on a virtual screen:
+#   scripts/wine-window-test.sh [build-win folder]
+# Runs the dialog suite (tests/win32app_tests.exe), then shows each dialog
+# with tests/show_dialogs.exe, finds it by its caption, takes a picture into
+# <build>/screenshots/, presses keys, and checks that the information dialog
+# closes itself after about a second; last, ravel_tool.com without a command
+# starts ravel_tool.exe. Every wait has a limit, so a hung wine fails the run.
+# Exits 77 (CTest: skipped) when Xvfb, xdotool, ImageMagick's import or wine
+# is missing.
+set -eu
+cd "$(dirname "$0")/.."
+source_dir=$PWD
+build=$(cd "${1:-build-win}" && pwd)
+
+for tool in Xvfb xdotool import; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "wine-window-test: skipped: $tool is not installed (scripts/install-deps.sh installs it)"
+        exit 77
+    fi
+done
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || true)
+if [ -z "$wine" ]; then
+    echo "wine-window-test: skipped: wine is not installed"
+    exit 77
+fi
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+fail() {
+    echo "wine-window-test: FAILED: $*" >&2
+    exit 1
+}
+ms() { date +%s%3N; }
+
+# A prefix of its own: its settings (wine draws the window frames itself, as
+# there is no window manager; a Chinese font) stay out of the suites' prefix.
+export WINEPREFIX="$build/wineprefix-window"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+shots="$build/screenshots"
+mkdir -p "$shots"
+work=$(mktemp -d)
+
+# A free display: the first number with neither a lock file nor a socket.
+display=90
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+    display=$((display + 1))
+done
+export DISPLAY=":$display"
+xvfb_pid=""
+cleanup() {
+    "$wineserver" -k 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+i=0
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    i=$((i + 1))
+    [ $i -le 50 ] || fail "Xvfb did not start on $DISPLAY: $(cat "$work/xvfb.log")"
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start on $DISPLAY: $(cat "$work/xvfb.log")"
+    sleep 0.1
+done
+
+if [ ! -f "$WINEPREFIX/.window-test-ready" ]; then
+    echo "wine-window-test: making the wine prefix $WINEPREFIX"
+    "$source_dir/scripts/wine-run.sh" "$WINEPREFIX" cmd /c exit 0 </dev/null >/dev/null 2>&1 ||
+        fail "wine cannot make its prefix in $WINEPREFIX"
+    # A Chinese font where Windows keeps its fonts, whatever fontconfig
+    # offers; and wine's own Marlett (the caption buttons' glyphs), which
+    # this wine does not find where its package puts it.
+    for font in /usr/share/fonts/truetype/wqy/wqy-microhei.ttc /usr/share/wine/fonts/marlett.ttf; do
+        [ -f "$font" ] && cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+    done
+    # Window frames drawn by wine (there is no window manager); captions in
+    # Chinese: wine links the caption font's missing glyphs to SimSun, here
+    # the Chinese font.
+    cat >"$work/window-test.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"SimSun"="WenQuanYi Micro Hei"
+REG
+    timeout 60 "$wine" regedit /S "Z:$work/window-test.reg" \
+        >/dev/null 2>&1 || fail "wine regedit timed out or failed"
+    timeout 30 "$wineserver" -w || true
+    touch "$WINEPREFIX/.window-test-ready"
+fi
+
+# Waits up to $2 tenths of a second for a window whose title matches $1;
+# prints its id.
+wait_window() {
+    n=0
+    while [ $n -lt "$2" ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        n=$((n + 1))
+        sleep 0.1
+    done
+    return 1
+}
+# Waits up to $2 tenths of a second for window $1 to go.
+wait_gone() {
+    n=0
+    while [ $n -lt "$2" ]; do
+        xdotool getwindowname "$1" >/dev/null 2>&1 || return 0
+        xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
+        n=$((n + 1))
+        sleep 0.1
+    done
+    return 1
+}
+shoot() {
+    sleep 0.3  # the first paint
+    # Wine draws the frame itself here, so the window's picture has its caption.
+    import -window "$1" "$shots/$2.png" || fail "import could not take a picture of window $1"
+    echo "wine-window-test: screenshot $shots/$2.png"
+}
+press() {
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+    xdotool key "$2"
+}
+run_wine() {
+    timeout 60 "$wine" "$@"
+}
+
+started=$(ms)
+
+# 1. The suite of the dialogs' layout and behaviour.
+timeout 90 "$wine" "$build/tests/win32app_tests.exe" || fail "the dialog suite (tests/win32app_tests.exe) failed"
+
+# 2. The about box: found by its Chinese caption, closed with Enter (its default button).
+run_wine "$build/tests/show_dialogs.exe" about >"$work/about.out" 2>&1 &
+program=$!
+about=$(wait_window '^关于 ravel_tool$' 200) || fail "no window captioned \"关于 ravel_tool\" within 20 s"
+shoot "$about" about-box
+press "$about" Return
+wait_gone "$about" 50 || fail "the about box is still open 5 s after Enter"
+wait "$program" || fail "show_dialogs about: $(cat "$work/about.out")"
+grep -q "about: closed with IDOK" "$work/about.out" || fail "Enter did not end the about box with its default button: $(cat "$work/about.out")"
+
+# 3. The information dialog closes itself after its 1000 ms.
+run_wine "$build/tests/show_dialogs.exe" info 1000 >"$work/info.out" 2>&1 &
+program=$!
+info=$(wait_window '^Information$' 200) || fail "no window captioned \"Information\" within 20 s"
+appeared=$(ms)
+wait_gone "$info" 60 || fail "the information dialog is still open 6 s after it appeared"
+seen_for=$(($(ms) - appeared))
+wait "$program" || fail "show_dialogs info: $(cat "$work/info.out")"
+open_ms=$(tr -d '\r' <"$work/info.out" | sed -n 's/^info: closed after \([0-9]*\) ms$/\1/p')
+[ -n "$open_ms" ] || fail "show_dialogs info printed: $(cat "$work/info.out")"
+echo "wine-window-test: the information dialog closed itself after $open_ms ms (seen on the screen for about $seen_for ms)"
+[ "$open_ms" -ge 990 ] && [ "$open_ms" -le 2500 ] || fail "the information dialog was open $open_ms ms, not about 1000"
+
+# 4. Escape closes it long before its timer.
+run_wine "$build/tests/show_dialogs.exe" info 30000 >"$work/info2.out" 2>&1 &
+program=$!
+info=$(wait_window '^Information$' 200) || fail "no window captioned \"Information\" within 20 s"
+shoot "$info" information-dialog
+press "$info" Escape
+wait_gone "$info" 50 || fail "the information dialog is still open 5 s after Escape"
+wait "$program" || fail "show_dialogs info: $(cat "$work/info2.out")"
+open_ms=$(tr -d '\r' <"$work/info2.out" | sed -n 's/^info: closed after \([0-9]*\) ms$/\1/p')
+[ -n "$open_ms" ] && [ "$open_ms" -lt 30000 ] || fail "Escape did not close the information dialog: $(cat "$work/info2.out")"
+
+# 5. The main window's template alone, for a look at its layout.
+run_wine "$build/tests/show_dialogs.exe" main >"$work/main.out" 2>&1 &
+program=$!
+main=$(wait_window '^ravel_cfg v1.00$' 200) || fail "no window captioned \"ravel_cfg v1.00\" within 20 s"
+shoot "$main" main-template
+press "$main" Escape
+wait_gone "$main" 50 || fail "the main template is still open 5 s after Escape"
+wait "$program" || fail "show_dialogs main: $(cat "$work/main.out")"
+
+# 6. ravel_tool.com without a command starts ravel_tool.exe and returns; the
+# .exe, which has no console, says in a box that it has no window yet.
+run_wine "$build/ravel_tool.com" >"$work/com.out" 2>&1 || fail "ravel_tool.com without a command failed: $(cat "$work/com.out")"
+box=$(wait_window '^ravel_tool$' 200) || fail "ravel_tool.com did not start ravel_tool.exe (no box captioned \"ravel_tool\" within 20 s)"
+shoot "$box" ravel_tool-exe-message
+press "$box" Return
+wait_gone "$box" 50 || fail "the message of ravel_tool.exe is still open 5 s after Enter"
+
+echo "wine-window-test: passed in $(( ($(ms) - started) / 1000 )) s; screenshots in $shots"

@@ -1,0 +1,274 @@
+// The native about box and information dialog, and the main template, as
+// the dialog manager builds them from the resources: texts, order, the
+// self-closing timer, and a layout in which no control overlaps another and
+// every text fits, with whatever font the machine gives the template.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "res/resource.h"
+#include "win32app/AboutDlg.h"
+#include "win32app/DialogTemplate.h"
+
+namespace {
+
+std::string WindowText(HWND window)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Utf8(text);
+}
+
+std::string ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    std::string text = Utf8(name);
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::vector<std::string> ListLines(HWND list)
+{
+    std::vector<std::string> lines;
+    const int count = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::wstring line(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+        line.resize(static_cast<size_t>(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line.data()))));
+        lines.push_back(Utf8(line));
+    }
+    return lines;
+}
+
+// A text's size in a window's font.
+SIZE TextSize(HWND window, const std::string& utf8)
+{
+    std::wstring text = Wide(utf8);
+    HDC dc = GetDC(window);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size;
+}
+
+std::string Describe(const std::string& kind, const std::string& text, const RECT& r)
+{
+    return kind + " \"" + text + "\" at " + std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
+           std::to_string(r.right) + "," + std::to_string(r.bottom);
+}
+
+struct Control {
+    std::string name;
+    RECT painted;  // what the control draws on: a label's text, else the whole control
+};
+
+// Every control lies inside the dialog, no two overlap, and every text fits
+// its control; failures name the controls.
+void ExpectTidyLayout(HWND dialog)
+{
+    RECT client{};
+    GetClientRect(dialog, &client);
+    std::vector<Control> controls;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        const std::string kind = ClassOf(child);
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        std::string text = WindowText(child);
+        const std::string name = Describe(kind, text, r);
+        EXPECT_TRUE(r.left >= client.left && r.top >= client.top && r.right <= client.right &&
+                    r.bottom <= client.bottom)
+            << name << " leaves the dialog's client area " << client.right << "x" << client.bottom;
+        const int width = r.right - r.left;
+        const int height = r.bottom - r.top;
+        RECT painted = r;
+        if (kind == "STATIC" && (style & SS_TYPEMASK) == SS_LEFT) {
+            if (text.empty())
+                continue;  // filled in at run time; its text is checked where it is set
+            const SIZE size = TextSize(child, text);
+            EXPECT_LE(size.cx, width) << name << " is cut: the text is " << size.cx << " wide";
+            EXPECT_LE(size.cy, height) << name << " is cut: the text is " << size.cy << " high";
+            painted.right = r.left + size.cx;
+            painted.bottom = r.top + size.cy;
+        } else if (kind == "BUTTON") {
+            if (!(style & SS_NOPREFIX)) {
+                const size_t amp = text.find('&');
+                if (amp != std::string::npos)
+                    text.erase(amp, 1);
+            }
+            const SIZE size = TextSize(child, text);
+            const LONG type = style & BS_TYPEMASK;
+            // A push button's frame and focus rectangle; a check box's box and its gap.
+            const int besides = type == BS_AUTO3STATE || type == BS_AUTOCHECKBOX || type == BS_CHECKBOX
+                                    ? GetSystemMetrics(SM_CXMENUCHECK) + 3
+                                    : 2 * (GetSystemMetrics(SM_CXEDGE) + 1);
+            EXPECT_LE(size.cx + besides, width) << name << " is cut: the text is " << size.cx << " wide";
+            EXPECT_LE(size.cy, height) << name << " is cut: the text is " << size.cy << " high";
+        } else if (kind == "LISTBOX") {
+            RECT inside{};
+            GetClientRect(child, &inside);
+            const std::vector<std::string> lines = ListLines(child);
+            for (const std::string& line : lines) {
+                const SIZE size = TextSize(child, line);
+                EXPECT_LE(size.cx, inside.right) << name << ": \"" << line << "\" is cut";
+            }
+            const int rowHeight = static_cast<int>(SendMessageW(child, LB_GETITEMHEIGHT, 0, 0));
+            EXPECT_LE(rowHeight * static_cast<int>(lines.size()), inside.bottom)
+                << name << ": not every line is in view";
+        }
+        controls.push_back({name, painted});
+    }
+    for (size_t i = 0; i < controls.size(); ++i) {
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            // Controls that touch in dialog units (the Folder edit and "...")
+            // may share a pixel: position and size are rounded apart.
+            RECT both{};
+            const bool overlap = IntersectRect(&both, &controls[i].painted, &controls[j].painted) &&
+                                 both.right - both.left > 1 && both.bottom - both.top > 1;
+            EXPECT_FALSE(overlap) << controls[i].name << " overlaps " << controls[j].name;
+        }
+    }
+}
+
+// Ends a modal dialog that is still open after `limit`, so that a dialog
+// that never closes fails its test instead of hanging it.
+class Watchdog {
+public:
+    static constexpr INT_PTR kFired = 99;
+    explicit Watchdog(UINT limit) : m_timer(SetTimer(nullptr, 0, limit, Fire)) {}
+    ~Watchdog() { KillTimer(nullptr, m_timer); }
+    static HWND& Dialog()
+    {
+        static HWND dialog = nullptr;
+        return dialog;
+    }
+
+private:
+    static void CALLBACK Fire(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (Dialog())
+            EndDialog(Dialog(), kFired);
+    }
+    UINT_PTR m_timer;
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SetDialogInitHook(nullptr);
+        Watchdog::Dialog() = nullptr;
+    }
+};
+
+long long MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST_F(DialogTest, AboutBoxShowsNameVersionAndHistoryNewestFirstWithEveryLineInView)
+{
+    bool seen = false;
+    SetDialogInitHook([&](HWND dialog, int id) {
+        ASSERT_EQ(id, IDD_ABOUTBOX);
+        seen = true;
+        EXPECT_EQ(WindowText(dialog), "关于 ravel_tool");
+        const HWND list = GetDlgItem(dialog, IDC_HISTORY);
+        EXPECT_EQ(GetWindowLongW(list, GWL_STYLE) & LBS_SORT, 0);
+        EXPECT_EQ(ListLines(list), (std::vector<std::string>{"2019/05/21 增加CAN", "2019/01/28 增加MCU描述字段",
+                                                             "2019/01/25 增加列表禁灰显示", "2019/01/24 V1.0项目创建"}));
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, IDOK)), "确定");
+        std::vector<std::string> labels;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (ClassOf(child) == "STATIC" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+                EXPECT_NE(SendMessageW(child, STM_GETICON, 0, 0), 0) << "the icon is not loaded";
+            else if (ClassOf(child) == "STATIC")
+                labels.push_back(WindowText(child));
+        }
+        EXPECT_EQ(labels, (std::vector<std::string>{"ravel_tool 1.0 版", "外设驱动配置工具 " RAVEL_VERSION_TEXT}));
+        ExpectTidyLayout(dialog);
+        EndDialog(dialog, IDOK);
+    });
+    CAboutDlg about;
+    EXPECT_EQ(about.DoModal(), IDOK);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(DialogTest, InformationDialogClosesItselfAfterItsDelay)
+{
+    std::string text;
+    SetDialogInitHook([&](HWND dialog, int id) {
+        ASSERT_EQ(id, IDD_INFO);
+        Watchdog::Dialog() = dialog;
+        text = WindowText(GetDlgItem(dialog, IDC_INFO_TEXT));
+        EXPECT_EQ(WindowText(dialog), "Information");
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, IDCANCEL)), "Close");
+        ExpectTidyLayout(dialog);
+    });
+    Watchdog watchdog(10000);
+    const auto start = std::chrono::steady_clock::now();
+    CInfoDlg info("Create driver successfully!", 400, nullptr);
+    const INT_PTR result = info.DoModal();
+    const long long elapsed = MillisecondsSince(start);
+    EXPECT_EQ(result, IDCANCEL) << "closed by the watchdog, not by its own timer";
+    EXPECT_EQ(text, "Create driver successfully!");
+    // Timers never fire early; the system may round them down by a tick.
+    EXPECT_GE(elapsed, 400 - 20);
+}
+
+TEST_F(DialogTest, InformationDialogClosesAtOnceOnClose)
+{
+    SetDialogInitHook([&](HWND dialog, int) {
+        Watchdog::Dialog() = dialog;
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+    });
+    Watchdog watchdog(20000);
+    const auto start = std::chrono::steady_clock::now();
+    CInfoDlg info("Create driver successfully!", 15000, nullptr);
+    EXPECT_EQ(info.DoModal(), IDCANCEL);
+    EXPECT_LT(MillisecondsSince(start), 15000) << "it waited for its timer";
+}
+
+// The main dialog's template, with no logic behind it.
+TEST_F(DialogTest, MainTemplateControlsNeitherOverlapNorCutTheirTexts)
+{
+    const HWND dialog = CreateModelessDialog(
+        ResourceModule(), IDD_DRIVERCONFIG_DIALOG, nullptr,
+        [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR { return message == WM_INITDIALOG; }, 0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(WindowText(dialog), "ravel_cfg v1.00");
+    EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog, IDC_IP_LIST), GWL_STYLE) & LBS_SORT, 0);
+    EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog, IDC_MCU_TYPE), GWL_STYLE) & CBS_SORT, 0);
+    EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog, IDC_SELECT_ALL), GWL_STYLE) & BS_TYPEMASK, BS_AUTO3STATE);
+    ExpectTidyLayout(dialog);
+    DestroyWindow(dialog);
+}
+
+// The face each template names, or the one shown in its place, is what the
+// dialog's font is.
+TEST_F(DialogTest, DialogsUseTheirTemplateFaceOrAChineseFaceInItsPlace)
+{
+    struct Case {
+        int id;
+        const wchar_t* face;
+    };
+    for (const Case& c : {Case{IDD_ABOUTBOX, L"宋体"}, Case{IDD_DRIVERCONFIG_DIALOG, L"等线"}, Case{IDD_INFO, L"Arial"}}) {
+        const HWND dialog = CreateModelessDialog(
+            ResourceModule(), c.id, nullptr,
+            [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR { return message == WM_INITDIALOG; }, 0);
+        ASSERT_NE(dialog, nullptr) << c.id;
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
+        EXPECT_EQ(Utf8(font.lfFaceName), Utf8(DialogFace(c.face))) << c.id;
+        DestroyWindow(dialog);
+    }
+}
