@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #ifdef _WIN32
 #include "win32app/Entry.h"
+#include "win32app/MainDlg.h"
 #endif
 
 #ifndef RAVEL_WINDOW_MODULE_DIR
@@ -27,10 +28,13 @@ int OpenWindow(int, char**)
     return EXIT_ERROR;
 }
 #elif defined(_WIN32)
-// The Windows build has no main window yet: the command line is all.
+// The native main window, built into this program.
 int OpenWindow(int, char**)
 {
-    ShowWindowMessage("ravel_tool: this build has no window; see ravel_tool --help for the command-line mode");
+    std::string error;
+    if (RunMainWindow(&error))
+        return EXIT_OK;
+    ShowWindowMessage("ravel_tool: the window cannot be opened: " + error);
     return EXIT_ERROR;
 }
 #else

@@ -4,8 +4,10 @@
 # Runs the dialog suite (tests/win32app_tests.exe), then shows each dialog
 # with tests/show_dialogs.exe, finds it by its caption, takes a picture into
 # <build>/screenshots/, presses keys, and checks that the information dialog
-# closes itself after about a second; last, ravel_tool.com without a command
-# starts ravel_tool.exe. Every wait has a limit, so a hung wine fails the run.
+# closes itself after about a second; then runs ravel_tool.exe's main window
+# on a scratch library (about box, close prompt, generating), and last,
+# ravel_tool.com without a command starts ravel_tool.exe. Every wait has a
+# limit, so a hung wine fails the run.
 # Exits 77 (CTest: skipped) when Xvfb, xdotool, ImageMagick's import or wine
 # is missing.
 set -eu
@@ -30,6 +32,9 @@ wineserver=/usr/lib/wine/wineserver
 
 fail() {
     echo "wine-window-test: FAILED: $*" >&2
+    # What the screen showed then, for a look afterwards.
+    [ -n "${DISPLAY:-}" ] && [ -d "${shots:-}" ] && import -window root "$shots/failure.png" 2>/dev/null &&
+        echo "wine-window-test: the screen at the failure: $shots/failure.png" >&2
     exit 1
 }
 ms() { date +%s%3N; }
@@ -183,12 +188,131 @@ press "$main" Escape
 wait_gone "$main" 50 || fail "the main template is still open 5 s after Escape"
 wait "$program" || fail "show_dialogs main: $(cat "$work/main.out")"
 
-# 6. ravel_tool.com without a command starts ravel_tool.exe and returns; the
-# .exe, which has no console, says in a box that it has no window yet.
-run_wine "$build/ravel_tool.com" >"$work/com.out" 2>&1 || fail "ravel_tool.com without a command failed: $(cat "$work/com.out")"
-box=$(wait_window '^ravel_tool$' 200) || fail "ravel_tool.com did not start ravel_tool.exe (no box captioned \"ravel_tool\" within 20 s)"
-shoot "$box" ravel_tool-exe-message
-press "$box" Return
-wait_gone "$box" 50 || fail "the message of ravel_tool.exe is still open 5 s after Enter"
+# 6. The real program on a scratch copy of the example library, from a
+# folder of its own, so that its configuration file (beside the executable)
+# is scratch too.
+app="$work/app"
+lib="$work/lib"
+mkdir -p "$app"
+cp -R "$source_dir/examples/driver" "$lib"
+cp "$build/ravel_tool.exe" "$build/ravel_tool.com" "$app/"
+cli() { run_wine "$app/ravel_tool.com" "$@" </dev/null; }
+# Every available IP ticked: a selection the example's sources do not show,
+# so that generating changes them.
+cli set --folder "Z:$lib" --all >"$work/set.out" 2>&1 || fail "ravel_tool.com set failed: $(cat "$work/set.out")"
+ini="$app/ravel_tool.ini"
+[ -f "$ini" ] || fail "ravel_tool.com set wrote no $ini"
+if cli generate --check >"$work/check0.out" 2>&1; then
+    fail "the example library is already what the window would generate; the test shows nothing: $(cat "$work/check0.out")"
+fi
+# The IP list's first row that can be ticked: the rows of `list`, in order.
+first_available=$(cli list 2>/dev/null | tr -d '\r' |
+    awk '/^ *Index +IP/ { rows = 1; next } rows && NF >= 4 { if ($(NF - 1) == "yes") { print n; exit } n++ }')
+[ -n "$first_available" ] || first_available=0
+cp "$ini" "$work/ini.before"
+cp "$lib/drv.c" "$work/drv.c.before"
+cp "$lib/inc/drv.h" "$work/drv.h.before"
+
+# Starts ravel_tool.exe without a command; open_main then waits for its main
+# window and prints its id.
+start_exe() {
+    run_wine "$app/ravel_tool.exe" >"$work/exe.out" 2>&1 &
+    exe=$!
+}
+open_main() {
+    wait_window '^ravel_cfg v1.00$' 200 || fail "ravel_tool.exe opened no window captioned \"ravel_cfg v1.00\" within 20 s: $(cat "$work/exe.out")"
+}
+# Waits for ravel_tool.exe to end, with a limit.
+wait_exe() {
+    n=0
+    while kill -0 "$exe" 2>/dev/null; do
+        n=$((n + 1))
+        [ $n -le 100 ] || fail "ravel_tool.exe still runs 10 s after its window closed"
+        sleep 0.1
+    done
+    wait "$exe" || fail "ravel_tool.exe ended with an error: $(cat "$work/exe.out")"
+}
+
+# 6a. Escape on an unchanged window closes it without a prompt.
+start_exe
+main=$(open_main)
+sleep 0.5  # the first pump ticks
+shoot "$main" main-window
+press "$main" Escape
+wait_gone "$main" 50 || fail "Escape did not close the unchanged main window within 5 s"
+xdotool search --onlyvisible --name '^Question$' >/dev/null 2>&1 && fail "closing the unchanged window asked a question"
+wait_exe
+
+# 6b. F1 opens the about box.
+start_exe
+main=$(open_main)
+press "$main" F1
+about=$(wait_window '^关于 ravel_tool$' 100) || fail "F1 opened no about box within 10 s"
+shoot "$about" main-window-about-box
+press "$about" Return
+wait_gone "$about" 50 || fail "the about box opened with F1 is still open 5 s after Enter"
+# Only one about box: Escape reaches the main window again.
+sleep 0.3
+press "$main" Escape
+wait_gone "$main" 50 || fail "Escape did not close the main window after the about box within 5 s"
+wait_exe
+
+# 6c. A ticked row makes Escape ask; Cancel keeps the window, No closes it unsaved.
+start_exe
+main=$(open_main)
+geometry=$(xdotool getwindowgeometry --shell "$main")
+width=$(echo "$geometry" | sed -n 's/^WIDTH=//p')
+height=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
+# A click in the IP list, right of the check boxes, gives it the focus
+# without ticking; then the first available row, and Space ticks it.
+xdotool mousemove --window "$main" $((width * 3 / 10)) $((height * 6 / 10)) click 1
+sleep 0.2
+press "$main" Home
+i=0
+while [ $i -lt "$first_available" ]; do
+    xdotool key Down
+    i=$((i + 1))
+done
+xdotool key space
+sleep 0.3
+shoot "$main" main-window-row-changed
+press "$main" Escape
+question=$(wait_window '^Question$' 50) || fail "Escape after a change asked nothing within 5 s"
+shoot "$question" close-question
+press "$question" Escape
+wait_gone "$question" 50 || fail "the close question is still open 5 s after Escape (Cancel)"
+sleep 0.3
+xdotool search --onlyvisible --name '^ravel_cfg v1.00$' | grep -qx "$main" || fail "Cancel in the close question closed the window"
+press "$main" Escape
+question=$(wait_window '^Question$' 50) || fail "the second Escape after a change asked nothing within 5 s"
+press "$question" n
+wait_gone "$main" 50 || fail "No in the close question did not close the window within 5 s"
+wait_exe
+cmp -s "$ini" "$work/ini.before" || fail "No in the close question changed $ini"
+
+# 6d. Enter asks to generate; Yes rewrites both files, the information
+# dialog closes itself, and the library is then up to date.
+start_exe
+main=$(open_main)
+sleep 0.5
+press "$main" Return
+question=$(wait_window '^Question$' 50) || fail "Enter asked nothing within 5 s"
+shoot "$question" generate-confirmation
+press "$question" Return
+info=$(wait_window '^Information$' 100) || fail "no information dialog within 10 s of Yes"
+wait_gone "$info" 60 || fail "the information dialog after generating is still open 6 s after it appeared"
+cmp -s "$lib/drv.c" "$work/drv.c.before" && fail "generating left drv.c unchanged"
+cmp -s "$lib/inc/drv.h" "$work/drv.h.before" && fail "generating left inc/drv.h unchanged"
+press "$main" Escape
+wait_gone "$main" 50 || fail "Escape did not close the window after generating within 5 s"
+wait_exe
+cli generate --check >"$work/check1.out" 2>&1 || fail "after generating in the window, generate --check says: $(cat "$work/check1.out")"
+
+# 7. ravel_tool.com without a command starts ravel_tool.exe and returns; the
+# window is ravel_tool.exe's.
+(cd "$app" && run_wine "$app/ravel_tool.com" >"$work/com.out" 2>&1) || fail "ravel_tool.com without a command failed: $(cat "$work/com.out")"
+main=$(wait_window '^ravel_cfg v1.00$' 200) || fail "ravel_tool.com did not open the window of ravel_tool.exe within 20 s"
+press "$main" Escape
+wait_gone "$main" 50 || fail "Escape did not close the window started by ravel_tool.com within 5 s"
 
 echo "wine-window-test: passed in $(( ($(ms) - started) / 1000 )) s; screenshots in $shots"

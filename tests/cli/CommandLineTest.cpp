@@ -112,8 +112,9 @@ TEST(CommandLine, WindowWithoutADisplaySaysSoInsteadOfHanging)
     ProcessResult r = RunProcess(RAVEL_TOOL_EXE, {}, "", kNoDisplay);
     EXPECT_EQ(r.exitCode, 2);
 #ifdef _WIN32
-    // No window in the Windows build yet: one line pointing at the command line.
-    EXPECT_EQ(r.err, "ravel_tool: this build has no window; see ravel_tool --help for the command-line mode\n");
+    // The window that cannot be made says why, in one line.
+    EXPECT_EQ(r.err.rfind("ravel_tool: the window cannot be opened: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_EQ(r.out, "");
 #else
     EXPECT_NE(r.err.find("needs a display"), std::string::npos) << r.err;

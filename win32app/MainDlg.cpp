@@ -1,0 +1,525 @@
+#include "win32app/MainDlg.h"
+
+#include <algorithm>
+
+#include <commctrl.h>
+#include <ole2.h>
+#include <shlobj.h>
+#include <shellapi.h>
+
+#include "platform/Path.h"
+#include "res/resource.h"
+#include "win32app/AboutDlg.h"
+#include "win32app/DialogTemplate.h"
+
+namespace {
+
+// Posted once the window has been shown, so that boxes the controller shows
+// then have a visible owner.
+constexpr UINT WM_APP_SHOWN = WM_APP + 1;
+constexpr UINT WM_APP_ABOUT = WM_APP + 2;
+constexpr UINT_PTR PUMP_TIMER_ID = 1;
+
+// The one main window of the process, for the keyboard filter.
+CMainDlg* g_mainDialog = nullptr;
+
+std::string ItemText(HWND window)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Utf8(text);
+}
+
+RECT ChildRect(HWND dialog, HWND child)
+{
+    RECT r{};
+    if (child) {
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    }
+    return r;
+}
+
+// Side of a row's check box, in pixels.
+int CheckBoxSide(int rowHeight)
+{
+    return std::max(8, std::min(rowHeight - 4, 13));
+}
+
+int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED && data)
+        SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, data);
+    return 0;
+}
+
+}  // namespace
+
+CMainDlg::CMainDlg() : m_controller(*this)
+{
+    m_hIcon = static_cast<HICON>(LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                            GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    m_hSmallIcon = static_cast<HICON>(LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+}
+
+CMainDlg::~CMainDlg()
+{
+    if (m_hIcon)
+        DestroyIcon(m_hIcon);
+    if (m_hSmallIcon)
+        DestroyIcon(m_hSmallIcon);
+}
+
+INT_PTR CMainDlg::DoModal()
+{
+    g_mainDialog = this;
+    // F1 reaches no window procedure of a dialog: the modal loop's filter sees it.
+    m_keyFilter = SetWindowsHookExW(WH_MSGFILTER, KeyFilter, nullptr, GetCurrentThreadId());
+    const INT_PTR result = RunModalDialog(ResourceModule(), IDD_DRIVERCONFIG_DIALOG, nullptr, DialogProc,
+                                          reinterpret_cast<LPARAM>(this));
+    if (m_keyFilter)
+        UnhookWindowsHookEx(m_keyFilter);
+    m_keyFilter = nullptr;
+    g_mainDialog = nullptr;
+    return result;
+}
+
+LRESULT CALLBACK CMainDlg::KeyFilter(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    CMainDlg* self = g_mainDialog;
+    if (code == MSGF_DIALOGBOX && self && self->m_hWnd && msg->message == WM_KEYDOWN && msg->wParam == VK_F1 &&
+        (msg->hwnd == self->m_hWnd || GetAncestor(msg->hwnd, GA_ROOT) == self->m_hWnd)) {
+        // Shown from the dialog's own loop, not from inside the filter.
+        PostMessageW(self->m_hWnd, WM_APP_ABOUT, 0, 0);
+        return TRUE;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+INT_PTR CALLBACK CMainDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        auto* self = reinterpret_cast<CMainDlg*>(lParam);
+        self->m_hWnd = dialog;
+        const BOOL result = self->OnInitDialog();
+        RunDialogInitHook(dialog, IDD_DRIVERCONFIG_DIALOG);
+        return result;
+    }
+    auto* self = reinterpret_cast<CMainDlg*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    return self ? self->HandleMessage(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR CMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SHOWWINDOW:
+        if (wParam)
+            PostMessageW(m_hWnd, WM_APP_SHOWN, 0, 0);
+        return FALSE;
+    case WM_APP_SHOWN:
+        m_controller.OnShown();
+        return TRUE;
+    case WM_TIMER:
+        if (wParam == PUMP_TIMER_ID)
+            m_controller.OnTimer();
+        return TRUE;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == IDM_ABOUTBOX) {
+            ShowAboutOnce();
+            return TRUE;
+        }
+        return FALSE;
+    case WM_APP_ABOUT:
+        ShowAboutOnce();
+        return TRUE;
+    case WM_CLOSE:
+        m_controller.OnCloseRequested();
+        return TRUE;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlID != IDC_IP_LIST)
+            return FALSE;
+        DrawIpRow(*item);
+        return TRUE;
+    }
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void CMainDlg::ShowAboutOnce()
+{
+    if (m_aboutOpen)
+        return;
+    m_aboutOpen = true;
+    m_controller.OnAboutRequested();
+    m_aboutOpen = false;
+    // One F1 can reach the filter more than once under some loops: its
+    // repeats, queued meanwhile, open no second box.
+    MSG pending;
+    while (PeekMessageW(&pending, m_hWnd, WM_APP_ABOUT, WM_APP_ABOUT, PM_REMOVE)) {
+    }
+}
+
+BOOL CMainDlg::OnInitDialog()
+{
+    m_ipList = GetDlgItem(m_hWnd, IDC_IP_LIST);
+    m_folderEdit = GetDlgItem(m_hWnd, IDC_FOLDER);
+    m_mcuCombo = GetDlgItem(m_hWnd, IDC_MCU_TYPE);
+
+    HMENU menu = GetSystemMenu(m_hWnd, FALSE);
+    if (menu) {
+        wchar_t text[256] = {};
+        if (LoadStringW(ResourceModule(), IDS_ABOUTBOX, text, 256) > 0) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, text);
+        }
+    }
+    SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon ? m_hSmallIcon : m_hIcon));
+    DragAcceptFiles(m_hWnd, TRUE);
+
+    // Rows as tall as the dialog font's text, and never shorter than their check box.
+    HDC dc = GetDC(m_ipList);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(m_ipList, dc);
+    const int rowHeight = std::max<int>(metrics.tmHeight + 2, 13 + 4);
+    SendMessageW(m_ipList, LB_SETITEMHEIGHT, 0, rowHeight);
+
+    // The check boxes take clicks and Space themselves.
+    SetWindowLongPtrW(m_ipList, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_ipListDefault = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(m_ipList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(IpListProc)));
+
+    m_controller.OnInitDialog();
+    return TRUE;
+}
+
+void CMainDlg::OnCommand(int id, int code)
+{
+    switch (id) {
+    case IDOK:
+        // Enter reaches here also while Generate is disabled.
+        if (IsWindowEnabled(GetDlgItem(m_hWnd, IDOK)))
+            m_controller.OnGenerateClicked();
+        break;
+    case IDCANCEL:
+        m_controller.OnCloseRequested();
+        break;
+    case IDC_SAVE_CONFIG:
+        if (code == BN_CLICKED)
+            m_controller.OnSaveClicked();
+        break;
+    case IDC_BROWSE:
+        if (code == BN_CLICKED)
+            m_controller.OnBrowseClicked();
+        break;
+    case IDC_SELECT_ALL:
+        if (code == BN_CLICKED)
+            m_controller.OnSelectAllClicked();
+        break;
+    case IDC_MCU_TYPE:
+        if (code == CBN_SELCHANGE)
+            m_controller.OnSeriesChanged(static_cast<int>(SendMessageW(m_mcuCombo, CB_GETCURSEL, 0, 0)));
+        break;
+    case IDC_IP_LIST:
+        if (code == LBN_DBLCLK) {
+            const int row = static_cast<int>(SendMessageW(m_ipList, LB_GETCURSEL, 0, 0));
+            if (row >= 0)
+                m_controller.OnIpRowToggle(row);
+        }
+        break;
+    }
+}
+
+int CMainDlg::CheckBoxRowAt(LPARAM lParam) const
+{
+    const LRESULT hit = SendMessageW(m_ipList, LB_ITEMFROMPOINT, 0, lParam);
+    if (HIWORD(hit) != 0)
+        return -1;  // below the last row
+    const int row = LOWORD(hit);
+    RECT rect{};
+    if (SendMessageW(m_ipList, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect)) == LB_ERR)
+        return -1;
+    const int x = static_cast<short>(LOWORD(lParam));
+    return x < rect.left + 2 + CheckBoxSide(rect.bottom - rect.top) + 2 ? row : -1;
+}
+
+LRESULT CALLBACK CMainDlg::IpListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<CMainDlg*>(GetWindowLongPtrW(list, GWLP_USERDATA));
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        const int row = self->CheckBoxRowAt(lParam);
+        if (row < 0)
+            break;
+        // Selects the row and takes the focus as any click would; a second
+        // click on the box is one more toggle, not a double click.
+        CallWindowProcW(self->m_ipListDefault, list, WM_LBUTTONDOWN, wParam, lParam);
+        CallWindowProcW(self->m_ipListDefault, list, WM_LBUTTONUP, wParam, lParam);
+        self->m_controller.OnIpRowToggle(row);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE) {
+            // The row with the focus rectangle, which need not be selected yet.
+            const int row = static_cast<int>(SendMessageW(list, LB_GETCARETINDEX, 0, 0));
+            if (row >= 0 && row < static_cast<int>(self->m_rows.size())) {
+                SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+                self->m_controller.OnIpRowToggle(row);
+            }
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == L' ')
+            return 0;
+        break;
+    }
+    return CallWindowProcW(self->m_ipListDefault, list, message, wParam, lParam);
+}
+
+void CMainDlg::DrawIpRow(const DRAWITEMSTRUCT& item)
+{
+    HDC dc = item.hDC;
+    RECT rect = item.rcItem;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    if (item.itemID == static_cast<UINT>(-1)) {
+        if (item.itemState & ODS_FOCUS)
+            DrawFocusRect(dc, &rect);
+        return;
+    }
+    const int row = static_cast<int>(item.itemID);
+    const IpRow state = row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(row)] : IpRow{};
+
+    FillRect(dc, &rect, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const int side = CheckBoxSide(rect.bottom - rect.top);
+    RECT box{rect.left + 2, rect.top + (rect.bottom - rect.top - side) / 2, 0, 0};
+    box.right = box.left + side;
+    box.bottom = box.top + side;
+    // The box on a window-coloured square, so that it reads on a selected row too.
+    FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+    DrawFrameControl(dc, &box, DFC_BUTTON,
+                     DFCS_BUTTONCHECK | DFCS_FLAT | (state.checked ? DFCS_CHECKED : 0) |
+                         (state.available ? 0 : DFCS_INACTIVE));
+
+    const int length = static_cast<int>(SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0));
+    std::wstring text(static_cast<size_t>(std::max(length, 0)) + 1, L'\0');
+    if (length > 0)
+        text.resize(static_cast<size_t>(
+            SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()))));
+    else
+        text.clear();
+    RECT textRect{box.right + 4, rect.top, rect.right - 2, rect.bottom};
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(!state.available ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (item.itemState & ODS_FOCUS)
+        DrawFocusRect(dc, &rect);
+}
+
+void CMainDlg::OnDropFiles(HDROP drop)
+{
+    POINT point{};
+    DragQueryPoint(drop, &point);
+    const RECT edit = ChildRect(m_hWnd, m_folderEdit);
+    // Only the first item of a drag counts, and only over the Folder edit.
+    if (PtInRect(&edit, point) && DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+        const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+        std::wstring name(length + 1, L'\0');
+        name.resize(DragQueryFileW(drop, 0, name.data(), length + 1));
+        const std::string path = Utf8(name);
+        if (m_controller.AcceptsDrop(path))
+            m_controller.OnFolderDropped(path);
+    }
+    DragFinish(drop);
+}
+
+// ---- WindowView ------------------------------------------------------------------------
+
+std::string CMainDlg::FolderText() const
+{
+    return m_folderEdit ? ItemText(m_folderEdit) : std::string();
+}
+
+void CMainDlg::SetFolderText(const std::string& text)
+{
+    SetWindowTextW(m_folderEdit, Wide(text).c_str());
+}
+
+void CMainDlg::ShowFolderProblem(const std::string& reason)
+{
+    if (reason == m_folderProblem)
+        return;
+    m_folderProblem = reason;
+    if (!m_folderTip) {
+        m_folderTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                      m_hWnd, nullptr, ResourceModule(), nullptr);
+        if (!m_folderTip)
+            return;
+        SendMessageW(m_folderTip, TTM_SETMAXTIPWIDTH, 0, 400);
+    }
+    std::wstring text = Wide(reason);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(m_folderEdit);
+    tool.lpszText = text.data();
+    SendMessageW(m_folderTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (!reason.empty())
+        SendMessageW(m_folderTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CMainDlg::FillSeries(const std::vector<std::string>& entries)
+{
+    SendMessageW(m_mcuCombo, CB_RESETCONTENT, 0, 0);
+    for (const std::string& entry : entries)
+        SendMessageW(m_mcuCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(entry).c_str()));
+    SendMessageW(m_mcuCombo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+void CMainDlg::SelectSeries(int index)
+{
+    SendMessageW(m_mcuCombo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void CMainDlg::FillIpRows(const std::vector<std::string>& names)
+{
+    SendMessageW(m_ipList, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(m_ipList, LB_RESETCONTENT, 0, 0);
+    m_rows.assign(names.size(), IpRow{});
+    for (const std::string& name : names)
+        SendMessageW(m_ipList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(name).c_str()));
+    SendMessageW(m_ipList, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(m_ipList, nullptr, TRUE);
+}
+
+void CMainDlg::ShowIpRow(int row, bool checked, bool available)
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return;
+    IpRow& state = m_rows[static_cast<size_t>(row)];
+    if (state.checked == checked && state.available == available)
+        return;
+    state.checked = checked;
+    state.available = available;
+    RECT rect{};
+    if (SendMessageW(m_ipList, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect)) != LB_ERR)
+        InvalidateRect(m_ipList, &rect, FALSE);
+}
+
+void CMainDlg::ShowSelectAll(int state)
+{
+    const WPARAM check = state == 1 ? BST_CHECKED : state == 2 ? BST_INDETERMINATE : BST_UNCHECKED;
+    SendDlgItemMessageW(m_hWnd, IDC_SELECT_ALL, BM_SETCHECK, check, 0);
+}
+
+void CMainDlg::EnableButtons(bool save, bool generate)
+{
+    HWND saveButton = GetDlgItem(m_hWnd, IDC_SAVE_CONFIG);
+    HWND generateButton = GetDlgItem(m_hWnd, IDOK);
+    if ((IsWindowEnabled(saveButton) != FALSE) != save)
+        EnableWindow(saveButton, save);
+    if ((IsWindowEnabled(generateButton) != FALSE) != generate)
+        EnableWindow(generateButton, generate);
+}
+
+void CMainDlg::StartPumpTimer(int intervalMs)
+{
+    SetTimer(m_hWnd, PUMP_TIMER_ID, static_cast<UINT>(intervalMs), nullptr);
+}
+
+Answer CMainDlg::Ask(const std::string& caption, const std::string& text, bool withCancel, const std::string&)
+{
+    // The details (the generation's diff) are not shown: a message box has no
+    // place for them.
+    const int result = MessageBoxW(m_hWnd, Wide(text).c_str(), Wide(caption).c_str(),
+                                   (withCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
+    if (result == IDYES)
+        return Answer::Yes;
+    if (result == IDNO)
+        return Answer::No;
+    return withCancel ? Answer::Cancel : Answer::No;
+}
+
+void CMainDlg::ShowMessage(MessageKind kind, const std::string& caption, const std::string& text)
+{
+    const UINT icon = kind == MessageKind::Error     ? MB_ICONERROR
+                      : kind == MessageKind::Warning ? MB_ICONWARNING
+                                                     : MB_ICONINFORMATION;
+    MessageBoxW(m_hWnd, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | icon);
+}
+
+void CMainDlg::ShowInformationDialog(const std::string& text, unsigned int elapseMs)
+{
+    ShowInfoDialog(text, m_hWnd, elapseMs);
+}
+
+void CMainDlg::ShowAboutBox()
+{
+    CAboutDlg about;
+    about.DoModal(m_hWnd);
+}
+
+std::string CMainDlg::ChooseFolder(const std::string& title, const std::string& start)
+{
+    std::wstring wideTitle = Wide(title);
+    std::wstring wideStart = Wide(ToHostSeparators(start));
+    wchar_t display[MAX_PATH] = {};
+    BROWSEINFOW info{};
+    info.hwndOwner = m_hWnd;
+    info.pszDisplayName = display;
+    info.lpszTitle = wideTitle.c_str();
+    info.ulFlags = BIF_STATUSTEXT | BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
+    info.lpfn = BrowseCallback;
+    info.lParam = wideStart.empty() ? 0 : reinterpret_cast<LPARAM>(wideStart.c_str());
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (!chosen)
+        return std::string();
+    wchar_t path[MAX_PATH] = {};
+    const BOOL ok = SHGetPathFromIDListW(chosen, path);
+    CoTaskMemFree(chosen);
+    return ok ? Utf8(path) : std::string();
+}
+
+void CMainDlg::CloseWindow()
+{
+    KillTimer(m_hWnd, PUMP_TIMER_ID);
+    EndDialog(m_hWnd, IDCANCEL);
+}
+
+bool RunMainWindow(std::string* error)
+{
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    // The folder browser's new style needs OLE on this thread.
+    const HRESULT ole = OleInitialize(nullptr);
+    INT_PTR result = -1;
+    DWORD code = ERROR_SUCCESS;
+    {
+        CMainDlg dialog;
+        result = dialog.DoModal();
+        code = GetLastError();
+    }
+    if (SUCCEEDED(ole))
+        OleUninitialize();
+    if (result != -1)
+        return true;
+    if (error)
+        *error = code != ERROR_SUCCESS ? WindowsErrorText(code) : "the system could not create it";
+    return false;
+}

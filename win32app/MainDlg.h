@@ -1,0 +1,83 @@
+// The main window as a native dialog on template 102: a view of the
+// WindowController. Every user action goes to the controller, which decides;
+// this class only draws, reads and shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32Support.h"
+#include "window/WindowController.h"
+
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+class CMainDlg : public WindowView {
+public:
+    // Loads the configuration (through the controller).
+    CMainDlg();
+    ~CMainDlg() override;
+    CMainDlg(const CMainDlg&) = delete;
+    CMainDlg& operator=(const CMainDlg&) = delete;
+
+    // Runs the window modally until the controller closes it; IDCANCEL, or -1
+    // when it cannot be created.
+    INT_PTR DoModal();
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK IpListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK KeyFilter(int code, WPARAM wParam, LPARAM lParam);
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL OnInitDialog();
+    void OnCommand(int id, int code);
+    // The about box, unless it is already open.
+    void ShowAboutOnce();
+    void DrawIpRow(const DRAWITEMSTRUCT& item);
+    void OnDropFiles(HDROP drop);
+    // The IP list row under a click at `lParam` when the click is on its check box; -1 otherwise.
+    int CheckBoxRowAt(LPARAM lParam) const;
+
+    // WindowView
+    std::string FolderText() const override;
+    void SetFolderText(const std::string& text) override;
+    void ShowFolderProblem(const std::string& reason) override;
+    void FillSeries(const std::vector<std::string>& entries) override;
+    void SelectSeries(int index) override;
+    void FillIpRows(const std::vector<std::string>& names) override;
+    void ShowIpRow(int row, bool checked, bool available) override;
+    void ShowSelectAll(int state) override;
+    void EnableButtons(bool save, bool generate) override;
+    void StartPumpTimer(int intervalMs) override;
+    Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
+               const std::string& details) override;
+    void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override;
+    void ShowInformationDialog(const std::string& text, unsigned int elapseMs) override;
+    void ShowAboutBox() override;
+    std::string ChooseFolder(const std::string& title, const std::string& start) override;
+    void CloseWindow() override;
+
+    struct IpRow {
+        bool checked = false;
+        bool available = true;
+    };
+
+    // First: the configuration is loaded before the window exists.
+    WindowController m_controller;
+    HWND m_hWnd = nullptr;
+    HWND m_ipList = nullptr;
+    HWND m_folderEdit = nullptr;
+    HWND m_mcuCombo = nullptr;
+    HWND m_folderTip = nullptr;
+    HICON m_hIcon = nullptr;
+    HICON m_hSmallIcon = nullptr;
+    HHOOK m_keyFilter = nullptr;
+    WNDPROC m_ipListDefault = nullptr;
+    bool m_aboutOpen = false;
+    std::vector<IpRow> m_rows;
+    std::string m_folderProblem;
+};
+
+// Opens the main window and returns once it is closed; false with the reason
+// in *error when it cannot be created (no display, say).
+bool RunMainWindow(std::string* error);
