@@ -23,4 +23,6 @@ wineserver=/usr/lib/wine/wineserver
 "$wineserver" -p
 ./scripts/wine-run.sh "$WINEPREFIX" cmd /c exit 0 </dev/null >/dev/null 2>&1
 trap '"$wineserver" -k 2>/dev/null || true' EXIT INT TERM
-timeout 1500 ctest --test-dir "$dir" --output-on-failure -j2 "$@"
+# A suite that fails is run once more: under load, wine has been seen to end
+# a program at start-up with no output at all; a real failure fails twice.
+timeout 1500 ctest --test-dir "$dir" --output-on-failure -j2 --repeat until-pass:2 "$@"
