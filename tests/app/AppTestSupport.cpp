@@ -56,24 +56,6 @@ std::vector<int> ListChecks(const QListWidget* list)
     return checks;
 }
 
-std::vector<int> TableChecks()
-{
-    std::vector<int> checks;
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    for (int i = 0; i < CurrentIpRowCount(g_liveConfig); ++i)
-        checks.push_back(table[i].checked ? 1 : 0);
-    return checks;
-}
-
-std::vector<int> TableAvailability()
-{
-    std::vector<int> available;
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    for (int i = 0; i < CurrentIpRowCount(g_liveConfig); ++i)
-        available.push_back(table[i].available ? 1 : 0);
-    return available;
-}
-
 void EnsureTestApp()
 {
     if (QApplication::instance())

@@ -27,10 +27,8 @@ void EnsureTestApp();
 void ClickCheckBoxOfRow(QListWidget* list, int row);
 void DoubleClickRowText(QListWidget* list, int row);
 
-// Check marks of the list's rows, and checked flags of the current table.
+// Check marks of the list's rows (the table's: TableChecks).
 std::vector<int> ListChecks(const QListWidget* list);
-std::vector<int> TableChecks();
-std::vector<int> TableAvailability();
 
 // Processes events until the condition holds or the time is up.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 3000);

@@ -153,24 +153,6 @@ void WindowLogicTest::SetFolder(const std::string& text)
     Tick();
 }
 
-std::vector<int> TableChecks()
-{
-    std::vector<int> checks;
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    for (int i = 0; i < CurrentIpRowCount(g_liveConfig); ++i)
-        checks.push_back(table[i].checked ? 1 : 0);
-    return checks;
-}
-
-std::vector<int> TableAvailability()
-{
-    std::vector<int> available;
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    for (int i = 0; i < CurrentIpRowCount(g_liveConfig); ++i)
-        available.push_back(table[i].available ? 1 : 0);
-    return available;
-}
-
 std::vector<int> RowChecks(const FakeView& view)
 {
     std::vector<int> checks;

@@ -114,9 +114,6 @@ protected:
 // Copies the test driver library (drv.c and inc/drv.h) to a folder.
 void CopyLibrary(const std::string& to);
 
-// Check marks of the current IP table, and its availability.
-std::vector<int> TableChecks();
-std::vector<int> TableAvailability();
-// The same of the view's rows.
+// Check marks of the view's rows (the table's: TableChecks).
 std::vector<int> RowChecks(const FakeView& view);
 std::vector<int> RowAvailability(const FakeView& view);
