@@ -5,7 +5,9 @@
 # with tests/show_dialogs.exe, finds it by its caption, takes a picture into
 # <build>/screenshots/, presses keys, and checks that the information dialog
 # closes itself after about a second; then runs ravel_tool.exe's main window
-# on a scratch library (about box, close prompt, generating), and last,
+# on a scratch library (about box from F1 and the system menu, close
+# prompt, generating with the diff under the confirmation's expander, mouse
+# clicks on the IP list, Browse), and last,
 # ravel_tool.com without a command starts ravel_tool.exe. Every wait has a
 # limit, so a hung wine fails the run.
 # Exits 77 (CTest: skipped) when Xvfb, xdotool, ImageMagick's import or wine
@@ -31,7 +33,7 @@ wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 
 fail() {
-    echo "wine-window-test: FAILED: $*" >&2
+    printf 'wine-window-test: FAILED: %s\n' "$*" >&2
     # What the screen showed then, for a look afterwards.
     [ -n "${DISPLAY:-}" ] && [ -d "${shots:-}" ] && import -window root "$shots/failure.png" 2>/dev/null &&
         echo "wine-window-test: the screen at the failure: $shots/failure.png" >&2
@@ -209,6 +211,14 @@ fi
 first_available=$(cli list 2>/dev/null | tr -d '\r' |
     awk '/^ *Index +IP/ { rows = 1; next } rows && NF >= 4 { if ($(NF - 1) == "yes") { print n; exit } n++ }')
 [ -n "$first_available" ] || first_available=0
+first_greyed=$(cli list 2>/dev/null | tr -d '\r' |
+    awk '/^ *Index +IP/ { rows = 1; next } rows && NF >= 4 { if ($(NF - 1) == "no") { print n; exit } n++ }')
+[ -n "$first_greyed" ] || fail "the example's current series has no unavailable IP; the greyed rows cannot be tried"
+# IP name and selection of a window row, as `list` shows them.
+row_state() {
+    cli list 2>/dev/null | tr -d '\r' |
+        awk -v want="$1" '/^ *Index +IP/ { rows = 1; next } rows && NF >= 4 { if (n == want) { print $(NF - 2), $NF; exit } n++ }'
+}
 cp "$ini" "$work/ini.before"
 cp "$lib/drv.c" "$work/drv.c.before"
 cp "$lib/inc/drv.h" "$work/drv.h.before"
@@ -298,6 +308,22 @@ sleep 0.5
 press "$main" Return
 question=$(wait_window '^Question$' 50) || fail "Enter asked nothing within 5 s"
 shoot "$question" generate-confirmation
+# The diff is under the expander (after Yes and No in the tab order): the
+# dialog grows by its lines. No then leaves both files as they were.
+collapsed=$(xdotool getwindowgeometry --shell "$question" | sed -n 's/^HEIGHT=//p')
+press "$question" Tab
+xdotool key Tab space
+sleep 0.5
+expanded=$(xdotool getwindowgeometry --shell "$question" | sed -n 's/^HEIGHT=//p')
+[ "$expanded" -ge $((collapsed + 150)) ] || fail "the confirmation did not show its details: $collapsed px high, then $expanded px"
+shoot "$question" generate-confirmation-details
+press "$question" n
+wait_gone "$question" 50 || fail "No in the confirmation did not close it within 5 s"
+cmp -s "$lib/drv.c" "$work/drv.c.before" || fail "No in the confirmation changed drv.c"
+cmp -s "$lib/inc/drv.h" "$work/drv.h.before" || fail "No in the confirmation changed inc/drv.h"
+sleep 0.3
+press "$main" Return
+question=$(wait_window '^Question$' 50) || fail "the second Enter asked nothing within 5 s"
 press "$question" Return
 info=$(wait_window '^Information$' 100) || fail "no information dialog within 10 s of Yes"
 wait_gone "$info" 60 || fail "the information dialog after generating is still open 6 s after it appeared"
@@ -307,6 +333,95 @@ press "$main" Escape
 wait_gone "$main" 50 || fail "Escape did not close the window after generating within 5 s"
 wait_exe
 cli generate --check >"$work/check1.out" 2>&1 || fail "after generating in the window, generate --check says: $(cat "$work/check1.out")"
+
+# 6e. The mouse on the IP list: a greyed row takes no tick from a click on
+# its box nor from a double click; a click on a row's box ticks it and a
+# double click on its name ticks it back, so closing asks nothing.
+probe() { run_wine "$build/tests/show_dialogs.exe" "$@" </dev/null | tr -d '\r'; }
+click_row() { # row, box|text, clicks
+    where=$(probe where 'ravel_cfg v1.00' 1003 "$1") || fail "no row $1 in the IP list: $where"
+    if [ "$2" = box ]; then
+        point=$(echo "$where" | sed -n 1p)
+    else
+        point=$(echo "$where" | sed -n 's/^text //p')
+    fi
+    # shellcheck disable=SC2086
+    xdotool mousemove $point click --repeat "$3" --delay 80 1
+    sleep 0.3
+}
+start_exe
+main=$(open_main)
+sleep 0.5
+click_row "$first_greyed" box 1
+click_row "$first_greyed" text 2
+click_row "$first_available" box 1
+shoot "$main" main-window-row-clicked
+click_row "$first_available" text 2
+press "$main" Escape
+wait_gone "$main" 50 || fail "after clicks that changed nothing in the end, Escape did not close the window within 5 s (did a greyed row take a tick?)"
+wait_exe
+cmp -s "$ini" "$work/ini.before" || fail "clicks that changed nothing changed $ini"
+
+# 6f. A double click on a row's name ticks it; Yes in the close question saves that.
+before=$(row_state "$first_available")
+start_exe
+main=$(open_main)
+sleep 0.5
+click_row "$first_available" text 2
+press "$main" Escape
+question=$(wait_window '^Question$' 50) || fail "Escape after a double click on a row asked nothing within 5 s"
+press "$question" y
+wait_gone "$main" 50 || fail "Yes in the close question did not close the window within 5 s"
+wait_exe
+after=$(row_state "$first_available")
+[ "${before% *}" = "${after% *}" ] && [ "${before#* }" != "${after#* }" ] ||
+    fail "the double-clicked row was saved as \"$after\", before it was \"$before\""
+cp "$ini" "$work/ini.before"
+
+# 6g. The system menu's about entry (the last entry; wine adds its own
+# "About Wine" above it, with the same key letter).
+start_exe
+main=$(open_main)
+sleep 0.5
+press "$main" alt+space
+sleep 0.5
+xdotool key Up Return
+about=$(wait_window '^关于 ravel_tool$' 100) || fail "the system menu's last entry opened no about box within 10 s"
+press "$about" Escape
+wait_gone "$about" 50 || fail "the about box from the system menu is still open 5 s after Escape"
+
+# 6h. Browse: the browser starts at the Folder text; Cancel changes
+# nothing; its parent chosen there becomes the Folder text, with a trailing
+# separator, Generate is disabled (no library there), and closing asks.
+folder_text() { probe text 'ravel_cfg v1.00' 1000 | sed 's/^[a-z]* //'; }
+folder_before=$(folder_text)
+browse=$(probe where 'ravel_cfg v1.00' 1001) || fail "no Browse button: $browse"
+# shellcheck disable=SC2086
+xdotool mousemove $browse click 1
+browser=$(wait_window '^Browse for Folder$' 100) || fail "Browse opened no folder browser within 10 s"
+shoot "$browser" browse-for-folder
+press "$browser" Escape
+wait_gone "$browser" 50 || fail "Escape did not close the folder browser within 5 s"
+[ "$(folder_text)" = "$folder_before" ] || fail "Cancel in the folder browser changed the Folder text to \"$(folder_text)\""
+# shellcheck disable=SC2086
+xdotool mousemove $browse click 1
+browser=$(wait_window '^Browse for Folder$' 100) || fail "the second Browse opened no folder browser within 10 s"
+sleep 0.5
+press "$browser" BackSpace
+sleep 0.3
+press "$browser" Return
+wait_gone "$browser" 50 || fail "Enter did not close the folder browser within 5 s"
+chosen=$(folder_text)
+expected="Z:$(echo "$work" | tr / '\\')\\"
+[ "$chosen" = "$expected" ] || fail "the Folder text after choosing the library's parent in the browser is \"$chosen\", not \"$expected\""
+generate_state=$(probe text 'ravel_cfg v1.00' 1 | cut -d' ' -f1)
+[ "$generate_state" = disabled ] || fail "Generate stays enabled for \"$chosen\", which holds no driver library"
+press "$main" Escape
+question=$(wait_window '^Question$' 50) || fail "Escape after browsing to another folder asked nothing within 5 s"
+press "$question" n
+wait_gone "$main" 50 || fail "No in the close question after browsing did not close the window within 5 s"
+wait_exe
+cmp -s "$ini" "$work/ini.before" || fail "No after browsing changed $ini"
 
 # 7. ravel_tool.com without a command starts ravel_tool.exe and returns; the
 # window is ravel_tool.exe's.

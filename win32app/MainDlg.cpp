@@ -53,7 +53,100 @@ int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM data)
     return 0;
 }
 
+// The expanded details make the dialog taller, downwards; once it has
+// grown, it is moved up where it would leave the screen.
+void CALLBACK MoveIntoWorkArea(HWND dialog, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(dialog, timer);
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& area = monitor.rcWork;
+    const LONG width = window.right - window.left;
+    const LONG height = window.bottom - window.top;
+    const LONG top = std::max(area.top, std::min(window.top, area.bottom - height));
+    const LONG left = std::max(area.left, std::min(window.left, area.right - width));
+    if (top != window.top || left != window.left)
+        SetWindowPos(dialog, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HRESULT CALLBACK KeepTaskDialogOnScreen(HWND dialog, UINT notification, WPARAM, LPARAM, LONG_PTR)
+{
+    if (notification == TDN_EXPANDO_BUTTON_CLICKED || notification == TDN_DIALOG_CONSTRUCTED)
+        SetTimer(dialog, 1, 0, MoveIntoWorkArea);
+    return S_OK;
+}
+
 }  // namespace
+
+// A task dialog cannot scroll, so a long diff is cut to what fits on a
+// screen, with a line saying how to see all of it.
+std::string DetailsToShow(const std::string& details)
+{
+    constexpr size_t MAX_LINES = 25;
+    size_t lines = 0;
+    size_t cut = 0;
+    for (size_t i = 0; i < details.size(); ++i) {
+        if (details[i] == '\n' && ++lines == MAX_LINES)
+            cut = i + 1;
+    }
+    if (cut == 0 || cut >= details.size())
+        return details;
+    const size_t total = lines + (details.back() == '\n' ? 0 : 1);
+    return details.substr(0, cut) + "... " + std::to_string(total - MAX_LINES) +
+           " more lines\n(ravel_tool generate --check --diff shows all of them)";
+}
+
+// A question with the generation's diff under an expander. The task dialog
+// lives in common controls 6 only, so it is looked up at run time; false when
+// it is not there (the caller then asks with a plain message box).
+bool AskWithDetails(HWND owner, const std::string& caption, const std::string& text, bool withCancel,
+                    const std::string& details, int* button)
+{
+    using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+    HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
+    auto taskDialog = comctl ? reinterpret_cast<TaskDialogIndirectFn>(
+                                   reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")))
+                             : nullptr;
+    if (!taskDialog)
+        return false;
+    const std::wstring wideCaption = Wide(caption);
+    const std::wstring wideText = Wide(text);
+    // Line ends as the static control wants them.
+    std::wstring wideDetails;
+    for (wchar_t c : Wide(DetailsToShow(details))) {
+        if (c == L'\r')
+            continue;
+        if (c == L'\n')
+            wideDetails += L'\r';
+        wideDetails += c;
+    }
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_EXPAND_FOOTER_AREA;
+    if (!withCancel)
+        config.dwFlags &= ~TDF_ALLOW_DIALOG_CANCELLATION;
+    config.dwCommonButtons = TDCBF_YES_BUTTON | TDCBF_NO_BUTTON | (withCancel ? TDCBF_CANCEL_BUTTON : 0);
+    config.pszWindowTitle = wideCaption.c_str();
+    config.dwFlags |= TDF_USE_HICON_MAIN;
+    config.hMainIcon = LoadIconW(nullptr, IDI_QUESTION);
+    config.pszContent = wideText.c_str();
+    config.pszExpandedInformation = wideDetails.c_str();
+    config.pszExpandedControlText = L"Hide details";
+    config.pszCollapsedControlText = L"Show details";
+    config.pfCallback = KeepTaskDialogOnScreen;
+    config.nDefaultButton = IDYES;
+    config.cxWidth = 300;  // dialog units: room for a diff line and the expander's text
+    int pressed = 0;
+    if (FAILED(taskDialog(&config, &pressed, nullptr, nullptr)))
+        return false;
+    *button = pressed;
+    return true;
+}
 
 CMainDlg::CMainDlg() : m_controller(*this)
 {
@@ -331,21 +424,25 @@ void CMainDlg::DrawIpRow(const DRAWITEMSTRUCT& item)
         DrawFocusRect(dc, &rect);
 }
 
-void CMainDlg::OnDropFiles(HDROP drop)
+std::string DroppedName(HDROP drop, const RECT& target)
 {
     POINT point{};
     DragQueryPoint(drop, &point);
-    const RECT edit = ChildRect(m_hWnd, m_folderEdit);
-    // Only the first item of a drag counts, and only over the Folder edit.
-    if (PtInRect(&edit, point) && DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-        const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-        std::wstring name(length + 1, L'\0');
-        name.resize(DragQueryFileW(drop, 0, name.data(), length + 1));
-        const std::string path = Utf8(name);
-        if (m_controller.AcceptsDrop(path))
-            m_controller.OnFolderDropped(path);
-    }
+    // Only the first item of a drag counts, and only over the target.
+    if (!PtInRect(&target, point) || DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0)
+        return std::string();
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring name(length + 1, L'\0');
+    name.resize(DragQueryFileW(drop, 0, name.data(), length + 1));
+    return Utf8(name);
+}
+
+void CMainDlg::OnDropFiles(HDROP drop)
+{
+    const std::string path = DroppedName(drop, ChildRect(m_hWnd, m_folderEdit));
     DragFinish(drop);
+    if (m_controller.AcceptsDrop(path))
+        m_controller.OnFolderDropped(path);
 }
 
 // ---- WindowView ------------------------------------------------------------------------
@@ -443,10 +540,13 @@ void CMainDlg::StartPumpTimer(int intervalMs)
     SetTimer(m_hWnd, PUMP_TIMER_ID, static_cast<UINT>(intervalMs), nullptr);
 }
 
-Answer CMainDlg::Ask(const std::string& caption, const std::string& text, bool withCancel, const std::string&)
+Answer CMainDlg::Ask(const std::string& caption, const std::string& text, bool withCancel, const std::string& details)
 {
-    // The details (the generation's diff) are not shown: a message box has no
-    // place for them.
+    if (!details.empty()) {
+        int button = 0;
+        if (AskWithDetails(m_hWnd, caption, text, withCancel, details, &button))
+            return button == IDYES ? Answer::Yes : button == IDNO || !withCancel ? Answer::No : Answer::Cancel;
+    }
     const int result = MessageBoxW(m_hWnd, Wide(text).c_str(), Wide(caption).c_str(),
                                    (withCancel ? MB_YESNOCANCEL : MB_YESNO) | MB_ICONQUESTION);
     if (result == IDYES)

@@ -81,3 +81,16 @@ private:
 // Opens the main window and returns once it is closed; false with the reason
 // in *error when it cannot be created (no display, say).
 bool RunMainWindow(std::string* error);
+
+// The first name of a drop whose point (in the dialog's client coordinates)
+// lies in `target`; empty otherwise.
+std::string DroppedName(HDROP drop, const RECT& target);
+
+// The generation's diff as the confirmation shows it under its expander: at
+// most 25 lines, then how many more there are.
+std::string DetailsToShow(const std::string& details);
+
+// Asks with Yes/No(/Cancel) and `details` under an expander (a task dialog);
+// false when the system has no task dialog. `button` gets IDYES, IDNO or IDCANCEL.
+bool AskWithDetails(HWND owner, const std::string& caption, const std::string& text, bool withCancel,
+                    const std::string& details, int* button);

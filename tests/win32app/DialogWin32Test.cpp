@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <shlobj.h>
 
 #include "res/resource.h"
 #include "win32app/AboutDlg.h"
 #include "win32app/DialogTemplate.h"
+#include "win32app/MainDlg.h"
 
 namespace {
 
@@ -270,5 +274,80 @@ TEST_F(DialogTest, DialogsUseTheirTemplateFaceOrAChineseFaceInItsPlace)
         GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
         EXPECT_EQ(Utf8(font.lfFaceName), Utf8(DialogFace(c.face))) << c.id;
         DestroyWindow(dialog);
+    }
+}
+
+// The confirmation's details: a diff that fits is shown whole; a longer one
+// is cut after 25 lines with the count of the rest.
+TEST(ConfirmationDetails, ALongDiffIsCutWithTheCountOfTheRest)
+{
+    auto lines = [](int n, bool lastEnds) {
+        std::string text;
+        for (int i = 1; i <= n; ++i)
+            text += "line " + std::to_string(i) + (i < n || lastEnds ? "\n" : "");
+        return text;
+    };
+    const std::string more = " more lines\n(ravel_tool generate --check --diff shows all of them)";
+    struct Case {
+        std::string details;
+        std::string shown;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"one line", "one line"}, Case{lines(25, true), lines(25, true)},
+                          Case{lines(25, false), lines(25, false)},
+                          Case{lines(26, false), lines(25, true) + "... 1" + more},
+                          Case{lines(26, true), lines(25, true) + "... 1" + more},
+                          Case{lines(500, true), lines(25, true) + "... 475" + more}})
+        EXPECT_EQ(DetailsToShow(c.details), c.shown) << c.details.size();
+}
+
+namespace {
+
+// A drop as the shell hands it to a window: a DROPFILES block in movable
+// global memory, names ending with an empty one.
+HDROP MakeDrop(POINT point, const std::vector<std::wstring>& names, bool wide)
+{
+    std::string list;
+    for (const std::wstring& name : names) {
+        if (wide) {
+            list.append(reinterpret_cast<const char*>(name.c_str()), (name.size() + 1) * sizeof(wchar_t));
+        } else {
+            list.append(std::string(name.begin(), name.end()));
+            list.push_back('\0');
+        }
+    }
+    list.append(wide ? sizeof(wchar_t) : 1, '\0');
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->pt = point;
+    drop->fWide = wide;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+}  // namespace
+
+// What a drop on the main window gives: the first name, when the drop is
+// over the Folder edit; the controller then decides whether it is a folder.
+TEST(FolderDrop, TheFirstNameOfADropOverTheTargetIsTaken)
+{
+    const RECT edit{50, 10, 250, 30};
+    const std::wstring folder = L"C:\\Users\\Zoë\\驱动 库\\driver";
+    struct Case {
+        POINT point;
+        std::vector<std::wstring> names;
+        bool wide;
+        std::string expected;
+    };
+    for (const Case& c : {Case{{100, 20}, {folder}, true, Utf8(folder)},
+                          Case{{100, 20}, {folder, L"C:\\other"}, true, Utf8(folder)},
+                          Case{{50, 10}, {L"D:\\lib"}, false, "D:\\lib"},
+                          Case{{100, 40}, {folder}, true, ""},
+                          Case{{10, 20}, {folder}, true, ""},
+                          Case{{100, 20}, {}, true, ""}}) {
+        const HDROP drop = MakeDrop(c.point, c.names, c.wide);
+        EXPECT_EQ(DroppedName(drop, edit), c.expected) << c.point.x << "," << c.point.y;
+        DragFinish(drop);
     }
 }

@@ -5,6 +5,15 @@
 //                               <ms>; prints how long it was open
 //   show_dialogs main           the main window's template alone, without
 //                               its logic; Escape closes it
+// and looks into another program's window, where a test needs more than
+// keys and pictures:
+//   show_dialogs where <caption> <control id> [row]
+//                               prints the screen point "x y" of the control's
+//                               middle, or of a list row's check box and
+//                               "text x y" of its text
+//   show_dialogs text <caption> <control id>
+//                               prints the control's text and whether it is
+//                               enabled: "enabled <text>" or "disabled <text>"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +24,69 @@
 #include "win32app/AboutDlg.h"
 #include "win32app/DialogTemplate.h"
 
+namespace {
+
+HWND FindControl(const char* caption, const char* id)
+{
+    const HWND window = FindWindowW(nullptr, Wide(caption).c_str());
+    if (!window) {
+        std::fprintf(stderr, "no window captioned \"%s\"\n", caption);
+        return nullptr;
+    }
+    const HWND control = GetDlgItem(window, std::atoi(id));
+    if (!control)
+        std::fprintf(stderr, "the window \"%s\" has no control %s\n", caption, id);
+    return control;
+}
+
+int Where(const char* caption, const char* id, const char* row)
+{
+    const HWND control = FindControl(caption, id);
+    if (!control)
+        return 1;
+    RECT rect{};
+    if (row) {
+        if (SendMessageW(control, LB_GETITEMRECT, static_cast<WPARAM>(std::atoi(row)),
+                         reinterpret_cast<LPARAM>(&rect)) == LB_ERR) {
+            std::fprintf(stderr, "control %s has no row %s\n", id, row);
+            return 1;
+        }
+        // The check box sits at the row's left, as high as the row allows.
+        const int height = rect.bottom - rect.top;
+        POINT box{rect.left + 2 + height / 2 - 1, rect.top + height / 2};
+        POINT text{rect.left + 3 * height, rect.top + height / 2};
+        ClientToScreen(control, &box);
+        ClientToScreen(control, &text);
+        std::printf("%ld %ld\ntext %ld %ld\n", box.x, box.y, text.x, text.y);
+        return 0;
+    }
+    GetWindowRect(control, &rect);
+    std::printf("%ld %ld\n", (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    return 0;
+}
+
+int Text(const char* caption, const char* id)
+{
+    const HWND control = FindControl(caption, id);
+    if (!control)
+        return 1;
+    // GetWindowTextW would give another process's edit control its caption,
+    // not its text.
+    std::wstring text(static_cast<size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    text.resize(static_cast<size_t>(
+        SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    std::printf("%s %s\n", IsWindowEnabled(control) ? "enabled" : "disabled", Utf8(text).c_str());
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc >= 4 && std::strcmp(argv[1], "where") == 0)
+        return Where(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr);
+    if (argc >= 4 && std::strcmp(argv[1], "text") == 0)
+        return Text(argv[2], argv[3]);
     if (argc >= 2 && std::strcmp(argv[1], "about") == 0) {
         CAboutDlg about;
         const INT_PTR result = about.DoModal();
@@ -45,6 +115,6 @@ int main(int argc, char** argv)
         std::printf("main: closed with %s\n", result == IDCANCEL ? "IDCANCEL" : "an error");
         return result == IDCANCEL ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: show_dialogs about | info <milliseconds> | main\n");
+    std::fprintf(stderr, "usage: show_dialogs about | info <milliseconds> | main | where <caption> <id> [row] | text <caption> <id>\n");
     return 2;
 }
