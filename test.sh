@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 start=$(date +%s)
 stage() { echo "== $1 ($(($(date +%s) - start)) s so far)"; }
 
-./scripts/install-deps.sh
+./scripts/install-deps.sh --all
 
 stage "plain build and tests"
 ./scripts/build.sh build
