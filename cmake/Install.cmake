@@ -29,12 +29,12 @@ if(NOT WIN32)
     find_program(RAVEL_GZIP gzip REQUIRED)
     set(docs ${CMAKE_BINARY_DIR}/docs)
     configure_file(${CMAKE_SOURCE_DIR}/packaging/debian/changelog ${docs}/changelog @ONLY)
-    add_custom_command(OUTPUT ${docs}/ravel_tool.1.gz ${docs}/changelog.Debian.gz
+    add_custom_command(OUTPUT ${docs}/ravel_tool.1.gz ${docs}/changelog.gz
         COMMAND ${RAVEL_GZIP} -9n -c ${CMAKE_SOURCE_DIR}/man/ravel_tool.1 > ${docs}/ravel_tool.1.gz
-        COMMAND ${RAVEL_GZIP} -9n -c ${docs}/changelog > ${docs}/changelog.Debian.gz
+        COMMAND ${RAVEL_GZIP} -9n -c ${docs}/changelog > ${docs}/changelog.gz
         DEPENDS ${CMAKE_SOURCE_DIR}/man/ravel_tool.1 ${docs}/changelog
         COMMENT "Compressing the man page and the changelog")
-    add_custom_target(ravel_docs ALL DEPENDS ${docs}/ravel_tool.1.gz ${docs}/changelog.Debian.gz)
+    add_custom_target(ravel_docs ALL DEPENDS ${docs}/ravel_tool.1.gz ${docs}/changelog.gz)
 
     install(FILES ${docs}/ravel_tool.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cli)
     install(FILES ${CMAKE_SOURCE_DIR}/completion/ravel_tool.bash
@@ -46,7 +46,12 @@ if(NOT WIN32)
         if(component STREQUAL "gui" AND NOT TARGET ravel_tool_window)
             continue()
         endif()
-        install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${docs}/changelog.Debian.gz
+        install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${docs}/changelog.gz
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
     endforeach()
+    if(TARGET ravel_tool_window)
+        # The desktop entry runs ravel_tool, which the package depends on.
+        install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/ravel-tool-gui.lintian-overrides
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ravel-tool-gui COMPONENT gui)
+    endif()
 endif()

@@ -47,7 +47,7 @@ ravel_tool picks an MCU series and the peripheral drivers (IPs) a firmware
 needs, and rewrites the marked regions of the driver library's drv.c and
 inc/drv.h.
 .
-This package holds its window (Qt 6), which \"ravel_tool\" opens when it is
-run without a command, with its desktop entry and icon.")
+This package holds its window (Qt 6), which ravel_tool opens when it is run
+without a command, with its desktop entry and icon.")
 
 include(CPack)

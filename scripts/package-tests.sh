@@ -57,12 +57,12 @@ expect_status() {
 }
 
 echo "== lintian"
-if lintian --fail-on error --no-tag-display-limit "$cli_deb" "$gui_deb" >"$work/lintian" 2>&1; then
+if lintian --fail-on error --tag-display-limit 0 "$cli_deb" "$gui_deb" >"$work/lintian" 2>&1; then
     ok "lintian: no errors"
 else
     fail "lintian found errors"
 fi
-sed 's/^/    /' "$work/lintian"
+grep -v "running with root privileges" "$work/lintian" | sed 's/^/    /' || true
 
 echo "== ravel-tool unpacked alone"
 root=$work/cli-root
@@ -94,6 +94,22 @@ if bash tests/delivery/bash-completion.sh "$exe" "$root/usr/share/bash-completio
 else
     fail "the installed bash completion"
 fi
+# Installed under /usr/local/bin (a scratch folder mounted there, seen by
+# this one process only): the configuration goes to the XDG folder, not
+# beside the executable, though root could write there.
+if unshare -m sh -c 'mount -t tmpfs ravel-test /usr/local/bin' 2>/dev/null; then
+    unshare -m sh -c '
+        mount -t tmpfs ravel-test /usr/local/bin && cp "$1" /usr/local/bin/ravel_tool &&
+        XDG_CONFIG_HOME="$2" /usr/local/bin/ravel_tool list >/dev/null &&
+        ls /usr/local/bin' sh "$exe" "$work/xdg" >"$work/out" 2>&1 || fail "ravel_tool list from /usr/local/bin: $(cat "$work/out")"
+    if [ -f "$work/xdg/ravel_tool/ravel_tool.ini" ] && [ "$(cat "$work/out")" = "ravel_tool" ]; then
+        ok "run by root from /usr/local/bin, it keeps its configuration in \$XDG_CONFIG_HOME/ravel_tool"
+    else
+        fail "run from /usr/local/bin: files there: $(cat "$work/out" | tr '\n' ' '); in the XDG folder: $(ls -R "$work/xdg" 2>&1 | tr '\n' ' ')"
+    fi
+else
+    echo "package-tests: not checked: the configuration of a copy in /usr/local/bin (needs root, to mount a scratch folder there)"
+fi
 
 echo "== ravel-tool-gui unpacked with ravel-tool"
 root=$work/gui-root
@@ -105,7 +121,8 @@ module=$root/usr/lib/$multiarch/ravel_tool/ravel_tool_window.so
 # The window opens offscreen; the module must be mapped from its installed
 # place, with Qt, while the window is up. There is no user to close it, so
 # it is ended once seen.
-QT_QPA_PLATFORM=offscreen timeout 60 "$exe" >"$work/window.out" 2>&1 &
+# (Started directly, not under timeout, so that $! is the program itself.)
+QT_QPA_PLATFORM=offscreen "$exe" >"$work/window.out" 2>&1 &
 pid=$!
 seen=""
 for _ in $(seq 1 100); do

@@ -18,7 +18,8 @@ mkdir -p dist
 
 step "Debian packages"
 if [ ! -f build-pkg/build.ninja ]; then
-    # Debian's hardening flags, as a package built by dpkg-buildpackage has them.
+    # Debian's hardening flags, all of them (bind now too).
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
     CFLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
     LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \

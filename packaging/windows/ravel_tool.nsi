@@ -23,6 +23,7 @@ VIAddVersionKey "FileDescription" "ravel_tool setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "CompanyName" "Orvanta"
+VIAddVersionKey "LegalCopyright" "Copyright 2026 Orvanta"
 
 Page directory
 Page instfiles
