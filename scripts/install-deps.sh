@@ -6,8 +6,8 @@
 # The tests need GoogleTest, Xvfb and fonts for the window tests, clang 14 for
 # the fuzzers, mingw-w64 and wine for the Windows build (rsvg-convert and
 # ImageMagick make its icon; xdotool and ImageMagick's import drive and
-# photograph its windows), lintian for the packages; the benchmarks need
-# Google Benchmark and hyperfine.
+# photograph its windows), lintian and unzip for the packages; the
+# benchmarks need Google Benchmark and hyperfine.
 set -eu
 
 BUILD="cmake ninja-build g++ pkg-config
@@ -17,7 +17,7 @@ PACKAGE="dpkg-dev file mingw-w64 librsvg2-bin imagemagick nsis zip"
 TEST="libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
 clang-14 libclang-rt-14-dev hyperfine
-googletest wine wine64 fonts-wine xdotool lintian"
+googletest wine wine64 fonts-wine xdotool lintian unzip"
 
 case "${1:-}" in
     "") PACKAGES=$BUILD ;;
