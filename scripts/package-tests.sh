@@ -118,34 +118,72 @@ dpkg-deb -x "$gui_deb" "$root"
 exe=$root/usr/bin/ravel_tool
 module=$root/usr/lib/$multiarch/ravel_tool/ravel_tool_window.so
 [ -f "$module" ] || fail "$module: not in the package"
-# The window opens offscreen; the module must be mapped from its installed
-# place, with Qt, while the window is up. There is no user to close it, so
-# it is ended once seen.
-# (Started directly, not under timeout, so that $! is the program itself.)
-QT_QPA_PLATFORM=offscreen "$exe" >"$work/window.out" 2>&1 &
-pid=$!
-seen=""
-for _ in $(seq 1 100); do
-    if grep -qF "$module" "/proc/$pid/maps" 2>/dev/null && grep -q "libQt6Widgets" "/proc/$pid/maps" 2>/dev/null; then
-        seen=yes
-        break
+# The window opens on a virtual screen (Xvfb), with the module mapped from
+# its installed place, and closes on Escape with status 0. Without Xvfb and
+# xdotool, Qt's offscreen platform shows it, and it is ended once seen.
+module_loaded() {
+    grep -qF "$module" "/proc/$1/maps" 2>/dev/null && grep -q "libQt6Widgets" "/proc/$1/maps" 2>/dev/null
+}
+if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
+    display=150
+    while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+        display=$((display + 1))
+    done
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 1 100); do
+        DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    DISPLAY=":$display" "$exe" >"$work/window.out" 2>&1 &
+    pid=$!
+    window=$(DISPLAY=":$display" timeout 30 xdotool search --sync --name "^ravel_cfg" 2>/dev/null | head -1 || true)
+    if [ -z "$window" ]; then
+        fail "no window appeared"
+    elif ! module_loaded "$pid"; then
+        fail "the window is up, but not with the module from $module"
+    else
+        ok "the window opened with the module from $module"
+        DISPLAY=":$display" xdotool windowfocus --sync "$window" key Escape
+        for _ in $(seq 1 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
     fi
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-if [ -n "$seen" ]; then
-    sleep 1
+    rc=0
     if kill -0 "$pid" 2>/dev/null; then
+        [ -n "$window" ] && fail "the window did not close on Escape"
+        kill "$pid"
+        wait "$pid" 2>/dev/null || true
+    else
+        wait "$pid" || rc=$?
+        if [ "$rc" -eq 0 ]; then ok "the window closed on Escape, status 0"; else fail "the window ended with status $rc"; fi
+    fi
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+else
+    echo "package-tests: Xvfb or xdotool missing: the window is shown offscreen and ended once seen, not closed"
+    # (Started directly, not under timeout, so that $! is the program itself.)
+    QT_QPA_PLATFORM=offscreen "$exe" >"$work/window.out" 2>&1 &
+    pid=$!
+    seen=""
+    for _ in $(seq 1 100); do
+        if module_loaded "$pid"; then
+            seen=yes
+            break
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    if [ -n "$seen" ] && sleep 1 && kill -0 "$pid" 2>/dev/null; then
         ok "the window opened with the module from $module"
     else
-        fail "the window ended at once after loading the module"
+        fail "the window did not stay open with the module from $module"
     fi
-else
-    fail "the window module was not loaded from $module"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
 fi
-kill "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-[ -z "$seen" ] && sed 's/^/    /' "$work/window.out"
+[ "$failures" -eq 0 ] || sed 's/^/    /' "$work/window.out"
 
 echo "== Windows zip under wine"
 mkdir -p "$prefix"
