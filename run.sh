@@ -3,17 +3,18 @@
 set -eu
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-./scripts/build.sh build
+# A folder of its own with the tests left out: only the tool is built.
+./scripts/build.sh build-run -DRAVEL_BUILD_TESTS=OFF
 
 if [ $# -gt 0 ]; then
-    exec ./build/ravel_tool "$@"
+    exec ./build-run/ravel_tool "$@"
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); running the command-line mode on a scratch copy of the example library instead."
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/ravel_tool.XXXXXX")
     trap 'rm -rf "$scratch"' EXIT
-    cp ./build/ravel_tool "$scratch/"
+    cp ./build-run/ravel_tool "$scratch/"
     if [ -d ./examples/driver ]; then
         cp -R ./examples/driver "$scratch/driver"
     fi
@@ -26,4 +27,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     exit 0
 fi
 
-exec ./build/ravel_tool
+exec ./build-run/ravel_tool

@@ -3,14 +3,15 @@
 # plain build, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer (GUI tests included, offscreen), the tests that
 # run code on two threads under ThreadSanitizer (no GUI), the Windows build
-# (mingw-w64) with its suites under wine, and a short libFuzzer run of every
-# fuzz target (clang 14, core library only).
+# (mingw-w64) with its suites under wine, a short libFuzzer run of every
+# fuzz target (clang 14, core library only), and the packages that
+# scripts/package.sh makes (scripts/package-tests.sh).
 set -eu
 cd "$(dirname "$0")"
 start=$(date +%s)
 stage() { echo "== $1 ($(($(date +%s) - start)) s so far)"; }
 
-./scripts/install-deps.sh
+./scripts/install-deps.sh --all
 
 stage "plain build and tests"
 ./scripts/build.sh build
@@ -38,5 +39,15 @@ if [ ! -f build-fuzz/build.ninja ]; then
 fi
 cmake --build build-fuzz --target ravel_fuzzers
 ctest --test-dir build-fuzz -L fuzz --output-on-failure -j2
+
+stage "packages: build and test"
+./scripts/package.sh
+rc=0
+./scripts/package-tests.sh || rc=$?
+if [ "$rc" -eq 77 ]; then
+    echo "== packages: tests skipped (a tool they need is missing; see above)"
+elif [ "$rc" -ne 0 ]; then
+    exit "$rc"
+fi
 
 stage "all passed"

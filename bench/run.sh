@@ -7,7 +7,7 @@
 #   BENCH_QUICK=1 ./bench/run.sh   # fewer runs, for trying the script out
 set -eu
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh --all
 
 dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVEL_BUILD_BENCH=ON -DRAVEL_BUILD_GUI=ON \

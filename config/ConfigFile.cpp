@@ -61,13 +61,15 @@ std::string DefaultConfigFilePath()
     const std::string folder = GetModuleFolder();
     const std::string base = GetModuleBaseName();
     const bool besideExecutable = !folder.empty() && !base.empty();
-    if (besideExecutable && g_folderWritable(folder))
+    // A packaged copy never writes into system folders, even run by root.
+    const bool systemFolder = !folder.empty() && IsSystemProgramFolder(folder);
+    if (besideExecutable && !systemFolder && g_folderWritable(folder))
         return CombinePath(folder, base + ".ini");
     // An installed copy sits where its users cannot write.
     const std::string user = UserConfigFilePath();
     if (!user.empty())
         return user;
-    if (besideExecutable)
+    if (besideExecutable && !systemFolder)
         return CombinePath(folder, base + ".ini");
     return AbsoluteFromWorkingFolder(kUserConfigFile);
 }

@@ -16,8 +16,9 @@ std::string GetModuleBaseName();
 // The configuration file in use: the one named by SetConfigFilePath when set,
 // otherwise the executable's folder, its base name and ".ini" (always added,
 // also to a base name holding a dot). When the executable's folder is not
-// writable (an installed copy), it is ravel_tool.ini in the folder ravel_tool
-// under $XDG_CONFIG_HOME, or ~/.config when that is unset or empty.
+// writable, or is a system folder (a packaged copy under /usr or /usr/local),
+// it is ravel_tool.ini in the folder ravel_tool under $XDG_CONFIG_HOME, or
+// ~/.config when that is unset or empty.
 std::string GetConfigFilePath();
 // Names another configuration file (the command line's --config); a relative
 // path is taken against the working folder now. An empty text goes back to

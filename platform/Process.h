@@ -20,6 +20,12 @@ std::string EnvironmentValue(const char* name);
 // POSIX; %APPDATA% on Windows. Empty when none is known.
 std::string UserSettingsRoot();
 
+// Whether a program in this folder was installed by the system's packages
+// (POSIX: under /usr, /usr/local included), whose folders are not the
+// place for a user's settings even when the user could write there. Never
+// on Windows, where an installed copy keeps its settings beside itself.
+bool IsSystemProgramFolder(const std::string& folder);
+
 // The program's arguments in UTF-8, the program's name first. On Windows
 // they are taken from the UTF-16 command line, whatever the code page;
 // elsewhere they are argv as given.

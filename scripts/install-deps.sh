@@ -1,18 +1,33 @@
 #!/bin/sh
-# Installs the Debian 12 packages the build, the tests (the Windows cross
-# build and wine included; rsvg-convert and ImageMagick make its icon, and
-# xdotool and ImageMagick's import drive and photograph its windows) and the
-# benchmarks need,
-# and only those that are missing. Shared by run.sh and test.sh.
+# Installs the Debian 12 packages that are missing, for one of three uses:
+#   scripts/install-deps.sh             building and running the tool (run.sh)
+#   scripts/install-deps.sh --package   that, and making the packages (scripts/package.sh)
+#   scripts/install-deps.sh --all       that, and the tests and benchmarks (test.sh, bench/run.sh)
+# The tests need GoogleTest, Xvfb and fonts for the window tests, clang 14 for
+# the fuzzers, mingw-w64 and wine for the Windows build (rsvg-convert and
+# ImageMagick make its icon; xdotool and ImageMagick's import drive and
+# photograph its windows), lintian and unzip for the packages; the
+# benchmarks need Google Benchmark and hyperfine.
 set -eu
 
-PACKAGES="cmake ninja-build g++ pkg-config
+BUILD="cmake ninja-build g++ pkg-config
 qt6-base-dev qt6-svg-dev libgl-dev
-libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libdtl-dev libbenchmark-dev
+libcli11-dev nlohmann-json3-dev libdtl-dev"
+PACKAGE="dpkg-dev file mingw-w64 librsvg2-bin imagemagick nsis zip"
+TEST="libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
 clang-14 libclang-rt-14-dev hyperfine
-mingw-w64 googletest wine wine64 fonts-wine
-librsvg2-bin imagemagick xdotool"
+googletest wine wine64 fonts-wine xdotool lintian unzip"
+
+case "${1:-}" in
+    "") PACKAGES=$BUILD ;;
+    --package) PACKAGES="$BUILD $PACKAGE" ;;
+    --all) PACKAGES="$BUILD $PACKAGE $TEST" ;;
+    *)
+        echo "usage: $0 [--package | --all]" >&2
+        exit 2
+        ;;
+esac
 
 missing=""
 for p in $PACKAGES; do
@@ -25,12 +40,20 @@ if [ -z "$missing" ]; then
     exit 0
 fi
 
-echo "install-deps: installing:$missing"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "install-deps: these Debian packages are missing:$missing" >&2
+        echo "install-deps: run this script as root, or have them installed with: apt-get install --no-install-recommends$missing" >&2
+        exit 1
+    fi
     SUDO="sudo"
 fi
+
+echo "install-deps: installing:$missing (and what they depend on; apt lists it below)"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
+echo "install-deps: updating the package lists"
+$SUDO apt-get update -q
 # shellcheck disable=SC2086
-$SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
+$SUDO apt-get install -y -q --no-install-recommends $missing
+echo "install-deps: done"

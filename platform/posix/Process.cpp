@@ -51,6 +51,13 @@ std::string UserSettingsRoot()
     return home.empty() ? std::string() : CombinePath(home, ".config");
 }
 
+bool IsSystemProgramFolder(const std::string& folder)
+{
+    const std::string_view prefix = "/usr";
+    return folder.compare(0, prefix.size(), prefix) == 0 &&
+           (folder.size() == prefix.size() || folder[prefix.size()] == '/');
+}
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv)
 {
     return std::vector<std::string>(argv, argv + argc);

@@ -73,6 +73,11 @@ std::string UserSettingsRoot()
     return IsAbsolutePath(appData) ? appData : std::string();
 }
 
+bool IsSystemProgramFolder(const std::string&)
+{
+    return false;
+}
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv)
 {
     int count = 0;

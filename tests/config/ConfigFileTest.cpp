@@ -381,6 +381,36 @@ TEST_F(ConfigFile, AnUnwritableExecutableFolderUsesTheUserConfigFolder)
     ScopedEnv xdg("XDG_CONFIG_HOME", (m_dir / "xdg").c_str());
     EXPECT_EQ(GetConfigFilePath(), m_dir / "xdg/ravel_tool/ravel_tool.ini");
 }
+
+// A packaged copy must not write into system folders even when it could
+// (root): only the executable's place decides, not the folder's permissions.
+TEST_F(ConfigFile, AnExecutableUnderUsrUsesTheUserConfigFolderEvenWhenWritable)
+{
+    ScopedEnv xdg("XDG_CONFIG_HOME", (m_dir / "xdg").c_str());
+    const std::string user = m_dir / "xdg/ravel_tool/ravel_tool.ini";
+    const struct {
+        const char* executable;
+        std::string expected;
+    } cases[] = {
+        {"/usr/bin/ravel_tool", user},
+        {"/usr/local/bin/ravel_tool", user},
+        {"/usr/lib/x86_64-linux-gnu/ravel_tool/ravel_tool", user},
+        {"/usr/ravel_tool", user},
+        {"/usrlocal/bin/ravel_tool", "/usrlocal/bin/ravel_tool.ini"},
+        {"/opt/ravel/ravel_tool", "/opt/ravel/ravel_tool.ini"},
+        {"/home/dev/usr/bin/ravel_tool", "/home/dev/usr/bin/ravel_tool.ini"},
+    };
+    for (const auto& c : cases) {
+        SetModulePath(c.executable);
+        EXPECT_EQ(GetConfigFilePath(), c.expected) << c.executable;
+    }
+
+    // No user folder known: still nothing beside a system executable.
+    ScopedEnv noXdg("XDG_CONFIG_HOME", "");
+    ScopedEnv noHome("HOME", "");
+    SetModulePath("/usr/bin/ravel_tool");
+    EXPECT_NE(RemoveLastComponent(GetConfigFilePath()), "/usr/bin");
+}
 #endif
 
 }  // namespace

@@ -1,0 +1,242 @@
+#!/bin/bash
+# Tests the packages scripts/package.sh wrote to dist/ (a stage of test.sh):
+# lintian; each .deb unpacked into a scratch root and its files used from
+# there (the executable, the window module, the man page, the completion);
+# the Windows zip and installer under wine, in a scratch wine prefix that is
+# removed afterwards. Exit status 77: a tool it needs is missing.
+set -eu
+cd "$(dirname "$0")/.."
+version=$(sed -n 's/^project(ravel_tool VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+cli_deb=dist/ravel-tool_${version}_amd64.deb
+gui_deb=dist/ravel-tool-gui_${version}_amd64.deb
+zip=dist/ravel_tool-${version}-win64.zip
+setup=dist/ravel_tool-${version}-win64-setup.exe
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+
+for tool in lintian dpkg-deb unzip timeout ldd; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "package-tests: skipped: $tool is not installed (scripts/install-deps.sh --all installs it)"
+        exit 77
+    fi
+done
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || true)
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
+if [ -z "$wine" ] || [ -z "$wineserver" ]; then
+    echo "package-tests: skipped: wine is not installed (scripts/install-deps.sh --all installs it)"
+    exit 77
+fi
+for f in "$cli_deb" "$gui_deb" "$zip" "$setup"; do
+    [ -f "$f" ] || { echo "package-tests: $f: not there (run scripts/package.sh first)"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ravel_packages.XXXXXX")
+prefix=$work/wineprefix
+cleanup() {
+    if [ -d "$prefix" ]; then
+        WINEPREFIX=$prefix timeout 20 "$wineserver" -k 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "package-tests: FAIL: $*"; failures=$((failures + 1)); }
+ok() { echo "package-tests: ok: $*"; }
+# Runs a command, expecting the given exit status.
+expect_status() {
+    local want=$1 rc=0
+    shift
+    "$@" >"$work/out" 2>&1 || rc=$?
+    if [ "$rc" -ne "$want" ]; then
+        fail "$* exited $rc, expected $want:"
+        sed 's/^/    /' "$work/out"
+        return 1
+    fi
+    return 0
+}
+
+echo "== lintian"
+if lintian --fail-on error --tag-display-limit 0 "$cli_deb" "$gui_deb" >"$work/lintian" 2>&1; then
+    ok "lintian: no errors"
+else
+    fail "lintian found errors"
+fi
+grep -v "running with root privileges" "$work/lintian" | sed 's/^/    /' || true
+
+echo "== ravel-tool unpacked alone"
+root=$work/cli-root
+dpkg-deb -x "$cli_deb" "$root"
+exe=$root/usr/bin/ravel_tool
+if expect_status 0 "$exe" --version && grep -qx "ravel_tool $version" "$work/out"; then
+    ok "--version: $(cat "$work/out")"
+else
+    fail "--version printed: $(cat "$work/out")"
+fi
+cp -R examples/driver "$work/library"
+expect_status 0 "$exe" generate --folder "$work/library" && ok "a generation into a scratch copy of the example library"
+expect_status 0 "$exe" generate --check --folder "$work/library" && ok "generate --check: up to date after it"
+echo "/* a change */" >>"$work/library/drv.c"
+expect_status 1 "$exe" generate --check --folder "$work/library" && ok "generate --check: 1 when a file would change"
+if ldd "$exe" | grep -i qt; then
+    fail "the executable of ravel-tool links Qt"
+else
+    ok "ldd: no Qt library ($(ldd "$exe" | awk '{print $1}' | tr '\n' ' '))"
+fi
+gunzip -c "$root/usr/share/man/man1/ravel_tool.1.gz" >"$work/ravel_tool.1"
+if sh tests/delivery/man-page-options.sh "$exe" "$work/ravel_tool.1"; then
+    ok "the installed man page lists the options of --help"
+else
+    fail "the installed man page and --help differ"
+fi
+if bash tests/delivery/bash-completion.sh "$exe" "$root/usr/share/bash-completion/completions/ravel_tool" examples/driver; then
+    ok "the installed bash completion completes commands, options, series and IPs"
+else
+    fail "the installed bash completion"
+fi
+# Installed under /usr/local/bin (a scratch folder mounted there, seen by
+# this one process only): the configuration goes to the XDG folder, not
+# beside the executable, though root could write there.
+if unshare -m sh -c 'mount -t tmpfs ravel-test /usr/local/bin' 2>/dev/null; then
+    unshare -m sh -c '
+        mount -t tmpfs ravel-test /usr/local/bin && cp "$1" /usr/local/bin/ravel_tool &&
+        XDG_CONFIG_HOME="$2" /usr/local/bin/ravel_tool list >/dev/null &&
+        ls /usr/local/bin' sh "$exe" "$work/xdg" >"$work/out" 2>&1 || fail "ravel_tool list from /usr/local/bin: $(cat "$work/out")"
+    if [ -f "$work/xdg/ravel_tool/ravel_tool.ini" ] && [ "$(cat "$work/out")" = "ravel_tool" ]; then
+        ok "run by root from /usr/local/bin, it keeps its configuration in \$XDG_CONFIG_HOME/ravel_tool"
+    else
+        fail "run from /usr/local/bin: files there: $(cat "$work/out" | tr '\n' ' '); in the XDG folder: $(ls -R "$work/xdg" 2>&1 | tr '\n' ' ')"
+    fi
+else
+    echo "package-tests: not checked: the configuration of a copy in /usr/local/bin (needs root, to mount a scratch folder there)"
+fi
+
+echo "== ravel-tool-gui unpacked with ravel-tool"
+root=$work/gui-root
+dpkg-deb -x "$cli_deb" "$root"
+dpkg-deb -x "$gui_deb" "$root"
+exe=$root/usr/bin/ravel_tool
+module=$root/usr/lib/$multiarch/ravel_tool/ravel_tool_window.so
+[ -f "$module" ] || fail "$module: not in the package"
+# The window opens on a virtual screen (Xvfb), with the module mapped from
+# its installed place, and closes on Escape with status 0. Without Xvfb and
+# xdotool, Qt's offscreen platform shows it, and it is ended once seen.
+module_loaded() {
+    grep -qF "$module" "/proc/$1/maps" 2>/dev/null && grep -q "libQt6Widgets" "/proc/$1/maps" 2>/dev/null
+}
+if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
+    display=150
+    while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+        display=$((display + 1))
+    done
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 1 100); do
+        DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    DISPLAY=":$display" "$exe" >"$work/window.out" 2>&1 &
+    pid=$!
+    window=$(DISPLAY=":$display" timeout 30 xdotool search --sync --name "^ravel_cfg" 2>/dev/null | head -1 || true)
+    if [ -z "$window" ]; then
+        fail "no window appeared"
+    elif ! module_loaded "$pid"; then
+        fail "the window is up, but not with the module from $module"
+    else
+        ok "the window opened with the module from $module"
+        DISPLAY=":$display" xdotool windowfocus --sync "$window" key Escape
+        for _ in $(seq 1 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+    fi
+    rc=0
+    if kill -0 "$pid" 2>/dev/null; then
+        [ -n "$window" ] && fail "the window did not close on Escape"
+        kill "$pid"
+        wait "$pid" 2>/dev/null || true
+    else
+        wait "$pid" || rc=$?
+        if [ "$rc" -eq 0 ]; then ok "the window closed on Escape, status 0"; else fail "the window ended with status $rc"; fi
+    fi
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+else
+    echo "package-tests: Xvfb or xdotool missing: the window is shown offscreen and ended once seen, not closed"
+    # (Started directly, not under timeout, so that $! is the program itself.)
+    QT_QPA_PLATFORM=offscreen "$exe" >"$work/window.out" 2>&1 &
+    pid=$!
+    seen=""
+    for _ in $(seq 1 100); do
+        if module_loaded "$pid"; then
+            seen=yes
+            break
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    if [ -n "$seen" ] && sleep 1 && kill -0 "$pid" 2>/dev/null; then
+        ok "the window opened with the module from $module"
+    else
+        fail "the window did not stay open with the module from $module"
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+fi
+[ "$failures" -eq 0 ] || sed 's/^/    /' "$work/window.out"
+
+echo "== Windows zip under wine"
+mkdir -p "$prefix"
+export WINEDEBUG=-all
+scripts=$PWD/scripts
+run_wine() { timeout 120 "$scripts/wine-run.sh" "$prefix" "$@" </dev/null; }
+in_dir() { local d=$1; shift; (cd "$d" && "$@"); }
+unzip -q "$zip" -d "$work/zip"
+dir=$work/zip/ravel_tool-${version}-win64
+for f in ravel_tool.exe ravel_tool.com README.txt driver/drv.c; do
+    [ -f "$dir/$f" ] || fail "$f: not in the zip"
+done
+if head -1 "$dir/README.txt" | grep -q $'\r$'; then ok "README.txt has Windows line ends"; else fail "README.txt has no CR LF line ends"; fi
+if expect_status 0 run_wine "$dir/ravel_tool.exe" --version && grep -q "ravel_tool $version" "$work/out"; then
+    ok "ravel_tool.exe --version: $(tr -d '\r' <"$work/out")"
+else
+    fail "ravel_tool.exe --version printed: $(cat "$work/out")"
+fi
+expect_status 0 in_dir "$dir" run_wine ./ravel_tool.com generate && ok "ravel_tool.com generate on the example library"
+expect_status 0 in_dir "$dir" run_wine ./ravel_tool.com generate --check && ok "ravel_tool.com generate --check: up to date after it"
+[ -f "$dir/ravel_tool.ini" ] && ok "the unpacked copy keeps ravel_tool.ini beside itself" || fail "no ravel_tool.ini beside the unpacked copy"
+
+echo "== Windows installer under wine"
+expect_status 0 run_wine "$setup" /S && ok "the installer ran silently"
+timeout 60 env WINEPREFIX="$prefix" "$wineserver" -w || true
+installed=$(ls -d "$prefix"/drive_c/users/*/AppData/Local/Programs/ravel_tool 2>/dev/null | head -1)
+shortcut=$(ls "$prefix"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/ravel_tool.lnk 2>/dev/null | head -1)
+if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed/ravel_tool.com" ] && [ -f "$installed/uninstall.exe" ]; then
+    ok "installed into $(echo "$installed" | sed "s|^$prefix/||")"
+    [ -n "$shortcut" ] && ok "Start-menu shortcut" || fail "no Start-menu shortcut"
+    if expect_status 0 run_wine "$installed/ravel_tool.com" --version && grep -q "ravel_tool $version" "$work/out"; then
+        ok "the installed ravel_tool.com --version"
+    else
+        fail "the installed program: $(cat "$work/out")"
+    fi
+    expect_status 0 run_wine "$installed/ravel_tool.com" list && ok "the installed program lists (and writes its configuration)"
+    [ -f "$installed/ravel_tool.ini" ] || fail "no ravel_tool.ini beside the installed program"
+    expect_status 0 run_wine "$installed/uninstall.exe" /S && ok "the uninstaller ran silently"
+    # The uninstaller runs on from a copy of itself: wait for it.
+    timeout 60 env WINEPREFIX="$prefix" "$wineserver" -w || true
+    left=""
+    for f in ravel_tool.exe ravel_tool.com uninstall.exe; do
+        [ -e "$installed/$f" ] && left="$left $f"
+    done
+    [ -n "$shortcut" ] && [ -e "$shortcut" ] && left="$left the shortcut"
+    if [ -z "$left" ]; then ok "the uninstaller removed what was installed"; else fail "left after uninstalling:$left"; fi
+    [ -f "$installed/ravel_tool.ini" ] && ok "the user's ravel_tool.ini is kept" || fail "the uninstaller removed ravel_tool.ini"
+else
+    fail "nothing installed under drive_c/users/*/AppData/Local/Programs/ravel_tool"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "package-tests: $failures failed"
+    exit 1
+fi
+echo "package-tests: all passed"

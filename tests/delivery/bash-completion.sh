@@ -1,0 +1,51 @@
+#!/bin/bash
+# The bash completion, driven as bash drives it (COMP_WORDS, COMP_CWORD)
+# against a scratch copy of the executable beside the example library:
+#   bash-completion.sh <ravel_tool> <completion script> <example driver folder>
+set -eu
+exe=$1
+script=$2
+example=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/ravel_completion.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp "$exe" "$work/ravel_tool"
+cp -R "$example" "$work/driver"
+PATH="$work:$PATH"
+
+# shellcheck source=/dev/null
+source "$script"
+registered=$(complete -p ravel_tool)
+if [[ $registered != "complete -F _ravel_tool ravel_tool" ]]; then
+    echo "bash-completion: registered as: $registered"
+    exit 1
+fi
+
+status=0
+# <the line up to the cursor, words separated by spaces> | <expected completions>
+while IFS='|' read -r line expected; do
+    read -r -a COMP_WORDS <<<"$line"
+    [[ $line == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _ravel_tool || true  # compgen fails when nothing matches
+    got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
+    want=$(printf '%s\n' $expected | sort | tr '\n' ' ')
+    if [[ $got != "$want" ]]; then
+        echo "bash-completion: \"$line\": got \"$got\", expected \"$want\""
+        status=1
+    fi
+done <<'CASES'
+ravel_tool gen|generate
+ravel_tool |generate list set
+ravel_tool --v|--version
+ravel_tool set --select G|GPIO
+ravel_tool set --select ADC C|CAN COMP CRC CRS
+ravel_tool set --deselect SP|SPI
+ravel_tool set --mcu ZR5|ZR5A1 ZR5B1 ZR5C1
+ravel_tool generate --mcu A|ALL
+ravel_tool generate --c|--check --config
+ravel_tool list --|--mcu --json --config --help --version
+ravel_tool set --select GPIO --d|--deselect
+ravel_tool --config nowhere.ini set --select G|
+CASES
+exit $status
