@@ -224,6 +224,11 @@ os=$( (. /etc/os-release && echo "$PRETTY_NAME") 2>/dev/null || uname -s)
     echo "| benchmark | measured | target | |"
     echo "|---|---|---|---|"
     cat "$rows"
+    # Hand-written notes on the figures (what each change bought) stay below the table.
+    if [ -f bench/notes.md ]; then
+        echo
+        cat bench/notes.md
+    fi
 } >bench/results.md
 echo
 cat bench/results.md
