@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -32,6 +33,30 @@ std::string SourcePadding(size_t bytes, const std::string& stem)
     return text;
 }
 
+std::string ShortLinePadding(size_t bytes, const std::string& stem)
+{
+    std::string text;
+    text.reserve(bytes + 128);
+    char line[128];
+    for (unsigned n = 0; text.size() < bytes; ++n) {
+        int len = std::snprintf(line, sizeof line, "    %s_t[%6u] = (%s_t[%6u] * %2uu + 7u) & 0xffffu;", stem.c_str(),
+                                n % 1000000, stem.c_str(), (n + 1) % 1000000, (n % 29) + 3);
+        const size_t width = 78;
+        std::string_view content(line, static_cast<size_t>(len) < width ? static_cast<size_t>(len) : width);
+        text.append(content);
+        // Filled up to 78 characters with a comment, so that each line is 80 with CR LF.
+        if (content.size() + 6 < width) {
+            text.append(" /* ");
+            text.append(width - content.size() - 7, '.');
+            text.append(" */");
+        } else {
+            text.append(width - content.size(), ';');
+        }
+        text.append("\r\n");
+    }
+    return text;
+}
+
 namespace {
 
 bool WriteFile(const std::string& path, const std::string& a, const std::string& b, const std::string& c,
@@ -51,8 +76,12 @@ bool WriteFile(const std::string& path, const std::string& a, const std::string&
 }  // namespace
 
 bool WriteSyntheticLibrary(const std::string& folder, const std::string& sourceTemplate,
-                           const std::string& headerTemplate, size_t bytesPerFile, std::string* error)
+                           const std::string& headerTemplate, size_t bytesPerFile, std::string* error,
+                           PaddingShape shape)
 {
+    auto padding = [shape](size_t bytes, const std::string& stem) {
+        return shape == PaddingShape::ShortLines ? ShortLinePadding(bytes, stem) : SourcePadding(bytes, stem);
+    };
     std::error_code ec;
     fs::create_directories(fs::path(folder) / "inc", ec);
     if (ec) {
@@ -65,8 +94,8 @@ bool WriteSyntheticLibrary(const std::string& folder, const std::string& sourceT
     };
     const size_t sourceHalf = half(sourceTemplate);
     const size_t headerHalf = half(headerTemplate);
-    return WriteFile((fs::path(folder) / "drv.c").string(), SourcePadding(sourceHalf, "Before"), sourceTemplate,
-                     SourcePadding(sourceHalf, "After"), error) &&
-           WriteFile((fs::path(folder) / "inc" / "drv.h").string(), SourcePadding(headerHalf, "Before"),
-                     headerTemplate, SourcePadding(headerHalf, "After"), error);
+    return WriteFile((fs::path(folder) / "drv.c").string(), padding(sourceHalf, "Before"), sourceTemplate,
+                     padding(sourceHalf, "After"), error) &&
+           WriteFile((fs::path(folder) / "inc" / "drv.h").string(), padding(headerHalf, "Before"), headerTemplate,
+                     padding(headerHalf, "After"), error);
 }

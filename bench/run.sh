@@ -3,7 +3,7 @@
 # targets to bench/results.md (and prints it). Each comparison is measured
 # side by side in one run, so that a busy machine slows both sides alike.
 #
-#   ./bench/run.sh            # everything (about five minutes)
+#   ./bench/run.sh            # everything (about ten minutes)
 #   BENCH_QUICK=1 ./bench/run.sh   # fewer runs, for trying the script out
 set -eu
 cd "$(dirname "$0")/.."
@@ -47,6 +47,19 @@ csv_field() {
 mean_of() {
     awk -F, -v name="$2" 'NR > 1 && $1 == name { print $2 }' "$1"
 }
+# Ratio of two hyperfine CSV rows' means: ratio_of FILE NAME REFERENCE
+ratio_of() {
+    awk -F, -v a="$2" -v b="$3" 'NR > 1 && $1 == a { x = $2 } NR > 1 && $1 == b { y = $2 }
+        END { printf "%.2f", x / y }' "$1"
+}
+# "A ± σ ms vs B ± σ ms: **R×** (medians M×)" from a hyperfine CSV: compare_text FILE NAME REFERENCE
+compare_text() {
+    awk -F, -v a="$2" -v b="$3" '
+        NR > 1 && $1 == a { am = $2; as = $3; amed = $4 }
+        NR > 1 && $1 == b { bm = $2; bs = $3; bmed = $4 }
+        END { printf "%.1f ± %.1f ms vs %.1f ± %.1f ms: **%.2f×** (medians %.2f×)",
+              am * 1000, as * 1000, bm * 1000, bs * 1000, am / bm, amed / bmed }' "$1"
+}
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
 echo "== IsConfigDirty, two full equal records"
@@ -82,7 +95,7 @@ row "Load a 9 MB configuration file (one section of 400,000 keys, 280,000 empty 
 
 # A configuration file that points at a library; the example library's
 # selection (every IP) differs from the first-run one, so each generation
-# below rewrites both files.
+# of the example below rewrites both files.
 cfg=$work/ravel_tool.ini
 cp tests/data/first_run.ini "$cfg"
 
@@ -101,32 +114,64 @@ if "$exe" generate --help >/dev/null 2>&1 && [ -f examples/driver/drv.c ]; then
         "$(awk -v g="$g" -v v="$v" 'BEGIN { printf "%.1f ms vs %.1f ms: %.2f×, +%.1f ms", g*1000, v*1000, g/v, (g-v)*1000 }')" \
         "little above process start" "$(awk -v g="$g" -v v="$v" 'BEGIN { print ((g - v) < 0.050) ? "met (< 50 ms added)" : "**missed**" }')"
 
-    echo "== Generation on a 50 MB library, against cp of the same two files"
-    "$dir/bench/bench_make_library" examples/driver "$work/big.orig" 50
-    cp -R "$work/big.orig" "$work/big"
-    mkdir -p "$work/copy/inc"
-    size=$(($(stat -c %s "$work/big.orig/drv.c") + $(stat -c %s "$work/big.orig/inc/drv.h")))
-    restore_big="cp $work/big.orig/drv.c $work/big/drv.c && cp $work/big.orig/inc/drv.h $work/big/inc/drv.h"
-    hyperfine $runs --warmup 1 --export-csv "$work/big.csv" --prepare "$restore_big" \
-        -n generate "$exe --config $cfg generate --folder $work/big" \
-        -n cp "cp $work/big/drv.c $work/copy/drv.c && cp $work/big/inc/drv.h $work/copy/drv.h" \
-        -n "cp+sync" "cp $work/big/drv.c $work/copy/drv.c && cp $work/big/inc/drv.h $work/copy/drv.h && sync $work/copy/drv.c $work/copy/drv.h"
-    g=$(mean_of "$work/big.csv" generate)
-    c=$(mean_of "$work/big.csv" cp)
-    s=$(mean_of "$work/big.csv" "cp+sync")
-    ratio=$(awk -v g="$g" -v c="$c" 'BEGIN { printf "%.2f", g / c }')
-    row "Generate on a $(mb "$size") MB library vs \`cp\` of the two files" \
-        "$(awk -v g="$g" -v c="$c" -v s="$s" 'BEGIN { printf "%.0f ms vs %.0f ms: **%.2f×** (cp with sync of the copies: %.0f ms, %.2f×)", g*1000, c*1000, g/c, s*1000, g/s }')" \
-        "≤ 2.0×" "$(verdict "$ratio" 2.0)"
+    # Two selections that differ in both files: a configuration switched
+    # between them before each timed run makes every run really write.
+    sed 's/^MCU=.*/MCU="ZR7A1"/' tests/data/first_run.ini >"$work/select_a.ini"
+    sed 's/^MCU=.*/MCU="ZR5A1"/' tests/data/first_run.ini >"$work/select_b.ini"
+    cat >"$work/flip.sh" <<EOF
+#!/bin/sh
+if [ -e "$work/flip.a" ]; then rm -f "$work/flip.a"; cp "$work/select_b.ini" "$work/select.ini"
+else : >"$work/flip.a"; cp "$work/select_a.ini" "$work/select.ini"; fi
+EOF
+    chmod +x "$work/flip.sh"
+    sel=$work/select.ini
+    for shape in short blocks; do
+        case $shape in
+        short) shape_text="lines of 80 characters" ;;
+        *) shape_text="short functions, some lines with trailing blanks" ;;
+        esac
+        lib=$work/$shape
+        "$dir/bench/bench_make_library" examples/driver "$lib" 50 "$shape"
+        mkdir -p "$work/copy_$shape"
+        size=$(($(stat -c %s "$lib/drv.c") + $(stat -c %s "$lib/inc/drv.h")))
+        lines=$(cat "$lib/drv.c" "$lib/inc/drv.h" | wc -l)
+        what="$(mb "$size") MB library ($shape_text, $lines lines)"
 
-    echo "== Peak resident size"
-    sh -c "$restore_big"
-    rss=$("$stats" rss -- "$exe" --config "$cfg" generate --folder "$work/big" | sed -n 's/.*max_rss_kb=\([0-9]*\).*/\1/p')
-    start=$("$stats" rss -- "$exe" --version | sed -n 's/.*max_rss_kb=\([0-9]*\).*/\1/p')
-    limit=$((3 * size / 1024 + start))
-    row "Peak resident size, generate on the $(mb "$size") MB library" \
-        "$(awk -v r="$rss" -v s="$start" -v f="$size" 'BEGIN { printf "%.1f MB = %.2f× the files + %.1f MB process start", r/1024, (r-s)*1024/f, s/1024 }')" \
-        "≤ 3× the files + process start ($(awk -v l="$limit" 'BEGIN { printf "%.1f MB", l/1024 }'))" "$(verdict "$rss" "$limit")"
+        echo "== generate --check with nothing to change, $what, against cat"
+        cp "$work/select_a.ini" "$sel"
+        "$exe" --config "$sel" generate --folder "$lib" >/dev/null
+        check_cmd="$exe --config $sel generate --check --folder $lib"
+        cat_cmd="cat $lib/drv.c $lib/inc/drv.h"
+        hyperfine -N $runs --warmup 3 --export-csv "$work/check_$shape.csv" \
+            -n check "$check_cmd" -n cat "$cat_cmd"
+        ratio=$(ratio_of "$work/check_$shape.csv" check cat)
+        row "\`generate --check\`, nothing to change, $what vs \`cat\` of both files to /dev/null" \
+            "$(compare_text "$work/check_$shape.csv" check cat)" "≤ 2.0×" "$(verdict "$ratio" 2.0)"
+
+        echo "== generate that changes both files, $what, against cp + sync"
+        rm -f "$work/flip.a"
+        gen_cmd="$exe --config $sel generate --folder $lib"
+        cp_cmd="cp $lib/drv.c $work/copy_$shape/drv.c && cp $lib/inc/drv.h $work/copy_$shape/drv.h"
+        # The copies overwrite those of the run before, as generate replaces files that exist.
+        hyperfine $runs --warmup 2 --export-csv "$work/gen_$shape.csv" \
+            --prepare "$work/flip.sh" -n generate "$gen_cmd" \
+            --prepare true -n "cp+sync" "$cp_cmd && sync $work/copy_$shape/drv.c $work/copy_$shape/drv.h" \
+            --prepare true -n cp "$cp_cmd"
+        ratio=$(ratio_of "$work/gen_$shape.csv" generate "cp+sync")
+        row "\`generate\` writing both files (two selections in turn), $what vs \`cp\` of both + \`sync\` of the copies" \
+            "$(compare_text "$work/gen_$shape.csv" generate "cp+sync"); against \`cp\` alone $(ratio_of "$work/gen_$shape.csv" generate cp)×" \
+            "≤ 1.5×" "$(verdict "$ratio" 1.5)"
+
+        echo "== Peak resident size, $what"
+        "$work/flip.sh"
+        rss=$("$stats" rss -- "$exe" --config "$sel" generate --folder "$lib" | sed -n 's/.*max_rss_kb=\([0-9]*\).*/\1/p')
+        start=$("$stats" rss -- "$exe" --version | sed -n 's/.*max_rss_kb=\([0-9]*\).*/\1/p')
+        limit=$((2 * size / 1024 + start))
+        row "Peak resident size, \`generate\` writing both files, $what" \
+            "$(awk -v r="$rss" -v s="$start" -v f="$size" 'BEGIN { printf "%.1f MB = %.2f× the files + %.1f MB process start", r/1024, (r-s)*1024/f, s/1024 }')" \
+            "≤ 2× the files + process start ($(awk -v l="$limit" 'BEGIN { printf "%.1f MB", l/1024 }'))" "$(verdict "$rss" "$limit")"
+        rm -rf "$lib" "$work/copy_$shape"
+    done
 else
     row "Generation benchmarks" "skipped: this build has no \`generate\` command or example library" "" ""
 fi
@@ -170,11 +215,20 @@ os=$( (. /etc/os-release && echo "$PRETTY_NAME") 2>/dev/null || uname -s)
     echo
     echo "Measured by \`./bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC'): $cpu, $(nproc) cores, $mem,"
     echo "$os, kernel $(uname -r); Release build. The machine is shared, so absolute times"
-    echo "vary from run to run; the ratios are taken side by side within one run."
+    echo "vary from run to run; the ratios are taken side by side within one run (mean ± standard"
+    echo "deviation over the runs; ratios of the means, of the medians in brackets). Reproduce with"
+    echo "\`./bench/run.sh\` (\`BENCH_QUICK=1 ./bench/run.sh\` for three runs of each). The libraries come"
+    echo "from \`bench_make_library examples/driver DIR 50 short|blocks\`; the checks are timed after"
+    echo "warm-up runs, and each timed \`generate\` follows a switch of the configuration between two series."
     echo
     echo "| benchmark | measured | target | |"
     echo "|---|---|---|---|"
     cat "$rows"
+    # Hand-written notes on the figures (what each change bought) stay below the table.
+    if [ -f bench/notes.md ]; then
+        echo
+        cat bench/notes.md
+    fi
 } >bench/results.md
 echo
 cat bench/results.md

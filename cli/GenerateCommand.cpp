@@ -52,10 +52,13 @@ int RunGenerate(const GenerateOptions& options)
     std::string error;
     ConfigLoadReport loaded;
     // --check writes nothing at all: a first-run configuration stays in memory.
-    if (!LoadConfig(&error, options.check ? 0 : 1, &loaded)) {
+    // Nothing is saved either, so the file is read straight into the live
+    // record: no saved snapshot is filled and copied (a megabyte each).
+    if (!LoadConfigFile(GetConfigFilePath(), g_liveConfig, &error, options.check ? 0 : 1, &loaded)) {
         PrintError(ConfigLoadRefusal(loaded, error));
         return EXIT_ERROR;
     }
+    SelectSavedMcu(g_liveConfig);
     for (const std::string& warning : loaded.warnings)
         PrintLine(warning);
     // Options apply to this run only; nothing here is saved.

@@ -168,7 +168,9 @@ bool SetConfigFolder(DriverConfig& config, std::string_view folder, std::string*
 
 void ClearConfig(DriverConfig& config)
 {
-    std::memset(&config, 0, sizeof config);
+    // The record is over a megabyte, mostly unused rows: pages it never
+    // touched stay untouched (each first touch is a page fault).
+    ZeroFillMemory(&config, sizeof config);
 }
 
 void FillDefaultMcuTable(DriverConfig& config)

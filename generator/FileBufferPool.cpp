@@ -41,7 +41,7 @@ BufferBlock* AcquireBlock(size_t need)
     const size_t capacity = FileBufferCapacityFor(need - 1);
     if (capacity > static_cast<size_t>(-1) - kHeaderSize)
         return nullptr;
-    void* memory = std::calloc(1, kHeaderSize + capacity);
+    void* memory = AllocateZeroedMemory(kHeaderSize + capacity);
     if (!memory)
         return nullptr;
     BufferBlock* block = new (memory) BufferBlock{nullptr, capacity, 1};
@@ -108,8 +108,9 @@ int ReleaseFileBuffers()
     BufferBlock* block = g_poolHead;
     while (block) {
         BufferBlock* next = block->next;
+        const size_t size = kHeaderSize + block->capacity;
         block->~BufferBlock();
-        std::free(block);
+        FreeZeroedMemory(block, size);
         block = next;
     }
     g_poolHead = nullptr;

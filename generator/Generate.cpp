@@ -98,8 +98,10 @@ bool FileHolds(const std::string& path, std::string_view text, std::string* why)
 {
     size_t offset = 0;
     bool same = true;
+    // Pieces small enough to stay in the processor's cache between the
+    // read and the comparison.
     const bool read = ReadFileInPieces(
-        path, size_t{1} << 20,
+        path, size_t{128} << 10,
         [&](std::string_view piece) {
             same = piece.size() <= text.size() - offset && text.compare(offset, piece.size(), piece) == 0;
             offset += piece.size();

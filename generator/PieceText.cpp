@@ -78,7 +78,11 @@ bool operator==(const PieceText& a, std::string_view b)
         return false;
     size_t offset = 0;
     for (const PieceText::Piece& piece : a.pieces_) {
-        if (b.compare(offset, piece.length, a.View(piece)) != 0)
+        // A stretch borrowed from b itself, at its own place, is equal
+        // without reading it (the common case: a file compared with its new
+        // text, which borrows every unchanged stretch from it).
+        const bool samePlace = piece.borrowed == b.data() + offset;
+        if (!samePlace && b.compare(offset, piece.length, a.View(piece)) != 0)
             return false;
         offset += piece.length;
     }

@@ -41,6 +41,13 @@ void PrepareStandardStreams();
 // gives zero pages when they are next touched, instead of being written.
 void ZeroFillMemory(void* data, size_t size);
 
+// Zero-filled memory for whole files: null when there is none. Large
+// stretches are asked of the system directly, where it can back them with
+// large pages (fewer page faults, each one costly, on the way in).
+void* AllocateZeroedMemory(size_t size);
+// Gives back what AllocateZeroedMemory handed out, with the same size.
+void FreeZeroedMemory(void* data, size_t size);
+
 // Loads a module (a shared library) and finds a function in it by name.
 // Null with "<path>: <cause>" in *error when either fails.
 void* FindModuleFunction(const std::string& modulePath, const char* functionName, std::string* error);

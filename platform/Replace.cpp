@@ -1,6 +1,7 @@
 #include "platform/Replace.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/PlatformSupport.h"
@@ -9,25 +10,29 @@ bool WritePiecesBuffered(const TextPieceSource& next, const std::function<bool(s
 {
     constexpr size_t kBuffer = size_t{1} << 20;
     constexpr size_t kDirect = size_t{64} << 10;
-    std::vector<char> buffer(kBuffer);
+    // Made only when a short piece comes, and never cleared: its pages are
+    // touched only as far as pieces fill it (each new page is a page fault).
+    std::unique_ptr<char[]> buffer;
     size_t used = 0;
     std::string_view piece;
     while (next(&piece)) {
         if (piece.size() >= kDirect) {
-            if ((used > 0 && !writeAll(std::string_view(buffer.data(), used))) || !writeAll(piece))
+            if ((used > 0 && !writeAll(std::string_view(buffer.get(), used))) || !writeAll(piece))
                 return false;
             used = 0;
             continue;
         }
+        if (!buffer)
+            buffer.reset(new char[kBuffer]);
         if (used + piece.size() > kBuffer) {
-            if (!writeAll(std::string_view(buffer.data(), used)))
+            if (!writeAll(std::string_view(buffer.get(), used)))
                 return false;
             used = 0;
         }
-        std::memcpy(buffer.data() + used, piece.data(), piece.size());
+        std::memcpy(buffer.get() + used, piece.data(), piece.size());
         used += piece.size();
     }
-    return used == 0 || writeAll(std::string_view(buffer.data(), used));
+    return used == 0 || writeAll(std::string_view(buffer.get(), used));
 }
 
 // Moving hands the temporary file over; the moved-from object holds none.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -122,9 +123,11 @@ bool ReadFileInPieces(const std::string& path, size_t pieceSize, const std::func
         SetErrno(error, path, errno);
         return false;
     }
-    std::vector<char> piece(pieceSize > 0 ? pieceSize : 1);
+    // Not cleared first: every byte handed on was read into it.
+    const size_t room = pieceSize > 0 ? pieceSize : 1;
+    const std::unique_ptr<char[]> piece(new char[room]);
     for (;;) {
-        const ssize_t n = read(fd, piece.data(), piece.size());
+        const ssize_t n = read(fd, piece.get(), room);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -133,7 +136,7 @@ bool ReadFileInPieces(const std::string& path, size_t pieceSize, const std::func
             SetErrno(error, path, err);
             return false;
         }
-        if (n == 0 || !take(std::string_view(piece.data(), static_cast<size_t>(n))))
+        if (n == 0 || !take(std::string_view(piece.get(), static_cast<size_t>(n))))
             break;
     }
     close(fd);

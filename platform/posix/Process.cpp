@@ -101,6 +101,56 @@ void ZeroFillMemory(void* data, size_t size)
     std::memset(begin, 0, size);
 }
 
+namespace {
+
+// The size of a transparent huge page on x86-64 and most arm64 systems;
+// smaller stretches go to the C library's heap.
+constexpr size_t kLargePage = size_t{2} << 20;
+
+size_t RoundUpToLargePages(size_t size)
+{
+    return (size + kLargePage - 1) & ~(kLargePage - 1);
+}
+
+}  // namespace
+
+void* AllocateZeroedMemory(size_t size)
+{
+    if (size < kLargePage)
+        return std::calloc(1, size);
+    const size_t rounded = RoundUpToLargePages(size);
+    if (rounded < size || rounded > static_cast<size_t>(-1) - kLargePage)
+        return nullptr;
+    // Mapped one large page longer than needed and trimmed, so that the
+    // stretch starts on a large-page boundary and can be backed by them.
+    void* const mapped = mmap(nullptr, rounded + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    char* const raw = static_cast<char*>(mapped);
+    char* const aligned =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + kLargePage - 1) & ~(uintptr_t{kLargePage} - 1));
+    if (aligned > raw)
+        munmap(raw, static_cast<size_t>(aligned - raw));
+    char* const tail = aligned + rounded;
+    if (raw + rounded + kLargePage > tail)
+        munmap(tail, static_cast<size_t>(raw + rounded + kLargePage - tail));
+#ifdef MADV_HUGEPAGE
+    // Only a hint: where the system has none to give, small pages serve.
+    madvise(aligned, rounded, MADV_HUGEPAGE);
+#endif
+    return aligned;
+}
+
+void FreeZeroedMemory(void* data, size_t size)
+{
+    if (!data)
+        return;
+    if (size < kLargePage)
+        std::free(data);
+    else
+        munmap(data, RoundUpToLargePages(size));
+}
+
 void* FindModuleFunction(const std::string& modulePath, const char* functionName, std::string* error)
 {
     void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -149,16 +150,18 @@ bool ReadFileInPieces(const std::string& path, size_t pieceSize, const std::func
     HANDLE h = OpenForReading(path, error);
     if (h == INVALID_HANDLE_VALUE)
         return false;
-    std::vector<char> piece(pieceSize > 0 ? pieceSize : 1);
+    // Not cleared first: every byte handed on was read into it.
+    const size_t room = pieceSize > 0 ? pieceSize : 1;
+    const std::unique_ptr<char[]> piece(new char[room]);
     for (;;) {
         size_t got = 0;
         DWORD code = 0;
-        if (!ReadSome(h, piece.data(), piece.size(), &got, &code)) {
+        if (!ReadSome(h, piece.get(), room, &got, &code)) {
             CloseHandle(h);
             SetWindowsError(error, path, code);
             return false;
         }
-        if (got == 0 || !take(std::string_view(piece.data(), got)))
+        if (got == 0 || !take(std::string_view(piece.get(), got)))
             break;
     }
     CloseHandle(h);

@@ -124,6 +124,16 @@ void ZeroFillMemory(void* data, size_t size)
     std::memset(data, 0, size);
 }
 
+void* AllocateZeroedMemory(size_t size)
+{
+    return std::calloc(1, size);
+}
+
+void FreeZeroedMemory(void* data, size_t)
+{
+    std::free(data);
+}
+
 void* FindModuleFunction(const std::string& modulePath, const char* functionName, std::string* error)
 {
     HMODULE module = LoadLibraryW(WidePath(modulePath).c_str());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "generator/PieceText.h"
 
@@ -27,6 +29,34 @@ TEST(PieceText, BorrowedAndOwnedBytesComeOutInOrder)
     std::string differentLast = expected;
     differentLast.back() = 'x';
     EXPECT_FALSE(built == differentLast);
+}
+
+TEST(PieceText, ComparedWithTheTextItBorrowsFrom)
+{
+    // A stretch borrowed from the compared text at its own place is equal
+    // without being read; one borrowed from elsewhere in it must be read.
+    const std::string old = std::string(100, 'a') + std::string(100, 'b') + std::string(100, 'a');
+    const std::string_view text(old);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<size_t, size_t>> borrowed;  // offset and length in old, in order
+        bool equal;
+    };
+    const Case cases[] = {
+        {"all of it in place", {{0, 300}}, true},
+        {"in place, in two stretches", {{0, 150}, {150, 150}}, true},
+        {"the same bytes from another place", {{200, 100}, {100, 200}}, true},
+        {"other bytes from another place", {{100, 100}, {100, 200}}, false},
+        {"in place, then other bytes from another place", {{0, 150}, {50, 150}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PieceText built;
+        for (const auto& [offset, length] : c.borrowed)
+            built.Borrow(text.substr(offset, length));
+        EXPECT_EQ(built == text, c.equal);
+        EXPECT_EQ(built.ToString() == old, c.equal);
+    }
 }
 
 TEST(PieceText, OwnedCopyOutlivesWhatItBorrowedFrom)

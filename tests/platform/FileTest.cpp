@@ -305,6 +305,25 @@ TEST(ZeroFillMemory, ClearsExactlyTheRangeLargeOrSmall)
     }
 }
 
+TEST(AllocateZeroedMemory, HandsOutZeroedMemoryOfEverySize)
+{
+    // Small sizes come from the heap, large ones are mapped and trimmed to a
+    // large-page boundary: both must be zero, wholly usable, given back
+    // whole, and usable again after ZeroFillMemory hands pages back.
+    for (size_t size : {size_t{1}, size_t{4096}, (size_t{2} << 20) - 1, size_t{2} << 20, (size_t{5} << 20) + 777}) {
+        SCOPED_TRACE(size);
+        auto* memory = static_cast<unsigned char*>(AllocateZeroedMemory(size));
+        ASSERT_NE(memory, nullptr);
+        EXPECT_EQ(static_cast<size_t>(std::count(memory, memory + size, 0)), size);
+        std::fill(memory, memory + size, 0x5A);
+        EXPECT_EQ(static_cast<size_t>(std::count(memory, memory + size, 0x5A)), size);
+        ZeroFillMemory(memory, size);
+        EXPECT_EQ(static_cast<size_t>(std::count(memory, memory + size, 0)), size);
+        memory[size - 1] = 1;
+        FreeZeroedMemory(memory, size);
+    }
+}
+
 TEST(PrepareReplaceFile, PiecesAreWrittenInOrderWhateverTheirSizes)
 {
     // Many small pieces (more than one gathered write takes), empty ones,
