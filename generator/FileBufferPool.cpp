@@ -1,5 +1,6 @@
 #include "generator/FileBufferPool.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +66,7 @@ size_t FileBufferCapacityFor(size_t length)
     return need;
 }
 
-char* LoadWholeFile(const std::string& path, size_t* length, std::string* error)
+char* LoadWholeFile(const std::string& path, size_t* length, std::string* error, size_t* textLength)
 {
     *length = 0;
     // Straight into the block, in one read: a large file is not held twice.
@@ -75,13 +76,28 @@ char* LoadWholeFile(const std::string& path, size_t* length, std::string* error)
         data = block ? DataOf(block) : nullptr;
         return data;
     };
+    // The zero byte is looked for piece by piece as the pieces come in: a
+    // second pass over a large file afterwards would read it from memory.
+    size_t seen = 0;
+    size_t firstZero = SIZE_MAX;
+    auto piece = [&seen, &firstZero](const char* bytes, size_t n) {
+        if (firstZero == SIZE_MAX) {
+            if (const void* zero = std::memchr(bytes, '\0', n))
+                firstZero = seen + static_cast<size_t>(static_cast<const char*>(zero) - bytes);
+        }
+        seen += n;
+    };
     size_t size = 0;
-    if (!ReadWholeFileInto(path, allocate, &size, error)) {
+    const bool read = textLength ? ReadWholeFileInto(path, allocate, &size, error, piece)
+                                 : ReadWholeFileInto(path, allocate, &size, error);
+    if (!read) {
         ReturnFileBuffer(data);
         return nullptr;
     }
     data[size] = '\0';
     *length = size;
+    if (textLength)
+        *textLength = std::min(firstZero, size);
     return data;
 }
 

@@ -25,8 +25,10 @@ size_t FileBufferCapacityFor(size_t length);
 // Reads the whole file into a pool block (first fit in list order, else a new
 // block), marks it in use and returns its data area: the file's bytes, then a
 // zero byte. Returns null with "<path>: <cause>" in *error when the path is not
-// a regular file or cannot be read whole; no block is held then.
-char* LoadWholeFile(const std::string& path, size_t* length, std::string* error);
+// a regular file or cannot be read whole; no block is held then. With
+// `textLength`, it also receives the offset of the file's first zero byte
+// (its length when it has none), found while the file is read.
+char* LoadWholeFile(const std::string& path, size_t* length, std::string* error, size_t* textLength = nullptr);
 
 // Gives back a block that LoadWholeFile handed out: zero-filled, free for reuse.
 void ReturnFileBuffer(char* text);

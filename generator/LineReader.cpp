@@ -8,6 +8,7 @@
 #endif
 
 #include "generator/FileBufferPool.h"
+#include "generator/Simd.h"
 
 std::string_view TrimRight(std::string_view text)
 {
@@ -28,11 +29,12 @@ int LineReader::Open(const std::string& filePath, std::string* error)
     lineNumber = 0;
     lineLength = 0;
     truncated = 0;
-    buffer = LoadWholeFile(filePath, &length, error);
+    size_t textLength = 0;
+    buffer = LoadWholeFile(filePath, &length, error, &textLength);
     if (!buffer)
         return 0;
     // The text ends at its first zero byte; the pool keeps one after the file.
-    textEnd = buffer + strnlen(buffer, length);
+    textEnd = buffer + textLength;
     cursor = buffer;
     lineStart = buffer;
     return 1;
@@ -181,6 +183,42 @@ inline bool LineNeedsRewrite(const char* lineStart, const char* lf)
     return lf - 1 > lineStart && (lf[-2] == ' ' || lf[-2] == '\t');
 }
 
+#if defined(RAVEL_AVX2_PATH)
+// The block loop below, 32 bytes at a time. Returns the LF found, or null
+// with p moved past the blocks looked at and start kept up to date.
+RAVEL_TARGET_AVX2 const char* FindLineToRewriteAvx2(const char*& p, const char* end, const char*& start,
+                                                    const char** lineStart)
+{
+    const __m256i lfs = _mm256_set1_epi8('\n');
+    const __m256i crs = _mm256_set1_epi8('\r');
+    const __m256i blanks = _mm256_set1_epi8(' ');
+    const __m256i tabs = _mm256_set1_epi8('\t');
+    while (end - p >= 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i lf = _mm256_cmpeq_epi8(here, lfs);
+        const unsigned lfMask = static_cast<unsigned>(_mm256_movemask_epi8(lf));
+        if (lfMask != 0) {
+            const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+            const __m256i twoBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
+            const __m256i cr = _mm256_cmpeq_epi8(before, crs);
+            const __m256i blank =
+                _mm256_or_si256(_mm256_cmpeq_epi8(twoBefore, blanks), _mm256_cmpeq_epi8(twoBefore, tabs));
+            const __m256i bad = _mm256_and_si256(lf, _mm256_or_si256(_mm256_andnot_si256(cr, lf), blank));
+            const unsigned badMask = static_cast<unsigned>(_mm256_movemask_epi8(bad));
+            if (badMask != 0) {
+                const unsigned bit = static_cast<unsigned>(__builtin_ctz(badMask));
+                const unsigned earlier = lfMask & ((1u << bit) - 1u);
+                *lineStart = earlier != 0 ? p + (31 - __builtin_clz(earlier)) + 1 : start;
+                return p + bit;
+            }
+            start = p + (31 - __builtin_clz(lfMask)) + 1;
+        }
+        p += 32;
+    }
+    return nullptr;
+}
+#endif
+
 // The first LF at or after p, before end, whose line needs rewriting by the
 // test above, judged from the bytes before it alone: an LF not preceded by a
 // CR, or a CR LF preceded by a blank or tab. `floor` is the start of the
@@ -201,6 +239,12 @@ const char* FindLineToRewrite(const char* floor, const char* p, const char* end,
         }
         ++p;
     }
+#if defined(RAVEL_AVX2_PATH)
+    if (CpuHasAvx2()) {
+        if (const char* lf = FindLineToRewriteAvx2(p, end, start, lineStart))
+            return lf;
+    }
+#endif
     const __m128i lfs = _mm_set1_epi8('\n');
     const __m128i crs = _mm_set1_epi8('\r');
     const __m128i blanks = _mm_set1_epi8(' ');

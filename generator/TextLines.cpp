@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "generator/Simd.h"
+
 #include "generator/LineReader.h"
 
 namespace {
@@ -14,12 +16,42 @@ namespace {
 // The first place `needle` (two bytes or more) occurs in [data, data + size),
 // or null. Blocks of 16 are tested on the needle's first and last byte at
 // once; only places where both match are compared whole.
+#if defined(RAVEL_AVX2_PATH)
+// The block loop below, 32 bytes at a time, for a needle of two bytes or
+// more. Returns the hit, or null with i moved past the blocks looked at.
+RAVEL_TARGET_AVX2 const char* FindBytesAvx2(const char* data, size_t size, std::string_view needle, size_t& i)
+{
+    const size_t k = needle.size();
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+    const __m256i last = _mm256_set1_epi8(needle[k - 1]);
+    for (; i + k - 1 + 32 <= size; i += 32) {
+        const __m256i atFirst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i atLast = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + k - 1));
+        unsigned mask = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(atFirst, first), _mm256_cmpeq_epi8(atLast, last))));
+        while (mask != 0) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+            if (std::memcmp(data + i + bit + 1, needle.data() + 1, k - 2) == 0)
+                return data + i + bit;
+            mask &= mask - 1;
+        }
+    }
+    return nullptr;
+}
+#endif
+
 const char* FindBytes(const char* data, size_t size, std::string_view needle)
 {
     const size_t k = needle.size();
     if (k > size)
         return nullptr;
     size_t i = 0;
+#if defined(RAVEL_AVX2_PATH)
+    if (k >= 2 && CpuHasAvx2()) {
+        if (const char* hit = FindBytesAvx2(data, size, needle, i))
+            return hit;
+    }
+#endif
 #if defined(__SSE2__)
     if (k >= 2) {
         const __m128i first = _mm_set1_epi8(needle[0]);

@@ -21,8 +21,11 @@ bool ReadWholeFile(const std::string& path, std::string& contents, std::string* 
 // The same into memory the caller provides: `allocate` is asked once for room
 // for the file's size in bytes and returns null when it has none. Fails when
 // the file changes size while it is read. *size receives the bytes read.
+// `piece`, when given, is shown each piece of at most READ_PIECE_SIZE bytes
+// as soon as it is in, while it is still in the processor's cache.
+constexpr size_t READ_PIECE_SIZE = 256 * 1024;
 bool ReadWholeFileInto(const std::string& path, const std::function<char*(size_t size)>& allocate, size_t* size,
-                       std::string* error);
+                       std::string* error, const std::function<void(const char* data, size_t n)>& piece = {});
 
 // Reads a file from its start in pieces of at most pieceSize bytes, handing
 // each to `take`, which returns false to stop there. False with

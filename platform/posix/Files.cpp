@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <memory>
@@ -63,7 +64,7 @@ bool CreateDirectories(const std::string& path, std::string* error)
 }
 
 bool ReadWholeFileInto(const std::string& path, const std::function<char*(size_t size)>& allocate, size_t* size,
-                       std::string* error)
+                       std::string* error, const std::function<void(const char* data, size_t n)>& piece)
 {
     *size = 0;
     // Non-blocking, so opening a FIFO cannot wait for a writer; it is refused
@@ -93,7 +94,8 @@ bool ReadWholeFileInto(const std::string& path, const std::function<char*(size_t
         return fail("not enough memory to load the file");
     size_t done = 0;
     while (done < expected) {
-        ssize_t n = read(fd, data + done, expected - done);
+        const size_t want = piece ? std::min(expected - done, READ_PIECE_SIZE) : expected - done;
+        ssize_t n = read(fd, data + done, want);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -101,6 +103,8 @@ bool ReadWholeFileInto(const std::string& path, const std::function<char*(size_t
         }
         if (n == 0)
             break;
+        if (piece)
+            piece(data + done, static_cast<size_t>(n));
         done += static_cast<size_t>(n);
     }
     char probe;

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -105,7 +106,7 @@ bool CreateDirectories(const std::string& path, std::string* error)
 }
 
 bool ReadWholeFileInto(const std::string& path, const std::function<char*(size_t size)>& allocate, size_t* size,
-                       std::string* error)
+                       std::string* error, const std::function<void(const char* data, size_t n)>& piece)
 {
     *size = 0;
     HANDLE h = OpenForReading(path, error);
@@ -127,10 +128,13 @@ bool ReadWholeFileInto(const std::string& path, const std::function<char*(size_t
     DWORD code = 0;
     while (done < expected) {
         size_t got = 0;
-        if (!ReadSome(h, data + done, expected - done, &got, &code))
+        const size_t want = piece ? std::min(expected - done, READ_PIECE_SIZE) : expected - done;
+        if (!ReadSome(h, data + done, want, &got, &code))
             return fail(WindowsErrorText(code));
         if (got == 0)
             break;
+        if (piece)
+            piece(data + done, got);
         done += got;
     }
     char probe;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,46 @@ TEST(FileBufferPool, RefusesWhatIsNotARegularFile)
     EXPECT_EQ(error, dir.Path() + ": is a directory, not a file");
     EXPECT_EQ(LoadWholeFile(dir / "missing", &length, &error), nullptr);
     EXPECT_EQ(error, (dir / "missing") + ": " + NoSuchFileText());
+}
+
+// The text ends at the first zero byte, found piece by piece while the file
+// is read: before, on and after the edges of those pieces.
+TEST(FileBufferPool, TheFirstZeroByteIsFoundAcrossReadPieces)
+{
+    const size_t piece = READ_PIECE_SIZE;
+    const size_t none = SIZE_MAX;
+    struct Case {
+        size_t length;
+        std::vector<size_t> zeros;
+        size_t textLength;
+    } cases[] = {
+        {0, {}, 0},
+        {10, {}, 10},
+        {10, {0}, 0},
+        {10, {9}, 9},
+        {piece, {piece - 1}, piece - 1},
+        {piece + 1, {piece}, piece},
+        {3 * piece + 7, {piece + 1, 2 * piece}, piece + 1},
+        {3 * piece + 7, {2 * piece}, 2 * piece},
+        {3 * piece + 7, {3 * piece + 6}, 3 * piece + 6},
+        {3 * piece + 7, {}, 3 * piece + 7},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        std::string bytes(c.length, 'x');
+        for (size_t at : c.zeros)
+            bytes[at] = '\0';
+        WriteFileOrDie(dir / "f", bytes);
+        size_t length = none;
+        size_t textLength = none;
+        std::string error;
+        char* text = LoadWholeFile(dir / "f", &length, &error, &textLength);
+        ASSERT_NE(text, nullptr) << error;
+        EXPECT_EQ(length, c.length);
+        EXPECT_EQ(textLength, c.textLength) << "a file of " << c.length << " bytes";
+        ReturnFileBuffer(text);
+    }
+    ReleaseFileBuffers();
 }
 
 std::vector<std::string> ReadAll(LineReader& reader, int trim, std::vector<size_t>* positions = nullptr)
