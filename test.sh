@@ -14,6 +14,8 @@ stage() { echo "== $1 ($(($(date +%s) - start)) s so far)"; }
 ./scripts/install-deps.sh --all
 
 stage "plain build and tests"
+# Configured as the packages are, so that the last stage packages what was tested here.
+./scripts/configure-package-tree.sh linux build
 ./scripts/build.sh build
 ctest --test-dir build --output-on-failure -j2
 
@@ -29,7 +31,8 @@ cmake --build build-tsan -j2 --target platform_tests generator_tests fault_tests
 ctest --test-dir build-tsan -L tsan --output-on-failure -j2
 
 stage "windows build and tests under wine"
-./scripts/build.sh build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+./scripts/configure-package-tree.sh windows build-win
+./scripts/build.sh build-win
 ./scripts/wine-tests.sh build-win
 
 stage "fuzz build and short fuzz runs"
@@ -41,7 +44,7 @@ cmake --build build-fuzz --target ravel_fuzzers
 ctest --test-dir build-fuzz -L fuzz --output-on-failure -j2
 
 stage "packages: build and test"
-./scripts/package.sh
+./scripts/package.sh --trees build build-win
 rc=0
 ./scripts/package-tests.sh || rc=$?
 if [ "$rc" -eq 77 ]; then
