@@ -7,15 +7,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "generator/Simd.h"
-
 #include "generator/LineReader.h"
+#include "generator/Simd.h"
 
 namespace {
 
-// The first place `needle` (two bytes or more) occurs in [data, data + size),
-// or null. Blocks of 16 are tested on the needle's first and last byte at
-// once; only places where both match are compared whole.
 #if defined(RAVEL_AVX2_PATH)
 // The block loop below, 32 bytes at a time, for a needle of two bytes or
 // more. Returns the hit, or null with i moved past the blocks looked at.
@@ -40,6 +36,9 @@ RAVEL_TARGET_AVX2 const char* FindBytesAvx2(const char* data, size_t size, std::
 }
 #endif
 
+// The first place `needle` (two bytes or more) occurs in [data, data + size),
+// or null. Blocks of 16 are tested on the needle's first and last byte at
+// once; only places where both match are compared whole.
 const char* FindBytes(const char* data, size_t size, std::string_view needle)
 {
     const size_t k = needle.size();
