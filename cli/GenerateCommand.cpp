@@ -47,6 +47,17 @@ void PrintMissingRegions(const std::vector<GenerationWarning>& warnings)
     }
 }
 
+// The plan of the last run, kept until the process ends. Destroying it
+// gives its two file texts back to the pool, which clears them: tens of
+// megabytes of a large library written or handed back page by page, only
+// for the process to end right after. The next run in the same process
+// gives them back as it starts its own plan.
+GenerationPlan& LastPlan()
+{
+    static GenerationPlan* const plan = new GenerationPlan();
+    return *plan;
+}
+
 int RunGenerate(const GenerateOptions& options)
 {
     std::string error;
@@ -84,7 +95,7 @@ int RunGenerate(const GenerateOptions& options)
     // is read, compared and written here is one consistent pair of files.
     FolderLock lock;
     LockLibrary(config, lock);
-    GenerationPlan plan;
+    GenerationPlan& plan = LastPlan();
     if (!PlanGeneration(config, plan, &error)) {
         PrintError(error);
         return EXIT_ERROR;

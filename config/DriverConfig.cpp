@@ -1,11 +1,37 @@
 #include "config/DriverConfig.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/Platform.h"
 
-DriverConfig g_liveConfig;
-DriverConfig g_savedConfig;
+namespace {
+
+// Both records in one stretch of memory that can be backed by large pages.
+// Filling a record touches rows all over its megabyte, and with small
+// pages every first touch of 4 KB is a page fault of its own: dozens per
+// load, each of them slow on a virtual machine. Never freed: the records
+// live as long as the process.
+DriverConfig* MakeConfigRecords()
+{
+    void* memory = AllocateZeroedMemory(2 * sizeof(DriverConfig));
+    if (!memory) {
+        // Zero-filled static storage, where no memory can be had this early.
+        static DriverConfig fallback[2];
+        return fallback;
+    }
+    DriverConfig* records = static_cast<DriverConfig*>(memory);
+    new (&records[0]) DriverConfig;
+    new (&records[1]) DriverConfig;
+    return records;
+}
+
+DriverConfig* const g_configRecords = MakeConfigRecords();
+
+}  // namespace
+
+DriverConfig& g_liveConfig = g_configRecords[0];
+DriverConfig& g_savedConfig = g_configRecords[1];
 
 const char BUILTIN_SERIES_LIST[] = "ZR7A1;              ZR5A1;       ZR5B1;        ZR5C1;      ZR7B1";
 

@@ -40,9 +40,10 @@ static_assert(std::is_standard_layout_v<DriverConfig>, "DriverConfig holds no po
 
 // The two process-wide records: the one the window edits and the generator
 // reads, and the one that equals the configuration file after the last load
-// or save. Both live in static storage: they are well over a megabyte.
-extern DriverConfig g_liveConfig;
-extern DriverConfig g_savedConfig;
+// or save. They are well over a megabyte each, made once on start-up (see
+// DriverConfig.cpp) and kept for the whole process.
+extern DriverConfig& g_liveConfig;
+extern DriverConfig& g_savedConfig;
 
 extern const char BUILTIN_SERIES_LIST[];
 extern const char* const BUILTIN_PART_NAMES[];

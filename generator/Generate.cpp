@@ -202,14 +202,17 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
     plan.sourcePath = DriverSourcePath(library);
     plan.headerPath = DriverHeaderPath(library);
     // The two files are independent until they are written: they are
-    // worked on side by side.
+    // worked on side by side. A new thread can take a while to come up (a
+    // millisecond or more on a virtual machine), so the larger file, whose
+    // work takes longer, stays on this one.
     RewriteResult source;
     RewriteResult header;
     std::string headerError;
     int sourceDone = 0;
     int headerDone = 0;
+    const size_t sourceTurn = PathSize(plan.headerPath) > PathSize(plan.sourcePath) ? 1 : 0;
     auto rewrite = [&](size_t i) {
-        if (i == 0) {
+        if (i == sourceTurn) {
             sourceDone = RewriteDriverSource(plan.sourcePath, config, source, error);
             plan.sourceChanges = sourceDone && source.newText != source.oldText.View();
         } else {

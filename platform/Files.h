@@ -10,6 +10,9 @@
 
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// The size in bytes of what the path names (symlinks followed); 0 when it
+// cannot be had.
+unsigned long long PathSize(const std::string& path);
 
 // Creates the folder and any missing parents. True when it exists afterwards.
 bool CreateDirectories(const std::string& path, std::string* error);

@@ -43,6 +43,12 @@ bool IsDirectory(const std::string& path)
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+unsigned long long PathSize(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+}
+
 bool CreateDirectories(const std::string& path, std::string* error)
 {
     if (path.empty()) {

@@ -48,6 +48,13 @@ TEST(ExistenceTests, FilesAndFolders)
     EXPECT_TRUE(IsDirectory(dir.Path()));
     EXPECT_FALSE(PathExists(dir / "missing"));
     EXPECT_FALSE(PathExists(""));
+    // Sizes past 4 GB do not fit 32 bits: a sparse file shows the high part.
+    WriteFileOrDie(dir / "big", "");
+    fs::resize_file(fs::u8path(dir / "big"), (5ull << 30) + 7);
+    EXPECT_EQ(PathSize(dir / "big"), (5ull << 30) + 7);
+    EXPECT_EQ(PathSize(dir / "f.txt"), 1u);
+    EXPECT_EQ(PathSize(dir / "missing"), 0u);
+    EXPECT_EQ(PathSize(""), 0u);
 }
 
 TEST(CreateDirectories, MakesMissingParents)
