@@ -66,7 +66,8 @@ size_t FileBufferCapacityFor(size_t length)
     return need;
 }
 
-char* LoadWholeFile(const std::string& path, size_t* length, std::string* error, size_t* textLength)
+char* LoadWholeFile(const std::string& path, size_t* length, std::string* error, size_t* textLength,
+                    TextIndex* index)
 {
     *length = 0;
     // Straight into the block, in one read: a large file is not held twice.
@@ -87,9 +88,17 @@ char* LoadWholeFile(const std::string& path, size_t* length, std::string* error,
         }
         seen += n;
     };
+    auto indexPiece = [&data, &seen, index](const char* bytes, size_t n) {
+        (void)bytes;  // the piece just read: data + seen
+        index->Scan(data, seen, n);
+        seen += n;
+    };
+    if (index)
+        index->Clear();
     size_t size = 0;
-    const bool read = textLength ? ReadWholeFileInto(path, allocate, &size, error, piece)
-                                 : ReadWholeFileInto(path, allocate, &size, error);
+    const bool read = index        ? ReadWholeFileInto(path, allocate, &size, error, indexPiece)
+                      : textLength ? ReadWholeFileInto(path, allocate, &size, error, piece)
+                                   : ReadWholeFileInto(path, allocate, &size, error);
     if (!read) {
         ReturnFileBuffer(data);
         return nullptr;
@@ -97,7 +106,7 @@ char* LoadWholeFile(const std::string& path, size_t* length, std::string* error,
     data[size] = '\0';
     *length = size;
     if (textLength)
-        *textLength = std::min(firstZero, size);
+        *textLength = std::min(index ? index->firstZero : firstZero, size);
     return data;
 }
 

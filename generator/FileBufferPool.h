@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/TextIndex.h"
+
 // One allocation: this header, then `capacity` bytes of data area.
 struct BufferBlock {
     BufferBlock* next;
@@ -27,8 +29,11 @@ size_t FileBufferCapacityFor(size_t length);
 // zero byte. Returns null with "<path>: <cause>" in *error when the path is not
 // a regular file or cannot be read whole; no block is held then. With
 // `textLength`, it also receives the offset of the file's first zero byte
-// (its length when it has none), found while the file is read.
-char* LoadWholeFile(const std::string& path, size_t* length, std::string* error, size_t* textLength = nullptr);
+// (its length when it has none), found while the file is read. With `index`,
+// the whole index is made while the file is read (textLength then comes
+// from it).
+char* LoadWholeFile(const std::string& path, size_t* length, std::string* error, size_t* textLength = nullptr,
+                    TextIndex* index = nullptr);
 
 // Gives back a block that LoadWholeFile handed out: zero-filled, free for reuse.
 void ReturnFileBuffer(char* text);

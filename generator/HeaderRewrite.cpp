@@ -21,7 +21,7 @@ SourceRegion WalkEnumerations(SourceRewriter& rewriter, std::vector<EnumerationS
     SourceRegion region;
     rewriter.reader.Rewind();
     const std::string_view text = rewriter.Text();
-    const TextLines lines(text);
+    const TextLines lines(text, &rewriter.reader.index);
     TextLine open;
     TextLine close;
     for (size_t from = 0; lines.FindWith(from, "typedef enum", &open); from = close.next) {
@@ -76,7 +76,7 @@ SourceRegion FindPrototypeRegionFenced(SourceRewriter& rewriter, const std::vect
 {
     SourceRegion region;
     rewriter.reader.Rewind();
-    const TextLines lines(rewriter.Text());
+    const TextLines lines(rewriter.Text(), &rewriter.reader.index);
     // Enumeration lines belong to their enumerations: they open nothing
     // here, and a run that reaches them ends before them.
     auto fenced = [&spans](size_t p) {

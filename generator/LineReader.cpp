@@ -30,7 +30,7 @@ int LineReader::Open(const std::string& filePath, std::string* error)
     lineLength = 0;
     truncated = 0;
     size_t textLength = 0;
-    buffer = LoadWholeFile(filePath, &length, error, &textLength);
+    buffer = LoadWholeFile(filePath, &length, error, &textLength, &index);
     if (!buffer)
         return 0;
     // The text ends at its first zero byte; the pool keeps one after the file.
@@ -302,11 +302,22 @@ size_t SourceRewriter::CarryLines(size_t from, size_t to)
     }
     const char* p = text + from;
     const char* run = p;  // lines from here on go over unchanged
-    // Lines that need no change are only looked at a block at a time; each
-    // one that does is found by its LF.
+    // Lines that need no change are only looked at a block at a time (or
+    // not at all where the index lists the ones that do); each one that
+    // does is found by its LF.
     for (;;) {
         const char* lineStart = p;
-        const char* lf = FindLineToRewrite(text + from, p, limit, &lineStart);
+        bool known = false;
+        const size_t listed =
+            reader.index.NextRewriteLf(static_cast<size_t>(p - text), static_cast<size_t>(limit - text), &known);
+        const char* lf = nullptr;
+        if (!known) {
+            lf = FindLineToRewrite(text + from, p, limit, &lineStart);
+        } else if (listed != SIZE_MAX) {
+            lf = text + listed;
+            const char* before = FindLastByte(p, static_cast<size_t>(lf - p), '\n');
+            lineStart = before ? before + 1 : p;
+        }
         if (!lf)
             break;
         output.Borrow(std::string_view(run, static_cast<size_t>(lineStart - run)));

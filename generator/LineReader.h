@@ -9,6 +9,7 @@
 
 #include "generator/FileBufferPool.h"
 #include "generator/PieceText.h"
+#include "generator/TextIndex.h"
 
 constexpr int LINE_BUFFER_SIZE = 4096;
 
@@ -39,6 +40,7 @@ struct LineReader {
     int lineNumber = 0;
     size_t lineLength = 0;          // the line's length before any cutting, terminator excluded
     int truncated = 0;              // set once a line had to be cut; kept until the next Open
+    TextIndex index;                // what the text holds where, noted while it was read
 
     LineReader() = default;
     LineReader(const LineReader&) = delete;

@@ -109,7 +109,7 @@ SourceRegion FindCreateFileTableRegion(SourceRewriter& rewriter)
 {
     SourceRegion region;
     rewriter.reader.Rewind();
-    const TextLines lines(rewriter.Text());
+    const TextLines lines(rewriter.Text(), &rewriter.reader.index);
     TextLine line;
     // Until the group opens, only a "///" line naming it with "@defgroup"
     // matters.
@@ -180,7 +180,7 @@ void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t 
 {
     rewriter.reader.Rewind();
     const std::string_view text = rewriter.Text();
-    const TextLines lines(text);
+    const TextLines lines(text, &rewriter.reader.index);
 
     // Only at a region's start or end can a line's fate differ from the line
     // before it.

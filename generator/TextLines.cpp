@@ -91,13 +91,24 @@ bool TextLines::At(size_t position, TextLine* line) const
     return true;
 }
 
+const char* TextLines::Find(size_t from, std::string_view needle) const
+{
+    if (index_) {
+        bool known = false;
+        const size_t at = index_->Find(text_, from, needle, &known);
+        if (known)
+            return at == SIZE_MAX ? nullptr : text_.data() + at;
+    }
+    return FindBytes(text_.data() + from, text_.size() - from, needle);
+}
+
 bool TextLines::FindWith(size_t from, std::string_view needle, TextLine* line) const
 {
     if (needle.empty())
         return At(from, line);
     size_t searchFrom = from;
     while (searchFrom < text_.size()) {
-        const void* hit = FindBytes(text_.data() + searchFrom, text_.size() - searchFrom, needle);
+        const void* hit = Find(searchFrom, needle);
         if (!hit)
             return false;
         // Back to the start of the line holding the hit; searchFrom is a

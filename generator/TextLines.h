@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "generator/TextIndex.h"
+
 struct TextLine {
     size_t position = 0;     // offset of the line's first byte
     size_t next = 0;         // offset of the line after it; the text's length after the last
@@ -17,7 +19,9 @@ struct TextLine {
 
 class TextLines {
 public:
-    explicit TextLines(std::string_view text) : text_(text) {}
+    // With the index made when `text` was read, searches for needles it
+    // covers look there instead of reading the text.
+    explicit TextLines(std::string_view text, const TextIndex* index = nullptr) : text_(text), index_(index) {}
 
     // The line that starts at `position`; false at or past the end.
     bool At(size_t position, TextLine* line) const;
@@ -29,7 +33,11 @@ public:
     bool FindWith(size_t from, std::string_view needle, TextLine* line) const;
 
 private:
+    // Where `needle` first starts at or after `from`, or null.
+    const char* Find(size_t from, std::string_view needle) const;
+
     std::string_view text_;
+    const TextIndex* index_;
 };
 
 // The 1-based number of the line that starts at `position`, as compilers and

@@ -1,0 +1,200 @@
+#include "generator/TextIndex.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "generator/Simd.h"
+
+namespace {
+
+// Whether the LF at `at` ends a line that must change when carried over:
+// no CR before it, or a blank or tab before its CR.
+inline bool LfNeedsRewrite(const char* text, size_t at)
+{
+    if (at == 0 || text[at - 1] != '\r')
+        return true;
+    return at >= 2 && (text[at - 2] == ' ' || text[at - 2] == '\t');
+}
+
+#if defined(RAVEL_AVX2_PATH)
+// Blocks of 32 bytes from i (at least 2, so that the two bytes before a
+// block can be looked at) while a whole block fits before end; each block
+// holding anything of note goes to note(offset, lfs to rewrite, '@'s, zero
+// bytes), one bit per byte. Returns where it stopped.
+template <typename Note>
+RAVEL_TARGET_AVX2 size_t ScanBlocksAvx2(const char* text, size_t i, size_t end, Note& note)
+{
+    const __m256i lfs = _mm256_set1_epi8('\n');
+    const __m256i crs = _mm256_set1_epi8('\r');
+    const __m256i blanks = _mm256_set1_epi8(' ');
+    const __m256i tabs = _mm256_set1_epi8('\t');
+    const __m256i ats = _mm256_set1_epi8('@');
+    const __m256i zeros = _mm256_setzero_si256();
+    for (; i + 32 <= end; i += 32) {
+        const char* p = text + i;
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i lf = _mm256_cmpeq_epi8(here, lfs);
+        const unsigned lfMask = static_cast<unsigned>(_mm256_movemask_epi8(lf));
+        const unsigned atMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, ats)));
+        const unsigned zeroMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, zeros)));
+        if ((lfMask | atMask | zeroMask) == 0)
+            continue;
+        unsigned badMask = 0;
+        if (lfMask != 0) {
+            const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+            const __m256i twoBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
+            const __m256i cr = _mm256_cmpeq_epi8(before, crs);
+            const __m256i blank =
+                _mm256_or_si256(_mm256_cmpeq_epi8(twoBefore, blanks), _mm256_cmpeq_epi8(twoBefore, tabs));
+            badMask = static_cast<unsigned>(
+                _mm256_movemask_epi8(_mm256_and_si256(lf, _mm256_or_si256(_mm256_andnot_si256(cr, lf), blank))));
+        }
+        if ((badMask | atMask | zeroMask) != 0)
+            note(i, badMask, atMask, zeroMask);
+    }
+    return i;
+}
+#endif
+
+#if defined(__SSE2__)
+// The same with blocks of 16.
+template <typename Note>
+size_t ScanBlocksSse2(const char* text, size_t i, size_t end, Note& note)
+{
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    const __m128i blanks = _mm_set1_epi8(' ');
+    const __m128i tabs = _mm_set1_epi8('\t');
+    const __m128i ats = _mm_set1_epi8('@');
+    const __m128i zeros = _mm_setzero_si128();
+    for (; i + 16 <= end; i += 16) {
+        const char* p = text + i;
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i lf = _mm_cmpeq_epi8(here, lfs);
+        const unsigned lfMask = static_cast<unsigned>(_mm_movemask_epi8(lf));
+        const unsigned atMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, ats)));
+        const unsigned zeroMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, zeros)));
+        if ((lfMask | atMask | zeroMask) == 0)
+            continue;
+        unsigned badMask = 0;
+        if (lfMask != 0) {
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+            const __m128i twoBefore = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2));
+            const __m128i cr = _mm_cmpeq_epi8(before, crs);
+            const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(twoBefore, blanks), _mm_cmpeq_epi8(twoBefore, tabs));
+            badMask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(lf, _mm_or_si128(_mm_andnot_si128(cr, lf), blank))));
+        }
+        if ((badMask | atMask | zeroMask) != 0)
+            note(i, badMask, atMask, zeroMask);
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+void TextIndex::Clear()
+{
+    *this = TextIndex();
+}
+
+void TextIndex::NoteRewriteLf(size_t at)
+{
+    if (!keepRewriteLfs_)
+        return;
+    if (rewriteLfs.size() == kMaxEntries) {
+        keepRewriteLfs_ = false;
+        rewriteLfsEnd = at;
+        return;
+    }
+    rewriteLfs.push_back(at);
+}
+
+void TextIndex::NoteAt(size_t at)
+{
+    if (!keepAts_)
+        return;
+    if (ats.size() == kMaxEntries) {
+        keepAts_ = false;
+        atsEnd = at;
+        return;
+    }
+    ats.push_back(at);
+}
+
+void TextIndex::ScanScalar(const char* text, size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            if (LfNeedsRewrite(text, i))
+                NoteRewriteLf(i);
+        } else if (c == '@') {
+            NoteAt(i);
+        } else if (c == '\0' && firstZero == SIZE_MAX) {
+            firstZero = i;
+        }
+    }
+}
+
+void TextIndex::Scan(const char* text, size_t from, size_t n)
+{
+    const size_t end = from + n;
+    size_t i = from;
+    // Nothing lies before the first two bytes: they are looked at one by one.
+    if (i < 2) {
+        ScanScalar(text, i, std::min<size_t>(end, 2));
+        i = std::min<size_t>(end, 2);
+    }
+    auto note = [this](size_t at, unsigned bad, unsigned atSigns, unsigned zeros) {
+        if (zeros != 0 && firstZero == SIZE_MAX)
+            firstZero = at + static_cast<size_t>(__builtin_ctz(zeros));
+        for (; bad != 0; bad &= bad - 1)
+            NoteRewriteLf(at + static_cast<size_t>(__builtin_ctz(bad)));
+        for (; atSigns != 0; atSigns &= atSigns - 1)
+            NoteAt(at + static_cast<size_t>(__builtin_ctz(atSigns)));
+    };
+#if defined(RAVEL_AVX2_PATH)
+    if (CpuHasAvx2())
+        i = ScanBlocksAvx2(text, i, end, note);
+#endif
+#if defined(__SSE2__)
+    i = ScanBlocksSse2(text, i, end, note);
+#endif
+    ScanScalar(text, i, end);
+    if (keepRewriteLfs_)
+        rewriteLfsEnd = end;
+    if (keepAts_)
+        atsEnd = end;
+}
+
+size_t TextIndex::NextRewriteLf(size_t from, size_t to, bool* known) const
+{
+    const auto it = std::lower_bound(rewriteLfs.begin(), rewriteLfs.end(), from);
+    if (it != rewriteLfs.end() && *it < to) {
+        *known = true;
+        return *it;
+    }
+    *known = to <= rewriteLfsEnd;
+    return SIZE_MAX;
+}
+
+size_t TextIndex::Find(std::string_view text, size_t from, std::string_view needle, bool* known) const
+{
+    const size_t k = needle.find('@');
+    *known = k != std::string_view::npos && atsEnd >= text.size();
+    if (!*known)
+        return SIZE_MAX;
+    for (auto it = std::lower_bound(ats.begin(), ats.end(), from + k); it != ats.end(); ++it) {
+        const size_t start = *it - k;
+        if (start + needle.size() > text.size())
+            break;
+        if (text.compare(start, needle.size(), needle) == 0)
+            return start;
+    }
+    return SIZE_MAX;
+}

@@ -1,0 +1,49 @@
+// Places in a file's text that the locating passes and the carrying over of
+// lines look for, noted while the file is read, piece by piece, while each
+// piece is still in the processor's cache. A pass that asks the index does
+// not read the whole text again from memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+struct TextIndex {
+    // Offset of the first zero byte; SIZE_MAX while none was seen.
+    size_t firstZero = SIZE_MAX;
+    // Offsets of the LFs ending lines that must change when carried over:
+    // an LF with no CR before it, or a CR LF with a blank or tab before the
+    // CR. Every such LF before `rewriteLfsEnd` is listed.
+    std::vector<size_t> rewriteLfs;
+    size_t rewriteLfsEnd = 0;
+    // Offsets of every '@' before `atsEnd`.
+    std::vector<size_t> ats;
+    size_t atsEnd = 0;
+
+    // Past this many entries a list is no longer kept (a file of LF-only
+    // lines would list every line): from there on the passes read the text.
+    static constexpr size_t kMaxEntries = size_t{1} << 16;
+
+    void Clear();
+    // Notes what [from, from + n) of `text` holds. The pieces come in order
+    // from the start, each right after the one before, and the bytes before
+    // `from` are still there to look back at.
+    void Scan(const char* text, size_t from, size_t n);
+
+    // The first listed LF at or after `from` and before `to`, when the list
+    // covers that stretch: *known says whether it does (when it does not,
+    // the caller reads the text). SIZE_MAX when there is none.
+    size_t NextRewriteLf(size_t from, size_t to, bool* known) const;
+    // The first place at or after `from` in `text` where `needle` starts,
+    // when the '@' list covers the text and the needle holds an '@': *known
+    // says whether it could answer. SIZE_MAX when there is none.
+    size_t Find(std::string_view text, size_t from, std::string_view needle, bool* known) const;
+
+private:
+    void NoteRewriteLf(size_t at);
+    void NoteAt(size_t at);
+    void ScanScalar(const char* text, size_t from, size_t to);
+    bool keepRewriteLfs_ = true;
+    bool keepAts_ = true;
+};

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "generator/LineReader.h"
+#include "generator/TextIndex.h"
+#include "generator/TextLines.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// What the index must list, found the slow way.
+bool LfNeedsRewriteSlow(const std::string& text, size_t at)
+{
+    return at == 0 || text[at - 1] != '\r' || (at >= 2 && (text[at - 2] == ' ' || text[at - 2] == '\t'));
+}
+
+std::string RandomText(std::mt19937& random, size_t length, bool zeros)
+{
+    static const char alphabet[] = "ab \t\r\n@/defgroup}{";
+    std::string text;
+    for (size_t i = 0; i < length; ++i) {
+        const size_t pick = random() % (sizeof alphabet - 1 + (zeros ? 1 : 0));
+        text.push_back(pick == sizeof alphabet - 1 ? '\0' : alphabet[pick]);
+    }
+    return text;
+}
+
+// The text scanned in pieces of random sizes, as a file comes in.
+TextIndex IndexInPieces(const std::string& text, std::mt19937& random, size_t maxPiece)
+{
+    TextIndex index;
+    for (size_t from = 0; from < text.size();) {
+        const size_t n = std::min<size_t>(text.size() - from, 1 + random() % maxPiece);
+        index.Scan(text.data(), from, n);
+        from += n;
+    }
+    return index;
+}
+
+TEST(TextIndex, ListsWhatTheTextHoldsWhateverThePieces)
+{
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 400; ++round) {
+        const std::string text = RandomText(random, random() % 300, round % 3 == 0);
+        SCOPED_TRACE(round);
+        const TextIndex index = IndexInPieces(text, random, round % 2 ? 7 : 100);
+
+        std::vector<size_t> lfs;
+        std::vector<size_t> ats;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n' && LfNeedsRewriteSlow(text, i))
+                lfs.push_back(i);
+            if (text[i] == '@')
+                ats.push_back(i);
+        }
+        EXPECT_EQ(index.rewriteLfs, lfs);
+        EXPECT_EQ(index.ats, ats);
+        EXPECT_EQ(index.rewriteLfsEnd, text.size());
+        EXPECT_EQ(index.atsEnd, text.size());
+        const size_t zero = text.find('\0');
+        EXPECT_EQ(index.firstZero, zero == std::string::npos ? SIZE_MAX : zero);
+
+        for (const char* needle : {"@defgroup", "/// @}", "@", "e@d"}) {
+            for (size_t from = 0; from <= text.size(); from += 1 + random() % 9) {
+                bool known = false;
+                const size_t at = index.Find(text, from, needle, &known);
+                ASSERT_TRUE(known);
+                const size_t expected = text.find(needle, from);
+                EXPECT_EQ(at, expected == std::string::npos ? SIZE_MAX : expected) << needle << " from " << from;
+            }
+        }
+        bool known = false;
+        index.Find(text, 0, "typedef enum", &known);
+        EXPECT_FALSE(known);  // no '@' to look for: the caller reads the text
+    }
+}
+
+TEST(TextIndex, StopsListingAfterTheLimitAndSaysSo)
+{
+    // LF-only lines: every one is listed until the list is full.
+    const std::string lines(TextIndex::kMaxEntries + 5, '\n');
+    const std::string text = lines + "x@y\r\n";
+    std::mt19937 random(7);
+    const TextIndex index = IndexInPieces(text, random, 4096);
+    EXPECT_EQ(index.rewriteLfs.size(), TextIndex::kMaxEntries);
+    EXPECT_EQ(index.rewriteLfsEnd, TextIndex::kMaxEntries);
+    bool known = false;
+    EXPECT_EQ(index.NextRewriteLf(10, 20, &known), 10u);
+    EXPECT_TRUE(known);
+    EXPECT_EQ(index.NextRewriteLf(TextIndex::kMaxEntries, text.size(), &known), SIZE_MAX);
+    EXPECT_FALSE(known);
+    // The '@' list is not full and still answers.
+    EXPECT_EQ(index.Find(text, 0, "@y", &known), lines.size() + 1);
+    EXPECT_TRUE(known);
+}
+
+// Every line trimmed on the right and ended with CR LF: what carrying the
+// whole text over must give, with or without the index's help.
+std::string CarriedSlowly(const std::string& text)
+{
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t lf = text.find('\n', start);
+        const bool hasLf = lf != std::string::npos;
+        if (!hasLf)
+            lf = text.size();
+        std::string_view content = LineContent(text.data() + start, text.data() + lf, hasLf);
+        out += std::string(TrimRight(content)) + "\r\n";
+        start = hasLf ? lf + 1 : text.size();
+    }
+    return out;
+}
+
+TEST(TextIndex, CarryingOverGivesTheSameTextAcrossReadPiecesAndAFullList)
+{
+    ScratchDir dir;
+    std::mt19937 random(99);
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"short random text", RandomText(random, 500, false)},
+        // Longer than one read piece, so that lines and CR LF pairs straddle them.
+        {"random text over several read pieces", RandomText(random, 700 * 1024, false)},
+        // More lines to rewrite than the index lists: the rest is read.
+        {"more LF-only lines than the list holds",
+         std::string(TextIndex::kMaxEntries + 3, '\n') + "a \t\r\nb\r\n  c\n\r\nd"},
+        {"clean CR LF lines, one with blanks", "one\r\ntwo\r\nthree \r\nfour\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileOrDie(dir / "f", c.text);
+        SourceRewriter rewriter;
+        std::string error;
+        ASSERT_EQ(rewriter.Open(dir / "f", &error), 1) << error;
+        EXPECT_EQ(rewriter.CarryLines(0, c.text.size()), c.text.size());
+        EXPECT_EQ(rewriter.output.ToString(), CarriedSlowly(c.text));
+        rewriter.Close();
+    }
+}
+
+}  // namespace
