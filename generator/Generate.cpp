@@ -15,6 +15,8 @@ const char* const kSourceName = "drv.c";
 const char* const kIncludeFolder = "inc";
 const char* const kHeaderName = "drv.h";
 const char* const kDriverSubFolder = "driver";
+// Files of a library smaller than this are planned one after the other.
+constexpr unsigned long long kSideBySideMinimum = 4ull << 20;
 
 std::string HeaderRelativePath()
 {
@@ -201,16 +203,19 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
 
     plan.sourcePath = DriverSourcePath(library);
     plan.headerPath = DriverHeaderPath(library);
-    // The two files are independent until they are written: they are
+    // The two files are independent until they are written: large ones are
     // worked on side by side. A new thread can take a while to come up (a
     // millisecond or more on a virtual machine), so the larger file, whose
-    // work takes longer, stays on this one.
+    // work takes longer, stays on this one, and when the smaller one is
+    // done in about that time no thread is started at all.
+    const unsigned long long sourceSize = PathSize(plan.sourcePath);
+    const unsigned long long headerSize = PathSize(plan.headerPath);
     RewriteResult source;
     RewriteResult header;
     std::string headerError;
     int sourceDone = 0;
     int headerDone = 0;
-    const size_t sourceTurn = PathSize(plan.headerPath) > PathSize(plan.sourcePath) ? 1 : 0;
+    const size_t sourceTurn = headerSize > sourceSize ? 1 : 0;
     auto rewrite = [&](size_t i) {
         if (i == sourceTurn) {
             sourceDone = RewriteDriverSource(plan.sourcePath, config, source, error);
@@ -220,7 +225,12 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
             plan.headerChanges = headerDone && header.newText != header.oldText.View();
         }
     };
-    RunSideBySide(2, rewrite);
+    if (std::min(sourceSize, headerSize) < kSideBySideMinimum) {
+        rewrite(0);
+        rewrite(1);
+    } else {
+        RunSideBySide(2, rewrite);
+    }
     if (!sourceDone)
         return 0;
     if (!headerDone) {

@@ -10,6 +10,14 @@
 
 namespace {
 
+// kEnumOpener is told by its second and last bytes, this far apart.
+constexpr char kOpenerSecond = TextIndex::kEnumOpener[1];
+constexpr char kOpenerLast = TextIndex::kEnumOpener[TextIndex::kEnumOpener.size() - 1];
+constexpr size_t kOpenerSpan = TextIndex::kEnumOpener.size() - 2;
+// The bytes before a block that the block's tests look back at.
+constexpr size_t kLookBack = kOpenerSpan;
+static_assert(kLookBack >= 2, "the LF test looks two bytes back");
+
 // Whether the LF at `at` ends a line that must change when carried over:
 // no CR before it, or a blank or tab before its CR.
 inline bool LfNeedsRewrite(const char* text, size_t at)
@@ -20,10 +28,11 @@ inline bool LfNeedsRewrite(const char* text, size_t at)
 }
 
 #if defined(RAVEL_AVX2_PATH)
-// Blocks of 32 bytes from i (at least 2, so that the two bytes before a
+// Blocks of 32 bytes from i (at least kLookBack, so that the bytes before a
 // block can be looked at) while a whole block fits before end; each block
 // holding anything of note goes to note(offset, lfs to rewrite, '@'s, zero
-// bytes), one bit per byte. Returns where it stopped.
+// bytes, last bytes of possible kEnumOpeners), one bit per byte. Returns
+// where it stopped.
 template <typename Note>
 RAVEL_TARGET_AVX2 size_t ScanBlocksAvx2(const char* text, size_t i, size_t end, Note& note)
 {
@@ -33,6 +42,8 @@ RAVEL_TARGET_AVX2 size_t ScanBlocksAvx2(const char* text, size_t i, size_t end, 
     const __m256i tabs = _mm256_set1_epi8('\t');
     const __m256i ats = _mm256_set1_epi8('@');
     const __m256i zeros = _mm256_setzero_si256();
+    const __m256i seconds = _mm256_set1_epi8(kOpenerSecond);
+    const __m256i lasts = _mm256_set1_epi8(kOpenerLast);
     for (; i + 32 <= end; i += 32) {
         const char* p = text + i;
         const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -40,7 +51,10 @@ RAVEL_TARGET_AVX2 size_t ScanBlocksAvx2(const char* text, size_t i, size_t end, 
         const unsigned lfMask = static_cast<unsigned>(_mm256_movemask_epi8(lf));
         const unsigned atMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, ats)));
         const unsigned zeroMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, zeros)));
-        if ((lfMask | atMask | zeroMask) == 0)
+        const __m256i spanBack = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - kOpenerSpan));
+        const unsigned openerMask = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(here, lasts), _mm256_cmpeq_epi8(spanBack, seconds))));
+        if ((lfMask | atMask | zeroMask | openerMask) == 0)
             continue;
         unsigned badMask = 0;
         if (lfMask != 0) {
@@ -52,8 +66,8 @@ RAVEL_TARGET_AVX2 size_t ScanBlocksAvx2(const char* text, size_t i, size_t end, 
             badMask = static_cast<unsigned>(
                 _mm256_movemask_epi8(_mm256_and_si256(lf, _mm256_or_si256(_mm256_andnot_si256(cr, lf), blank))));
         }
-        if ((badMask | atMask | zeroMask) != 0)
-            note(i, badMask, atMask, zeroMask);
+        if ((badMask | atMask | zeroMask | openerMask) != 0)
+            note(i, badMask, atMask, zeroMask, openerMask);
     }
     return i;
 }
@@ -70,6 +84,8 @@ size_t ScanBlocksSse2(const char* text, size_t i, size_t end, Note& note)
     const __m128i tabs = _mm_set1_epi8('\t');
     const __m128i ats = _mm_set1_epi8('@');
     const __m128i zeros = _mm_setzero_si128();
+    const __m128i seconds = _mm_set1_epi8(kOpenerSecond);
+    const __m128i lasts = _mm_set1_epi8(kOpenerLast);
     for (; i + 16 <= end; i += 16) {
         const char* p = text + i;
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -77,7 +93,10 @@ size_t ScanBlocksSse2(const char* text, size_t i, size_t end, Note& note)
         const unsigned lfMask = static_cast<unsigned>(_mm_movemask_epi8(lf));
         const unsigned atMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, ats)));
         const unsigned zeroMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, zeros)));
-        if ((lfMask | atMask | zeroMask) == 0)
+        const __m128i spanBack = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - kOpenerSpan));
+        const unsigned openerMask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, lasts), _mm_cmpeq_epi8(spanBack, seconds))));
+        if ((lfMask | atMask | zeroMask | openerMask) == 0)
             continue;
         unsigned badMask = 0;
         if (lfMask != 0) {
@@ -88,8 +107,8 @@ size_t ScanBlocksSse2(const char* text, size_t i, size_t end, Note& note)
             badMask = static_cast<unsigned>(
                 _mm_movemask_epi8(_mm_and_si128(lf, _mm_or_si128(_mm_andnot_si128(cr, lf), blank))));
         }
-        if ((badMask | atMask | zeroMask) != 0)
-            note(i, badMask, atMask, zeroMask);
+        if ((badMask | atMask | zeroMask | openerMask) != 0)
+            note(i, badMask, atMask, zeroMask, openerMask);
     }
     return i;
 }
@@ -126,10 +145,24 @@ void TextIndex::NoteAt(size_t at)
     ats.push_back(at);
 }
 
+void TextIndex::NoteEnumOpener(size_t at)
+{
+    if (!keepEnumOpeners_)
+        return;
+    if (enumOpeners.size() == kMaxEntries) {
+        keepEnumOpeners_ = false;
+        enumOpenersEnd = at;
+        return;
+    }
+    enumOpeners.push_back(at);
+}
+
 void TextIndex::ScanScalar(const char* text, size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i) {
         const char c = text[i];
+        if (c == kOpenerLast && i > kOpenerSpan && text[i - kOpenerSpan] == kOpenerSecond)
+            NoteEnumOpener(i - kOpenerSpan - 1);
         if (c == '\n') {
             if (LfNeedsRewrite(text, i))
                 NoteRewriteLf(i);
@@ -145,18 +178,25 @@ void TextIndex::Scan(const char* text, size_t from, size_t n)
 {
     const size_t end = from + n;
     size_t i = from;
-    // Nothing lies before the first two bytes: they are looked at one by one.
-    if (i < 2) {
-        ScanScalar(text, i, std::min<size_t>(end, 2));
-        i = std::min<size_t>(end, 2);
+    // The first bytes have too little before them for the blocks' tests:
+    // they are looked at one by one.
+    if (i < kLookBack) {
+        ScanScalar(text, i, std::min(end, kLookBack));
+        i = std::min(end, kLookBack);
     }
-    auto note = [this](size_t at, unsigned bad, unsigned atSigns, unsigned zeros) {
+    auto note = [this](size_t at, unsigned bad, unsigned atSigns, unsigned zeros, unsigned openers) {
         if (zeros != 0 && firstZero == SIZE_MAX)
             firstZero = at + static_cast<size_t>(__builtin_ctz(zeros));
         for (; bad != 0; bad &= bad - 1)
             NoteRewriteLf(at + static_cast<size_t>(__builtin_ctz(bad)));
         for (; atSigns != 0; atSigns &= atSigns - 1)
             NoteAt(at + static_cast<size_t>(__builtin_ctz(atSigns)));
+        // Only a last byte with room for the whole opener before it counts.
+        for (; openers != 0; openers &= openers - 1) {
+            const size_t last = at + static_cast<size_t>(__builtin_ctz(openers));
+            if (last > kOpenerSpan)
+                NoteEnumOpener(last - kOpenerSpan - 1);
+        }
     };
 #if defined(RAVEL_AVX2_PATH)
     if (CpuHasAvx2())
@@ -170,6 +210,8 @@ void TextIndex::Scan(const char* text, size_t from, size_t n)
         rewriteLfsEnd = end;
     if (keepAts_)
         atsEnd = end;
+    if (keepEnumOpeners_)
+        enumOpenersEnd = end;
 }
 
 size_t TextIndex::NextRewriteLf(size_t from, size_t to, bool* known) const
@@ -185,12 +227,22 @@ size_t TextIndex::NextRewriteLf(size_t from, size_t to, bool* known) const
 
 size_t TextIndex::Find(std::string_view text, size_t from, std::string_view needle, bool* known) const
 {
-    const size_t k = needle.find('@');
-    *known = k != std::string_view::npos && atsEnd >= text.size();
-    if (!*known)
+    // Each list entry marks a place the needle may start at, `back` bytes
+    // before the entry.
+    const std::vector<size_t>* places = nullptr;
+    size_t back = 0;
+    const size_t at = needle.find('@');
+    if (at != std::string_view::npos && atsEnd >= text.size()) {
+        places = &ats;
+        back = at;
+    } else if (needle == kEnumOpener && enumOpenersEnd >= text.size()) {
+        places = &enumOpeners;
+    }
+    *known = places != nullptr;
+    if (!places)
         return SIZE_MAX;
-    for (auto it = std::lower_bound(ats.begin(), ats.end(), from + k); it != ats.end(); ++it) {
-        const size_t start = *it - k;
+    for (auto it = std::lower_bound(places->begin(), places->end(), from + back); it != places->end(); ++it) {
+        const size_t start = *it - back;
         if (start + needle.size() > text.size())
             break;
         if (text.compare(start, needle.size(), needle) == 0)

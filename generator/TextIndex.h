@@ -20,6 +20,13 @@ struct TextIndex {
     // Offsets of every '@' before `atsEnd`.
     std::vector<size_t> ats;
     size_t atsEnd = 0;
+    // Where kEnumOpener may start: every offset whose second and last bytes
+    // match the opener's, for the places that end before `enumOpenersEnd`.
+    // Found from the last byte, looking back, so that no piece needs the
+    // one after it.
+    static constexpr std::string_view kEnumOpener = "typedef enum";
+    std::vector<size_t> enumOpeners;
+    size_t enumOpenersEnd = 0;
 
     // Past this many entries a list is no longer kept (a file of LF-only
     // lines would list every line): from there on the passes read the text.
@@ -36,14 +43,17 @@ struct TextIndex {
     // the caller reads the text). SIZE_MAX when there is none.
     size_t NextRewriteLf(size_t from, size_t to, bool* known) const;
     // The first place at or after `from` in `text` where `needle` starts,
-    // when the '@' list covers the text and the needle holds an '@': *known
-    // says whether it could answer. SIZE_MAX when there is none.
+    // when a list covers the text and the needle: one that holds an '@', or
+    // kEnumOpener. *known says whether it could answer. SIZE_MAX when there
+    // is none.
     size_t Find(std::string_view text, size_t from, std::string_view needle, bool* known) const;
 
 private:
     void NoteRewriteLf(size_t at);
     void NoteAt(size_t at);
+    void NoteEnumOpener(size_t at);
     void ScanScalar(const char* text, size_t from, size_t to);
     bool keepRewriteLfs_ = true;
     bool keepAts_ = true;
+    bool keepEnumOpeners_ = true;
 };

@@ -313,6 +313,23 @@ TEST_F(Library, SuccessReportsTheFilesWritten)
     EXPECT_EQ(report.changedFiles, (std::vector<std::string>{m_source, m_header}));
 }
 
+TEST_F(Library, LargeFilesArePlannedSideBySideWithTheSameResult)
+{
+    // Lines after the regions, enough for both files to be planned on two
+    // threads: carried over as they are, after the expected text.
+    std::string tail;
+    for (int i = 0; tail.size() < (5u << 20); ++i)
+        tail += "/* line " + std::to_string(i) + " after the regions */\r\n";
+    WriteFileOrDie(m_source, ReadFileOrDie(m_source) + tail);
+    WriteFileOrDie(m_header, ReadFileOrDie(m_header) + tail);
+    GenerationPlan plan;
+    std::string error;
+    ASSERT_EQ(PlanGeneration(*m_config, plan, &error), 1) << error;
+    EXPECT_EQ(plan.newSource, ReadFileOrDie(kExpected + "/drv.c") + tail);
+    EXPECT_EQ(plan.newHeader, ReadFileOrDie(kExpected + "/inc/drv.h") + tail);
+    EXPECT_TRUE(plan.warnings.empty());
+}
+
 TEST_F(Library, PlanningTouchesNothing)
 {
     const FileState source = StateOf(m_source);

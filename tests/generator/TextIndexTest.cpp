@@ -20,9 +20,13 @@ bool LfNeedsRewriteSlow(const std::string& text, size_t at)
 
 std::string RandomText(std::mt19937& random, size_t length, bool zeros)
 {
-    static const char alphabet[] = "ab \t\r\n@/defgroup}{";
+    static const char alphabet[] = "ab \t\r\n@/defgroup}{ytnm";
     std::string text;
     for (size_t i = 0; i < length; ++i) {
+        if (random() % 40 == 0) {
+            text += random() % 2 ? "typedef enum" : "ty        m";
+            continue;
+        }
         const size_t pick = random() % (sizeof alphabet - 1 + (zeros ? 1 : 0));
         text.push_back(pick == sizeof alphabet - 1 ? '\0' : alphabet[pick]);
     }
@@ -64,7 +68,7 @@ TEST(TextIndex, ListsWhatTheTextHoldsWhateverThePieces)
         const size_t zero = text.find('\0');
         EXPECT_EQ(index.firstZero, zero == std::string::npos ? SIZE_MAX : zero);
 
-        for (const char* needle : {"@defgroup", "/// @}", "@", "e@d"}) {
+        for (const char* needle : {"@defgroup", "/// @}", "@", "e@d", "typedef enum"}) {
             for (size_t from = 0; from <= text.size(); from += 1 + random() % 9) {
                 bool known = false;
                 const size_t at = index.Find(text, from, needle, &known);
@@ -74,8 +78,8 @@ TEST(TextIndex, ListsWhatTheTextHoldsWhateverThePieces)
             }
         }
         bool known = false;
-        index.Find(text, 0, "typedef enum", &known);
-        EXPECT_FALSE(known);  // no '@' to look for: the caller reads the text
+        index.Find(text, 0, "typedef", &known);
+        EXPECT_FALSE(known);  // not a needle the index lists: the caller reads the text
     }
 }
 
