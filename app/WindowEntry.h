@@ -1,15 +1,14 @@
-// What the executable needs to open the window, without Qt: the window lives
-// in a module of its own (ravel_tool_window.so) that is loaded only when the
-// window opens, so the command-line mode never loads the Qt libraries.
+// What ravel_tool needs to open the window, without Qt: the window is a
+// program of its own (ravel_tool_window), started in ravel_tool's place only
+// when the window opens, so the command-line mode never loads the Qt
+// libraries.
 #pragma once
 
 #include <cstdlib>
 
-// Name of the module file, and of the function in it that runs the window
-// mode: int RavelRunWindow(int argc, char** argv).
-constexpr const char* WINDOW_MODULE_FILE = "ravel_tool_window.so";
-constexpr const char* WINDOW_ENTRY_NAME = "RavelRunWindow";
-using WindowEntry = int (*)(int argc, char** argv);
+// Names of the window program and of the tool it stands in for.
+constexpr const char* WINDOW_PROGRAM_FILE = "ravel_tool_window";
+constexpr const char* TOOL_PROGRAM_FILE = "ravel_tool";
 
 // A window can be shown: a display, or a Qt platform chosen explicitly.
 inline bool HaveDisplay()

@@ -11,8 +11,8 @@
 #include "win32app/MainDlg.h"
 #endif
 
-#ifndef RAVEL_WINDOW_MODULE_DIR
-#define RAVEL_WINDOW_MODULE_DIR "."
+#ifndef RAVEL_WINDOW_PROGRAM_DIR
+#define RAVEL_WINDOW_PROGRAM_DIR "."
 #endif
 
 namespace {
@@ -38,8 +38,9 @@ int OpenWindow(int, char**)
     return EXIT_ERROR;
 }
 #else
-// The window module: beside the executable (a build folder), else where
-// installing puts it relative to the executable's folder.
+// The window program, started in this process's place: beside the
+// executable (a build folder), else where installing puts it relative to
+// the executable's folder.
 int OpenWindow(int argc, char** argv)
 {
     if (!HaveDisplay()) {
@@ -50,16 +51,17 @@ int OpenWindow(int argc, char** argv)
     }
     const std::string folder = RemoveLastComponent(ExecutablePath());
     std::string reasons;
-    for (const char* place : {".", RAVEL_WINDOW_MODULE_DIR}) {
-        const std::string module = CombinePath(CombinePath(folder, place), WINDOW_MODULE_FILE);
-        if (!PathExists(module)) {
-            reasons += (reasons.empty() ? "" : "; ") + module + ": not there";
+    for (const char* place : {".", RAVEL_WINDOW_PROGRAM_DIR}) {
+        const std::string program = CombinePath(CombinePath(folder, place), WINDOW_PROGRAM_FILE);
+        if (!PathExists(program)) {
+            reasons += (reasons.empty() ? "" : "; ") + program + ": not there";
             continue;
         }
+        std::vector<std::string> arguments(argv, argv + argc);
+        arguments[0] = program;
+        std::cout.flush();
         std::string error;
-        void* entry = FindModuleFunction(module, WINDOW_ENTRY_NAME, &error);
-        if (entry)
-            return reinterpret_cast<WindowEntry>(entry)(argc, argv);
+        RunInPlaceOfThisProcess(program, arguments, &error);
         reasons += (reasons.empty() ? "" : "; ") + error;
     }
     std::cerr << "ravel_tool: the window cannot be opened: " << reasons << std::endl;

@@ -23,9 +23,13 @@ rows=$work/rows.md
 
 if [ -n "${BENCH_QUICK:-}" ]; then
     runs="--runs 3"
+    rounds=1
+    round_runs="--runs 3"
     gbench="--benchmark_min_time=0.05"
 else
     runs="--min-runs 10"
+    rounds=5
+    round_runs="--runs 30"
     gbench="--benchmark_min_time=1"
 fi
 
@@ -43,22 +47,33 @@ csv_field() {
         { n = $1; gsub(/"/, "", n) }
         index(n, name) == 1 { print $(idx[col]); exit }' "$1"
 }
+# A command that hyperfine timed in several rounds has a CSV row per round
+# with the same name; the helpers below average its rounds.
 # Mean seconds of a hyperfine CSV row: mean_of FILE NAME
 mean_of() {
-    awk -F, -v name="$2" 'NR > 1 && $1 == name { print $2 }' "$1"
+    awk -F, -v name="$2" 'NR > 1 && $1 == name { s += $2; n++ } END { print s / n }' "$1"
 }
 # Ratio of two hyperfine CSV rows' means: ratio_of FILE NAME REFERENCE
 ratio_of() {
-    awk -F, -v a="$2" -v b="$3" 'NR > 1 && $1 == a { x = $2 } NR > 1 && $1 == b { y = $2 }
-        END { printf "%.2f", x / y }' "$1"
+    awk -F, -v a="$2" -v b="$3" 'NR > 1 && $1 == a { x += $2; nx++ } NR > 1 && $1 == b { y += $2; ny++ }
+        END { printf "%.2f", (x / nx) / (y / ny) }' "$1"
 }
 # "A ± σ ms vs B ± σ ms: **R×** (medians M×)" from a hyperfine CSV: compare_text FILE NAME REFERENCE
 compare_text() {
     awk -F, -v a="$2" -v b="$3" '
-        NR > 1 && $1 == a { am = $2; as = $3; amed = $4 }
-        NR > 1 && $1 == b { bm = $2; bs = $3; bmed = $4 }
-        END { printf "%.1f ± %.1f ms vs %.1f ± %.1f ms: **%.2f×** (medians %.2f×)",
+        NR > 1 && $1 == a { am += $2; as += $3; amed += $4; na++ }
+        NR > 1 && $1 == b { bm += $2; bs += $3; bmed += $4; nb++ }
+        END { am /= na; as /= na; amed /= na; bm /= nb; bs /= nb; bmed /= nb
+              printf "%.1f ± %.1f ms vs %.1f ± %.1f ms: **%.2f×** (medians %.2f×)",
               am * 1000, as * 1000, bm * 1000, bs * 1000, am / bm, amed / bmed }' "$1"
+}
+# "-n NAME CMD -n REF REFCMD", `rounds` times: hyperfine times them in turn,
+# so that a slow spell of the shared machine falls on both alike.
+alternating() { # name command reference-name reference-command
+    local r
+    for r in $(seq "$rounds"); do
+        printf '%s\0' -n "$1" "$2" -n "$3" "$4"
+    done
 }
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1048576 }'; }
 
@@ -142,8 +157,8 @@ EOF
         "$exe" --config "$sel" generate --folder "$lib" >/dev/null
         check_cmd="$exe --config $sel generate --check --folder $lib"
         cat_cmd="cat $lib/drv.c $lib/inc/drv.h"
-        hyperfine -N $runs --warmup 3 --export-csv "$work/check_$shape.csv" \
-            -n check "$check_cmd" -n cat "$cat_cmd"
+        alternating check "$check_cmd" cat "$cat_cmd" |
+            xargs -0 hyperfine -N $round_runs --warmup 3 --export-csv "$work/check_$shape.csv"
         ratio=$(ratio_of "$work/check_$shape.csv" check cat)
         row "\`generate --check\`, nothing to change, $what vs \`cat\` of both files to /dev/null" \
             "$(compare_text "$work/check_$shape.csv" check cat)" "≤ 2.0×" "$(verdict "$ratio" 2.0)"
@@ -219,7 +234,9 @@ os=$( (. /etc/os-release && echo "$PRETTY_NAME") 2>/dev/null || uname -s)
     echo "deviation over the runs; ratios of the means, of the medians in brackets). Reproduce with"
     echo "\`./bench/run.sh\` (\`BENCH_QUICK=1 ./bench/run.sh\` for three runs of each). The libraries come"
     echo "from \`bench_make_library examples/driver DIR 50 short|blocks\`; the checks are timed after"
-    echo "warm-up runs, and each timed \`generate\` follows a switch of the configuration between two series."
+    echo "warm-up runs, in $rounds rounds of check and \`cat\` in turn (figures averaged over the rounds), so"
+    echo "that a slow spell of the machine falls on both; each timed \`generate\` follows a switch of the"
+    echo "configuration between two series."
     echo
     echo "| benchmark | measured | target | |"
     echo "|---|---|---|---|"

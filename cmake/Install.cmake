@@ -2,7 +2,7 @@
 # places desktops look for them; on POSIX also the man page, the bash
 # completion and the package documents. Two components, for the two Debian
 # packages (cmake/Package.cmake): `cli`, the executable that runs every
-# command without Qt, and `gui`, the window module and what desktops show.
+# command without Qt, and `gui`, the window program and what desktops show.
 include(GNUInstallDirs)
 
 set(RAVEL_PACKAGE_MAINTAINER "Orvanta ravel_tool maintainers <ravel-tool@orvanta.example>"
@@ -15,9 +15,9 @@ if(TARGET ravel_tool_com)
     install(TARGETS ravel_tool_com RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
 endif()
 if(TARGET ravel_tool_window)
-    # A module, not a program: no execute bits.
-    install(TARGETS ravel_tool_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/ravel_tool COMPONENT gui
-            PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    # Started by ravel_tool, not by users: beside the package's other files
+    # under lib/, not on the PATH.
+    install(TARGETS ravel_tool_window RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/ravel_tool COMPONENT gui)
     install(FILES ${CMAKE_SOURCE_DIR}/res/ravel_tool.svg
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT gui)
     install(FILES ${CMAKE_SOURCE_DIR}/res/ravel_tool.desktop
@@ -49,6 +49,11 @@ if(NOT WIN32)
         install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${docs}/changelog.gz
                 DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
     endforeach()
+    if(RAVEL_STATIC_PROGRAM)
+        # ravel_tool is linked statically on purpose (start-up time).
+        install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/ravel-tool.lintian-overrides
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ravel-tool COMPONENT cli)
+    endif()
     if(TARGET ravel_tool_window)
         # The desktop entry runs ravel_tool, which the package depends on.
         install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/ravel-tool-gui.lintian-overrides

@@ -1,8 +1,9 @@
 # The Debian packages, made by `cpack -G DEB` from the install rules
 # (scripts/package.sh): ravel-tool, the executable alone, so that a headless
-# machine needs no Qt, and ravel-tool-gui, the window module, desktop entry
-# and icon. Configure with -DCMAKE_INSTALL_PREFIX=/usr, so that the module
-# goes under /usr/lib/<multiarch>/ravel_tool/ and the executable looks there.
+# machine needs no Qt, and ravel-tool-gui, the window program, desktop entry
+# and icon. Configure with -DCMAKE_INSTALL_PREFIX=/usr, so that the window
+# program goes under /usr/lib/<multiarch>/ravel_tool/ and the executable
+# looks there.
 if(WIN32)
     return()
 endif()

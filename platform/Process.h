@@ -9,6 +9,10 @@
 
 // Full path of the running executable; empty when it cannot be had.
 std::string ExecutablePath();
+// Makes ExecutablePath report `path` from now on: a helper program that
+// stands in for the tool (the window program on Linux) takes the tool's
+// path, so that both find the same configuration file.
+void SetExecutablePath(const std::string& path);
 
 // A path typed by the user, made absolute against the working folder.
 std::string AbsoluteFromWorkingFolder(std::string_view path);
@@ -48,9 +52,12 @@ void* AllocateZeroedMemory(size_t size);
 // Gives back what AllocateZeroedMemory handed out, with the same size.
 void FreeZeroedMemory(void* data, size_t size);
 
-// Loads a module (a shared library) and finds a function in it by name.
-// Null with "<path>: <cause>" in *error when either fails.
-void* FindModuleFunction(const std::string& modulePath, const char* functionName, std::string* error);
+// Runs `program` in place of this process with `arguments` (the program's
+// name first) and the same environment. Returns only when that cannot be
+// done, with "<program>: <cause>" in *error. On Windows, where a process
+// cannot be replaced, it always returns so.
+bool RunInPlaceOfThisProcess(const std::string& program, const std::vector<std::string>& arguments,
+                             std::string* error);
 
 // The C library's text for an errno value.
 std::string SystemErrorText(int errorNumber);

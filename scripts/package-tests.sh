@@ -1,7 +1,7 @@
 #!/bin/bash
 # Tests the packages scripts/package.sh wrote to dist/ (a stage of test.sh):
 # lintian; each .deb unpacked into a scratch root and its files used from
-# there (the executable, the window module, the man page, the completion);
+# there (the executable, the window program, the man page, the completion);
 # the Windows zip and installer under wine, in a scratch wine prefix that is
 # removed afterwards. Exit status 77: a tool it needs is missing.
 set -eu
@@ -116,13 +116,14 @@ root=$work/gui-root
 dpkg-deb -x "$cli_deb" "$root"
 dpkg-deb -x "$gui_deb" "$root"
 exe=$root/usr/bin/ravel_tool
-module=$root/usr/lib/$multiarch/ravel_tool/ravel_tool_window.so
-[ -f "$module" ] || fail "$module: not in the package"
-# The window opens on a virtual screen (Xvfb), with the module mapped from
-# its installed place, and closes on Escape with status 0. Without Xvfb and
+program=$root/usr/lib/$multiarch/ravel_tool/ravel_tool_window
+[ -x "$program" ] || fail "$program: not in the package, or not executable"
+# ravel_tool starts the window program in its place (the same process): the
+# window opens on a virtual screen (Xvfb), run by the program from its
+# installed place, and closes on Escape with status 0. Without Xvfb and
 # xdotool, Qt's offscreen platform shows it, and it is ended once seen.
-module_loaded() {
-    grep -qF "$module" "/proc/$1/maps" 2>/dev/null && grep -q "libQt6Widgets" "/proc/$1/maps" 2>/dev/null
+program_running() {
+    grep -qF "$program" "/proc/$1/maps" 2>/dev/null && grep -q "libQt6Widgets" "/proc/$1/maps" 2>/dev/null
 }
 if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
     display=150
@@ -140,10 +141,10 @@ if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
     window=$(DISPLAY=":$display" timeout 30 xdotool search --sync --name "^ravel_cfg" 2>/dev/null | head -1 || true)
     if [ -z "$window" ]; then
         fail "no window appeared"
-    elif ! module_loaded "$pid"; then
-        fail "the window is up, but not with the module from $module"
+    elif ! program_running "$pid"; then
+        fail "the window is up, but not run by $program"
     else
-        ok "the window opened with the module from $module"
+        ok "the window opened, run by $program"
         DISPLAY=":$display" xdotool windowfocus --sync "$window" key Escape
         for _ in $(seq 1 100); do
             kill -0 "$pid" 2>/dev/null || break
@@ -168,7 +169,7 @@ else
     pid=$!
     seen=""
     for _ in $(seq 1 100); do
-        if module_loaded "$pid"; then
+        if program_running "$pid"; then
             seen=yes
             break
         fi
@@ -176,9 +177,9 @@ else
         sleep 0.2
     done
     if [ -n "$seen" ] && sleep 1 && kill -0 "$pid" 2>/dev/null; then
-        ok "the window opened with the module from $module"
+        ok "the window opened, run by $program"
     else
-        fail "the window did not stay open with the module from $module"
+        fail "the window did not stay open, run by $program"
     fi
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true

@@ -1,8 +1,8 @@
 #!/bin/sh
-# Builds Release trees (tests off: only the programs and the window module)
+# Builds Release trees (tests off: only the programs)
 # and writes the packages to dist/:
 #   ravel-tool_<version>_amd64.deb       the executable; runs every command without Qt
-#   ravel-tool-gui_<version>_amd64.deb   the window module, desktop entry and icon
+#   ravel-tool-gui_<version>_amd64.deb   the window program, desktop entry and icon
 #   ravel_tool-<version>-win64.zip       ravel_tool.exe and .com, the example library, a README
 #   ravel_tool-<version>-win64-setup.exe per-user installer (NSIS)
 # The trees are build-pkg/ (Linux) and build-pkg-win/ (mingw-w64), or with

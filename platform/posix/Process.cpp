@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -27,8 +26,19 @@ std::string AbsoluteFromWorkingFolder(std::string_view path)
     return absolute;
 }
 
+namespace {
+std::string g_executablePath;  // set by SetExecutablePath
+}  // namespace
+
+void SetExecutablePath(const std::string& path)
+{
+    g_executablePath = path;
+}
+
 std::string ExecutablePath()
 {
+    if (!g_executablePath.empty())
+        return g_executablePath;
     std::vector<char> buf(PATH_MAX + 1);
     ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
     if (n <= 0)
@@ -151,21 +161,16 @@ void FreeZeroedMemory(void* data, size_t size)
         munmap(data, RoundUpToLargePages(size));
 }
 
-void* FindModuleFunction(const std::string& modulePath, const char* functionName, std::string* error)
+bool RunInPlaceOfThisProcess(const std::string& program, const std::vector<std::string>& arguments,
+                             std::string* error)
 {
-    void* module = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) {
-        const char* why = dlerror();
-        SetError(error, modulePath, why ? why : "cannot be loaded");
-        return nullptr;
-    }
-    dlerror();
-    void* function = dlsym(module, functionName);
-    if (!function) {
-        SetError(error, modulePath, std::string("has no function ") + functionName);
-        return nullptr;
-    }
-    return function;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    SetErrno(error, program, errno);
+    return false;
 }
 
 

@@ -10,8 +10,19 @@
 #include <io.h>
 #include <shellapi.h>
 
+namespace {
+std::string g_executablePath;  // set by SetExecutablePath
+}  // namespace
+
+void SetExecutablePath(const std::string& path)
+{
+    g_executablePath = path;
+}
+
 std::string ExecutablePath()
 {
+    if (!g_executablePath.empty())
+        return g_executablePath;
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -134,19 +145,10 @@ void FreeZeroedMemory(void* data, size_t)
     std::free(data);
 }
 
-void* FindModuleFunction(const std::string& modulePath, const char* functionName, std::string* error)
+bool RunInPlaceOfThisProcess(const std::string& program, const std::vector<std::string>&, std::string* error)
 {
-    HMODULE module = LoadLibraryW(WidePath(modulePath).c_str());
-    if (!module) {
-        SetWindowsError(error, modulePath, GetLastError());
-        return nullptr;
-    }
-    FARPROC function = GetProcAddress(module, functionName);
-    if (!function) {
-        SetError(error, modulePath, std::string("has no function ") + functionName);
-        return nullptr;
-    }
-    return reinterpret_cast<void*>(function);
+    SetError(error, program, "a Windows process cannot be replaced by another program");
+    return false;
 }
 
 std::string SystemErrorText(int errorNumber)

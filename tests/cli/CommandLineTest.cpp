@@ -121,13 +121,13 @@ TEST(CommandLine, WindowWithoutADisplaySaysSoInsteadOfHanging)
 #endif
 }
 
-// The window module is a shared object loaded on POSIX only; the Windows
-// build has no window module yet.
+// The window program of its own is POSIX's; on Windows the window is built
+// into ravel_tool.exe.
 #ifndef _WIN32
-TEST(CommandLine, TheCommandLineNeedsNeitherQtNorTheWindowModule)
+TEST(CommandLine, TheCommandLineNeedsNeitherQtNorTheWindowProgram)
 {
     // The executable alone in a folder: the command line works, and opening
-    // the window says which module it could not find.
+    // the window says where it looked for the window program.
     ScratchDir dir;
     const std::string exe = dir / "ravel_tool";
     WriteFileOrDie(exe, ReadFileOrDie(RAVEL_TOOL_EXE));
@@ -138,7 +138,7 @@ TEST(CommandLine, TheCommandLineNeedsNeitherQtNorTheWindowModule)
 
     ProcessResult window = RunProcess(exe, {}, "", {"QT_QPA_PLATFORM=offscreen"});
     EXPECT_EQ(window.exitCode, 2);
-    EXPECT_NE(window.err.find("the window cannot be opened: " + (dir / "ravel_tool_window.so") + ": not there"),
+    EXPECT_NE(window.err.find("the window cannot be opened: " + (dir / "ravel_tool_window") + ": not there"),
               std::string::npos)
         << window.err;
 }
