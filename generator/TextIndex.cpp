@@ -44,28 +44,30 @@ RAVEL_TARGET_AVX2 size_t ScanBlocksAvx2(const char* text, size_t i, size_t end, 
     const __m256i zeros = _mm256_setzero_si256();
     const __m256i seconds = _mm256_set1_epi8(kOpenerSecond);
     const __m256i lasts = _mm256_set1_epi8(kOpenerLast);
-    // Every block is tested whole, without branching on what it holds (an
-    // LF is in most blocks, but not predictably); only a block with
-    // something to note is taken apart, which is rare in a clean file.
     for (; i + 32 <= end; i += 32) {
         const char* p = text + i;
         const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-        const __m256i twoBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
-        const __m256i spanBack = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - kOpenerSpan));
         const __m256i lf = _mm256_cmpeq_epi8(here, lfs);
-        const __m256i blank =
-            _mm256_or_si256(_mm256_cmpeq_epi8(twoBefore, blanks), _mm256_cmpeq_epi8(twoBefore, tabs));
-        const __m256i bad =
-            _mm256_and_si256(lf, _mm256_or_si256(_mm256_andnot_si256(_mm256_cmpeq_epi8(before, crs), lf), blank));
-        const __m256i at = _mm256_cmpeq_epi8(here, ats);
-        const __m256i zero = _mm256_cmpeq_epi8(here, zeros);
-        const __m256i opener = _mm256_and_si256(_mm256_cmpeq_epi8(here, lasts), _mm256_cmpeq_epi8(spanBack, seconds));
-        if (_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(bad, at), _mm256_or_si256(zero, opener)),
-                               _mm256_set1_epi8(-1)))
+        const unsigned lfMask = static_cast<unsigned>(_mm256_movemask_epi8(lf));
+        const unsigned atMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, ats)));
+        const unsigned zeroMask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, zeros)));
+        const __m256i spanBack = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - kOpenerSpan));
+        const unsigned openerMask = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(here, lasts), _mm256_cmpeq_epi8(spanBack, seconds))));
+        if ((lfMask | atMask | zeroMask | openerMask) == 0)
             continue;
-        note(i, static_cast<unsigned>(_mm256_movemask_epi8(bad)), static_cast<unsigned>(_mm256_movemask_epi8(at)),
-             static_cast<unsigned>(_mm256_movemask_epi8(zero)), static_cast<unsigned>(_mm256_movemask_epi8(opener)));
+        unsigned badMask = 0;
+        if (lfMask != 0) {
+            const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+            const __m256i twoBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
+            const __m256i cr = _mm256_cmpeq_epi8(before, crs);
+            const __m256i blank =
+                _mm256_or_si256(_mm256_cmpeq_epi8(twoBefore, blanks), _mm256_cmpeq_epi8(twoBefore, tabs));
+            badMask = static_cast<unsigned>(
+                _mm256_movemask_epi8(_mm256_and_si256(lf, _mm256_or_si256(_mm256_andnot_si256(cr, lf), blank))));
+        }
+        if ((badMask | atMask | zeroMask | openerMask) != 0)
+            note(i, badMask, atMask, zeroMask, openerMask);
     }
     return i;
 }
