@@ -57,8 +57,9 @@ int OpenWindow(int argc, char** argv)
             reasons += (reasons.empty() ? "" : "; ") + program + ": not there";
             continue;
         }
-        std::vector<std::string> arguments(argv, argv + argc);
-        arguments[0] = program;
+        // The arguments as given, the name ravel_tool was called by first:
+        // the window is ravel_tool's to the desktop.
+        const std::vector<std::string> arguments(argv, argv + argc);
         std::cout.flush();
         std::string error;
         RunInPlaceOfThisProcess(program, arguments, &error);
