@@ -121,40 +121,37 @@ void TextIndex::Clear()
     *this = TextIndex();
 }
 
-void TextIndex::NoteRewriteLf(size_t at)
+namespace {
+
+// Adds `at` to a list that is still kept; a full list stops being kept,
+// and everything before `at` is what it covers.
+void NoteIn(std::vector<size_t>& list, bool& keep, size_t& end, size_t at)
 {
-    if (!keepRewriteLfs_)
+    if (!keep)
         return;
-    if (rewriteLfs.size() == kMaxEntries) {
-        keepRewriteLfs_ = false;
-        rewriteLfsEnd = at;
+    if (list.size() == TextIndex::kMaxEntries) {
+        keep = false;
+        end = at;
         return;
     }
-    rewriteLfs.push_back(at);
+    list.push_back(at);
+}
+
+}  // namespace
+
+void TextIndex::NoteRewriteLf(size_t at)
+{
+    NoteIn(rewriteLfs, keepRewriteLfs_, rewriteLfsEnd, at);
 }
 
 void TextIndex::NoteAt(size_t at)
 {
-    if (!keepAts_)
-        return;
-    if (ats.size() == kMaxEntries) {
-        keepAts_ = false;
-        atsEnd = at;
-        return;
-    }
-    ats.push_back(at);
+    NoteIn(ats, keepAts_, atsEnd, at);
 }
 
 void TextIndex::NoteEnumOpener(size_t at)
 {
-    if (!keepEnumOpeners_)
-        return;
-    if (enumOpeners.size() == kMaxEntries) {
-        keepEnumOpeners_ = false;
-        enumOpenersEnd = at;
-        return;
-    }
-    enumOpeners.push_back(at);
+    NoteIn(enumOpeners, keepEnumOpeners_, enumOpenersEnd, at);
 }
 
 void TextIndex::ScanScalar(const char* text, size_t from, size_t to)
