@@ -88,8 +88,9 @@ char* LoadWholeFile(const std::string& path, size_t* length, std::string* error,
         }
         seen += n;
     };
-    auto indexPiece = [&data, &seen, index](const char* bytes, size_t n) {
-        (void)bytes;  // the piece just read: data + seen
+    // The index looks back across piece edges, so it is given the block
+    // and where the piece just read starts in it.
+    auto indexPiece = [&data, &seen, index](const char*, size_t n) {
         index->Scan(data, seen, n);
         seen += n;
     };
