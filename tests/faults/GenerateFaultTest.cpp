@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <algorithm>
 #include <vector>
 
 #include "FaultSupport.h"
@@ -90,10 +91,20 @@ TEST_F(GenerateFaults, KilledAtRandomMomentsEachFileIsWholeOldOrNew)
     std::string source = Source();
     std::string header = Header();
 
-    // How long one whole run takes here; kills land anywhere in it.
-    auto t0 = Clock::now();
-    ASSERT_EQ(Generate(kSeries[0]).exitCode, 0);
-    const double runSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    // How long one whole run takes here, started as the killed runs are;
+    // kills land anywhere in it. The middle of three runs (each writes,
+    // the series alternate): one run alone can be held up by the disk, and
+    // kills spread over too long a time land after most runs have ended.
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = Clock::now();
+        int exitCode = -1;
+        ASSERT_EQ(WaitForTool(StartTool(GenerateArgs(kSeries[i % 2])), &exitCode), 0);
+        ASSERT_EQ(exitCode, 0);
+        runs.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    std::sort(runs.begin(), runs.end());
+    const double runSeconds = runs[1];
     source = Source();
     header = Header();
     ASSERT_EQ(source, expected[kSeries[0]].first);
