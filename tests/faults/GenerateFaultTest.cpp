@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -16,7 +17,6 @@
 #include <random>
 #include <string>
 #include <thread>
-#include <algorithm>
 #include <vector>
 
 #include "FaultSupport.h"
