@@ -2,7 +2,7 @@
 // is asked for, so that the commands never load Qt (and ravel_tool itself
 // can be one self-contained file that starts fast).
 #include "app/RunWindow.h"
-#include "app/WindowEntry.h"
+#include "app/WindowProgram.h"
 #include "platform/Platform.h"
 
 #ifndef RAVEL_TOOL_FROM_WINDOW_DIR

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/WindowEntry.h"
+#include "app/WindowProgram.h"
 #include "cli/CommandLine.h"
 #include "platform/Platform.h"
 #ifdef _WIN32

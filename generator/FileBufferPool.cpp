@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -77,29 +76,22 @@ char* LoadWholeFile(const std::string& path, size_t* length, std::string* error,
         data = block ? DataOf(block) : nullptr;
         return data;
     };
-    // The zero byte is looked for piece by piece as the pieces come in: a
-    // second pass over a large file afterwards would read it from memory.
-    size_t seen = 0;
-    size_t firstZero = SIZE_MAX;
-    auto piece = [&seen, &firstZero](const char* bytes, size_t n) {
-        if (firstZero == SIZE_MAX) {
-            if (const void* zero = std::memchr(bytes, '\0', n))
-                firstZero = seen + static_cast<size_t>(static_cast<const char*>(zero) - bytes);
-        }
-        seen += n;
-    };
-    // The index looks back across piece edges, so it is given the block
+    // The index (with the zero byte) is made piece by piece as the pieces
+    // come in: a pass over a large file afterwards would read it from
+    // memory. It looks back across piece edges, so it is given the block
     // and where the piece just read starts in it.
-    auto indexPiece = [&data, &seen, index](const char*, size_t n) {
-        index->Scan(data, seen, n);
+    TextIndex ownIndex;
+    TextIndex* const scan = index ? index : textLength ? &ownIndex : nullptr;
+    size_t seen = 0;
+    auto piece = [&data, &seen, scan](const char*, size_t n) {
+        scan->Scan(data, seen, n);
         seen += n;
     };
-    if (index)
-        index->Clear();
+    if (scan)
+        scan->Clear();
     size_t size = 0;
-    const bool read = index        ? ReadWholeFileInto(path, allocate, &size, error, indexPiece)
-                      : textLength ? ReadWholeFileInto(path, allocate, &size, error, piece)
-                                   : ReadWholeFileInto(path, allocate, &size, error);
+    const bool read = scan ? ReadWholeFileInto(path, allocate, &size, error, piece)
+                           : ReadWholeFileInto(path, allocate, &size, error);
     if (!read) {
         ReturnFileBuffer(data);
         return nullptr;
@@ -107,7 +99,7 @@ char* LoadWholeFile(const std::string& path, size_t* length, std::string* error,
     data[size] = '\0';
     *length = size;
     if (textLength)
-        *textLength = std::min(index ? index->firstZero : firstZero, size);
+        *textLength = std::min(scan->firstZero, size);
     return data;
 }
 

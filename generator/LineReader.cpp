@@ -173,16 +173,6 @@ void SourceRewriter::CarryLine(std::string_view content)
 
 namespace {
 
-// Whether the line ending with the LF at `lf` must change when carried
-// over: it must end in CR LF, with no blank or tab before the CR. `lineStart`
-// is where the line begins.
-inline bool LineNeedsRewrite(const char* lineStart, const char* lf)
-{
-    if (lf == lineStart || lf[-1] != '\r')
-        return true;
-    return lf - 1 > lineStart && (lf[-2] == ' ' || lf[-2] == '\t');
-}
-
 #if defined(RAVEL_AVX2_PATH)
 // The block loop below, 32 bytes at a time. Returns the LF found, or null
 // with p moved past the blocks looked at and start kept up to date.
@@ -190,21 +180,11 @@ RAVEL_TARGET_AVX2 const char* FindLineToRewriteAvx2(const char*& p, const char* 
                                                     const char** lineStart)
 {
     const __m256i lfs = _mm256_set1_epi8('\n');
-    const __m256i crs = _mm256_set1_epi8('\r');
-    const __m256i blanks = _mm256_set1_epi8(' ');
-    const __m256i tabs = _mm256_set1_epi8('\t');
     while (end - p >= 32) {
-        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i lf = _mm256_cmpeq_epi8(here, lfs);
+        const __m256i lf = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), lfs);
         const unsigned lfMask = static_cast<unsigned>(_mm256_movemask_epi8(lf));
         if (lfMask != 0) {
-            const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-            const __m256i twoBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
-            const __m256i cr = _mm256_cmpeq_epi8(before, crs);
-            const __m256i blank =
-                _mm256_or_si256(_mm256_cmpeq_epi8(twoBefore, blanks), _mm256_cmpeq_epi8(twoBefore, tabs));
-            const __m256i bad = _mm256_and_si256(lf, _mm256_or_si256(_mm256_andnot_si256(cr, lf), blank));
-            const unsigned badMask = static_cast<unsigned>(_mm256_movemask_epi8(bad));
+            const unsigned badMask = LfsToRewriteAvx2(p, lf);
             if (badMask != 0) {
                 const unsigned bit = static_cast<unsigned>(__builtin_ctz(badMask));
                 const unsigned earlier = lfMask & ((1u << bit) - 1u);
@@ -246,21 +226,11 @@ const char* FindLineToRewrite(const char* floor, const char* p, const char* end,
     }
 #endif
     const __m128i lfs = _mm_set1_epi8('\n');
-    const __m128i crs = _mm_set1_epi8('\r');
-    const __m128i blanks = _mm_set1_epi8(' ');
-    const __m128i tabs = _mm_set1_epi8('\t');
     while (end - p >= 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-        const __m128i twoBefore = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2));
-        const __m128i lf = _mm_cmpeq_epi8(here, lfs);
+        const __m128i lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lfs);
         const unsigned lfMask = static_cast<unsigned>(_mm_movemask_epi8(lf));
         if (lfMask != 0) {
-            const __m128i cr = _mm_cmpeq_epi8(before, crs);
-            const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(twoBefore, blanks), _mm_cmpeq_epi8(twoBefore, tabs));
-            // LF and (no CR before it, or a blank before the CR).
-            const __m128i bad = _mm_and_si128(lf, _mm_or_si128(_mm_andnot_si128(cr, lf), blank));
-            const unsigned badMask = static_cast<unsigned>(_mm_movemask_epi8(bad));
+            const unsigned badMask = LfsToRewriteSse2(p, lf);
             if (badMask != 0) {
                 const unsigned bit = static_cast<unsigned>(__builtin_ctz(badMask));
                 // The line starts after the last LF before it, in this block

@@ -18,15 +18,6 @@ constexpr size_t kOpenerSpan = TextIndex::kEnumOpener.size() - 2;
 constexpr size_t kLookBack = kOpenerSpan;
 static_assert(kLookBack >= 2, "the LF test looks two bytes back");
 
-// Whether the LF at `at` ends a line that must change when carried over:
-// no CR before it, or a blank or tab before its CR.
-inline bool LfNeedsRewrite(const char* text, size_t at)
-{
-    if (at == 0 || text[at - 1] != '\r')
-        return true;
-    return at >= 2 && (text[at - 2] == ' ' || text[at - 2] == '\t');
-}
-
 #if defined(RAVEL_AVX2_PATH)
 // Blocks of 32 bytes from i (at least kLookBack, so that the bytes before a
 // block can be looked at) while a whole block fits before end; each block
@@ -37,9 +28,6 @@ template <typename Note>
 RAVEL_TARGET_AVX2 size_t ScanBlocksAvx2(const char* text, size_t i, size_t end, Note& note)
 {
     const __m256i lfs = _mm256_set1_epi8('\n');
-    const __m256i crs = _mm256_set1_epi8('\r');
-    const __m256i blanks = _mm256_set1_epi8(' ');
-    const __m256i tabs = _mm256_set1_epi8('\t');
     const __m256i ats = _mm256_set1_epi8('@');
     const __m256i zeros = _mm256_setzero_si256();
     const __m256i seconds = _mm256_set1_epi8(kOpenerSecond);
@@ -56,16 +44,7 @@ RAVEL_TARGET_AVX2 size_t ScanBlocksAvx2(const char* text, size_t i, size_t end, 
             _mm256_and_si256(_mm256_cmpeq_epi8(here, lasts), _mm256_cmpeq_epi8(spanBack, seconds))));
         if ((lfMask | atMask | zeroMask | openerMask) == 0)
             continue;
-        unsigned badMask = 0;
-        if (lfMask != 0) {
-            const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-            const __m256i twoBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
-            const __m256i cr = _mm256_cmpeq_epi8(before, crs);
-            const __m256i blank =
-                _mm256_or_si256(_mm256_cmpeq_epi8(twoBefore, blanks), _mm256_cmpeq_epi8(twoBefore, tabs));
-            badMask = static_cast<unsigned>(
-                _mm256_movemask_epi8(_mm256_and_si256(lf, _mm256_or_si256(_mm256_andnot_si256(cr, lf), blank))));
-        }
+        const unsigned badMask = lfMask != 0 ? LfsToRewriteAvx2(p, lf) : 0;
         if ((badMask | atMask | zeroMask | openerMask) != 0)
             note(i, badMask, atMask, zeroMask, openerMask);
     }
@@ -79,9 +58,6 @@ template <typename Note>
 size_t ScanBlocksSse2(const char* text, size_t i, size_t end, Note& note)
 {
     const __m128i lfs = _mm_set1_epi8('\n');
-    const __m128i crs = _mm_set1_epi8('\r');
-    const __m128i blanks = _mm_set1_epi8(' ');
-    const __m128i tabs = _mm_set1_epi8('\t');
     const __m128i ats = _mm_set1_epi8('@');
     const __m128i zeros = _mm_setzero_si128();
     const __m128i seconds = _mm_set1_epi8(kOpenerSecond);
@@ -98,15 +74,7 @@ size_t ScanBlocksSse2(const char* text, size_t i, size_t end, Note& note)
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, lasts), _mm_cmpeq_epi8(spanBack, seconds))));
         if ((lfMask | atMask | zeroMask | openerMask) == 0)
             continue;
-        unsigned badMask = 0;
-        if (lfMask != 0) {
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-            const __m128i twoBefore = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 2));
-            const __m128i cr = _mm_cmpeq_epi8(before, crs);
-            const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(twoBefore, blanks), _mm_cmpeq_epi8(twoBefore, tabs));
-            badMask = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(lf, _mm_or_si128(_mm_andnot_si128(cr, lf), blank))));
-        }
+        const unsigned badMask = lfMask != 0 ? LfsToRewriteSse2(p, lf) : 0;
         if ((badMask | atMask | zeroMask | openerMask) != 0)
             note(i, badMask, atMask, zeroMask, openerMask);
     }
@@ -161,7 +129,7 @@ void TextIndex::ScanScalar(const char* text, size_t from, size_t to)
         if (c == kOpenerLast && i > kOpenerSpan && text[i - kOpenerSpan] == kOpenerSecond)
             NoteEnumOpener(i - kOpenerSpan - 1);
         if (c == '\n') {
-            if (LfNeedsRewrite(text, i))
+            if (LineNeedsRewrite(text, text + i))
                 NoteRewriteLf(i);
         } else if (c == '@') {
             NoteAt(i);

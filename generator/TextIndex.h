@@ -9,6 +9,16 @@
 #include <string_view>
 #include <vector>
 
+// Whether the line ending with the LF at `lf` must change when carried
+// over: it must end in CR LF, with no blank or tab before the CR. Bytes
+// before `floor` (a line's start) are not looked at.
+inline bool LineNeedsRewrite(const char* floor, const char* lf)
+{
+    if (lf == floor || lf[-1] != '\r')
+        return true;
+    return lf - 1 > floor && (lf[-2] == ' ' || lf[-2] == '\t');
+}
+
 struct TextIndex {
     // Offset of the first zero byte; SIZE_MAX while none was seen.
     size_t firstZero = SIZE_MAX;
