@@ -8,6 +8,7 @@
 # scripts/package.sh makes (scripts/package-tests.sh).
 set -eu
 cd "$(dirname "$0")"
+. scripts/utf8-locale.sh
 start=$(date +%s)
 stage() { echo "== $1 ($(($(date +%s) - start)) s so far)"; }
 

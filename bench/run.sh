@@ -7,6 +7,7 @@
 #   BENCH_QUICK=1 ./bench/run.sh   # fewer runs, for trying the script out
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/utf8-locale.sh
 ./scripts/install-deps.sh --all
 
 dir=build-bench

@@ -6,6 +6,7 @@
 # removed afterwards. Exit status 77: a tool it needs is missing.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/utf8-locale.sh
 version=$(sed -n 's/^project(ravel_tool VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 cli_deb=dist/ravel-tool_${version}_amd64.deb
 gui_deb=dist/ravel-tool-gui_${version}_amd64.deb

@@ -11,6 +11,7 @@
 # packages the very programs it has tested).
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/utf8-locale.sh
 linux_tree=build-pkg
 windows_tree=build-pkg-win
 if [ "${1:-}" = "--trees" ]; then

@@ -5,6 +5,7 @@
 # when two tests start together); wine's own messages are off. A program
 # that hangs is ended by CTest's timeout.
 set -eu
+. "$(dirname "$0")/utf8-locale.sh"
 prefix=$1
 shift
 export WINEPREFIX="$prefix"

@@ -7,6 +7,7 @@
 # stalling it.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/utf8-locale.sh
 dir=${1:-build-win}
 [ $# -gt 0 ] && shift
 export WINEPREFIX="$PWD/$dir/wineprefix"

@@ -14,6 +14,7 @@
 # is missing.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/utf8-locale.sh
 source_dir=$PWD
 build=$(cd "${1:-build-win}" && pwd)
 

@@ -145,6 +145,6 @@ CDriverConfigDlg& WindowTest::OpenWindow()
 
 void WindowTest::SetFolder(const std::string& folder)
 {
-    m_window->FolderEdit()->setText(QString::fromLocal8Bit(folder.c_str()));
+    m_window->FolderEdit()->setText(QString::fromStdString(folder));
     Tick();
 }
