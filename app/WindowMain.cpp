@@ -1,27 +1,41 @@
 // The window program: ravel_tool starts it in its own place when the window
 // is asked for, so that the commands never load Qt (and ravel_tool itself
 // can be one self-contained file that starts fast).
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "app/RunWindow.h"
 #include "app/WindowProgram.h"
+#include "config/ConfigFile.h"
 #include "platform/Platform.h"
-
-#ifndef RAVEL_TOOL_FROM_WINDOW_DIR
-#define RAVEL_TOOL_FROM_WINDOW_DIR "."
-#endif
 
 int main(int argc, char** argv)
 {
-    // The configuration file and the first-run folder are ravel_tool's:
-    // this program takes the path of the ravel_tool beside it (a build
-    // folder) or where installing puts it relative to this program.
-    const std::string folder = RemoveLastComponent(ExecutablePath());
-    for (const char* place : {".", RAVEL_TOOL_FROM_WINDOW_DIR}) {
-        const std::string tool = NormalizePath(CombinePath(CombinePath(folder, place), TOOL_PROGRAM_FILE));
-        if (PathExists(tool)) {
-            SetExecutablePath(tool);
-            break;
-        }
+    // ravel_tool names the configuration file and its own path (for the
+    // first-run folder): both programs then work on the same file, the one
+    // ravel_tool's --config named included. Qt gets the rest.
+    std::string tool;
+    std::string config;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && i + 1 < argc && std::strcmp(argv[i], WINDOW_TOOL_OPTION) == 0)
+            tool = argv[++i];
+        else if (i > 0 && i + 1 < argc && std::strcmp(argv[i], WINDOW_CONFIG_OPTION) == 0)
+            config = argv[++i];
+        else
+            rest.push_back(argv[i]);
     }
+    if (tool.empty() || config.empty()) {
+        std::cerr << WINDOW_PROGRAM_FILE << ": ravel_tool starts this program and names its configuration file; "
+                  << "run ravel_tool to open the window" << std::endl;
+        return 2;
+    }
+    SetExecutablePath(tool);
+    SetConfigFilePath(config);
     PrepareStandardStreams();
-    return RunWindow(argc, argv);
+    int count = static_cast<int>(rest.size());
+    rest.push_back(nullptr);
+    return RunWindow(count, rest.data());
 }

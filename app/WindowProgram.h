@@ -6,9 +6,14 @@
 
 #include <cstdlib>
 
-// Names of the window program and of the tool it stands in for.
+// Name of the window program.
 constexpr const char* WINDOW_PROGRAM_FILE = "ravel_tool_window";
-constexpr const char* TOOL_PROGRAM_FILE = "ravel_tool";
+// ravel_tool tells the window program, after the name it was called by, the
+// tool's own path (for the first-run folder) and the configuration file to
+// use (its --config, or its default), so that both work on the same file:
+//   ravel_tool_window <name> --tool <path> --config <file>
+constexpr const char* WINDOW_TOOL_OPTION = "--tool";
+constexpr const char* WINDOW_CONFIG_OPTION = "--config";
 
 // A window can be shown: a display, or a Qt platform chosen explicitly.
 inline bool HaveDisplay()

@@ -5,6 +5,7 @@
 
 #include "app/WindowProgram.h"
 #include "cli/CommandLine.h"
+#include "config/ConfigFile.h"
 #include "platform/Platform.h"
 #ifdef _WIN32
 #include "win32app/Entry.h"
@@ -49,6 +50,10 @@ int OpenWindow(int argc, char** argv)
                   << std::endl;
         return EXIT_ERROR;
     }
+    if (GetConfigFilePath().empty()) {
+        std::cerr << "ravel_tool: " << NoConfigFilePlaceText() << std::endl;
+        return EXIT_ERROR;
+    }
     const std::string folder = RemoveLastComponent(ExecutablePath());
     std::string reasons;
     for (const char* place : {".", RAVEL_WINDOW_PROGRAM_DIR}) {
@@ -57,9 +62,11 @@ int OpenWindow(int argc, char** argv)
             reasons += (reasons.empty() ? "" : "; ") + program + ": not there";
             continue;
         }
-        // The arguments as given, the name ravel_tool was called by first:
-        // the window is ravel_tool's to the desktop.
-        const std::vector<std::string> arguments(argv, argv + argc);
+        // The name ravel_tool was called by first: the window is ravel_tool's
+        // to the desktop. The command line was taken here already; only
+        // what it decided goes on.
+        const std::vector<std::string> arguments = {argc > 0 ? std::string(argv[0]) : "ravel_tool", WINDOW_TOOL_OPTION,
+                                                    ExecutablePath(), WINDOW_CONFIG_OPTION, GetConfigFilePath()};
         std::cout.flush();
         std::string error;
         RunInPlaceOfThisProcess(program, arguments, &error);

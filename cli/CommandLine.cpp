@@ -27,6 +27,8 @@ void ApplyConfigOption(const CLI::Option& option, const std::string& path)
             throw CommandLineError(path + ": " + NoSuchFileText());
     }
     SetConfigFilePath(path);
+    if (GetConfigFilePath().empty())
+        throw CommandLineError(NoConfigFilePlaceText());
 }
 
 std::string HelpCommand(const CLI::App& app)

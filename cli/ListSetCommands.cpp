@@ -149,7 +149,9 @@ int RunList(const ListOptions& options)
 {
     std::string error;
     ConfigLoadReport loaded;
-    LoadConfig(&error, 1, &loaded);
+    // Listing only reads (the completion runs it on every TAB): with no file
+    // yet, the first-run values are shown and nothing is written.
+    LoadConfig(&error, 0, &loaded);
     if (!ReportLoad(loaded, "; listing what could be read"))
         return EXIT_ERROR;
     const DriverConfig& config = g_liveConfig;

@@ -71,7 +71,8 @@ std::string DefaultConfigFilePath()
         return user;
     if (besideExecutable && !systemFolder)
         return CombinePath(folder, base + ".ini");
-    return AbsoluteFromWorkingFolder(kUserConfigFile);
+    // Not the working folder: a file would turn up wherever the tool ran.
+    return std::string();
 }
 
 void SetKeepOnSave(const std::string& file, const std::string& reason)
@@ -165,6 +166,14 @@ std::string GetModuleBaseName()
 std::string GetConfigFilePath()
 {
     return g_configPathOverride.empty() ? DefaultConfigFilePath() : g_configPathOverride;
+}
+
+std::string NoConfigFilePlaceText()
+{
+    return std::string("no place for the configuration file: an installed ravel_tool keeps it in "
+                       "$XDG_CONFIG_HOME/") +
+           kUserConfigFolder + " or $HOME/.config/" + kUserConfigFolder +
+           ", and neither XDG_CONFIG_HOME nor HOME is set (set HOME, or name a file with --config FILE)";
 }
 
 void SetConfigFilePath(const std::string& path)
@@ -338,13 +347,21 @@ int LoadFirstRun(const std::string& file, DriverConfig& config, std::string* err
 int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error, int writeFirstRun,
                    ConfigLoadReport* report)
 {
-    const std::string file = AbsoluteFromWorkingFolder(path);
     ConfigLoadReport local;
     ConfigLoadReport& out = report ? *report : local;
     out = ConfigLoadReport();
-    out.file = file;
     if (error)
         error->clear();
+    if (path.empty()) {
+        // The first-run values, but nothing to load from or save to.
+        FirstRun(config);
+        out.error = NoConfigFilePlaceText();
+        if (error)
+            *error = out.error;
+        return 0;
+    }
+    const std::string file = AbsoluteFromWorkingFolder(path);
+    out.file = file;
 
     ConfigHeader header = FileHeader(file, &config);
     header.readMapping = ReadConfigSections;
@@ -383,6 +400,11 @@ int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* e
 
 int SaveConfigFile(const std::string& path, const DriverConfig& config, std::string* error, std::string* notice)
 {
+    if (path.empty()) {
+        if (error)
+            *error = NoConfigFilePlaceText();
+        return 0;
+    }
     const std::string file = AbsoluteFromWorkingFolder(path);
     if (error)
         error->clear();

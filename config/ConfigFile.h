@@ -18,8 +18,11 @@ std::string GetModuleBaseName();
 // also to a base name holding a dot). When the executable's folder is not
 // writable, or is a system folder (a packaged copy under /usr or /usr/local),
 // it is ravel_tool.ini in the folder ravel_tool under $XDG_CONFIG_HOME, or
-// ~/.config when that is unset or empty.
+// ~/.config when that is unset or empty. Empty when none of these can be had
+// (an installed copy with neither variable set): NoConfigFilePlaceText says
+// why, and loading or saving an empty path fails with that text.
 std::string GetConfigFilePath();
+std::string NoConfigFilePlaceText();
 // Names another configuration file (the command line's --config); a relative
 // path is taken against the working folder now. An empty text goes back to
 // the default.

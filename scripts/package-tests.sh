@@ -101,12 +101,24 @@ fi
 if unshare -m sh -c 'mount -t tmpfs ravel-test /usr/local/bin' 2>/dev/null; then
     unshare -m sh -c '
         mount -t tmpfs ravel-test /usr/local/bin && cp "$1" /usr/local/bin/ravel_tool &&
-        XDG_CONFIG_HOME="$2" /usr/local/bin/ravel_tool list >/dev/null &&
-        ls /usr/local/bin' sh "$exe" "$work/xdg" >"$work/out" 2>&1 || fail "ravel_tool list from /usr/local/bin: $(cat "$work/out")"
+        XDG_CONFIG_HOME="$2" /usr/local/bin/ravel_tool set >/dev/null &&
+        ls /usr/local/bin' sh "$exe" "$work/xdg" >"$work/out" 2>&1 || fail "ravel_tool set from /usr/local/bin: $(cat "$work/out")"
     if [ -f "$work/xdg/ravel_tool/ravel_tool.ini" ] && [ "$(cat "$work/out")" = "ravel_tool" ]; then
         ok "run by root from /usr/local/bin, it keeps its configuration in \$XDG_CONFIG_HOME/ravel_tool"
     else
         fail "run from /usr/local/bin: files there: $(cat "$work/out" | tr '\n' ' '); in the XDG folder: $(ls -R "$work/xdg" 2>&1 | tr '\n' ' ')"
+    fi
+    # With neither HOME nor XDG_CONFIG_HOME it refuses in one line instead
+    # of writing into the working folder.
+    mkdir "$work/cwd"
+    rc=0
+    (cd "$work/cwd" && unshare -m sh -c '
+        mount -t tmpfs ravel-test /usr/local/bin && cp "$1" /usr/local/bin/ravel_tool &&
+        env -i PATH=/usr/bin:/bin /usr/local/bin/ravel_tool list' sh "$exe" >"$work/out" 2>&1) || rc=$?
+    if [ "$rc" -eq 2 ] && grep -q "set HOME" "$work/out" && [ "$(wc -l <"$work/out")" -eq 1 ] && [ -z "$(ls -A "$work/cwd")" ]; then
+        ok "with HOME unset, an installed copy refuses and names what to set"
+    else
+        fail "with HOME unset, an installed copy: status $rc, said: $(cat "$work/out"); in the working folder: $(ls -A "$work/cwd")"
     fi
 else
     echo "package-tests: not checked: the configuration of a copy in /usr/local/bin (needs root, to mount a scratch folder there)"
@@ -221,7 +233,7 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
     else
         fail "the installed program: $(cat "$work/out")"
     fi
-    expect_status 0 run_wine "$installed/ravel_tool.com" list && ok "the installed program lists (and writes its configuration)"
+    expect_status 0 run_wine "$installed/ravel_tool.com" set && ok "the installed program writes its configuration"
     [ -f "$installed/ravel_tool.ini" ] || fail "no ravel_tool.ini beside the installed program"
     expect_status 0 run_wine "$installed/uninstall.exe" /S && ok "the uninstaller ran silently"
     # The uninstaller runs on from a copy of itself: wait for it.

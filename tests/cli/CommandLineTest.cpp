@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 
@@ -141,6 +143,40 @@ TEST(CommandLine, TheCommandLineNeedsNeitherQtNorTheWindowProgram)
     EXPECT_NE(window.err.find("the window cannot be opened: " + (dir / "ravel_tool_window") + ": not there"),
               std::string::npos)
         << window.err;
+}
+
+// ravel_tool hands its --config on to the window program, which works on
+// that file: it neither loads nor makes the one beside the executable.
+TEST(CommandLine, TheWindowWorksOnTheFileNamedByConfig)
+{
+    const std::string built = RemoveLastComponent(RAVEL_TOOL_EXE);
+    if (!PathExists(CombinePath(built, "ravel_tool_window")))
+        GTEST_SKIP() << "built without the window";
+    ScratchDir dir;
+    std::string error;
+    ASSERT_TRUE(CreateDirectories(dir / "app", &error)) << error;
+    for (const char* program : {"ravel_tool", "ravel_tool_window"}) {
+        const std::string copy = dir / (std::string("app/") + program);
+        WriteFileOrDie(copy, ReadFileOrDie(CombinePath(built, program)));
+        ASSERT_EQ(chmod(copy.c_str(), 0755), 0);
+    }
+    const std::string config = dir / "team.ini";
+    ASSERT_EQ(RunProcess(dir / "app/ravel_tool", {"set", "--all"}).exitCode, 0);
+    ASSERT_EQ(std::rename((dir / "app/ravel_tool.ini").c_str(), config.c_str()), 0);
+    const std::string before = ReadFileOrDie(config);
+
+    // The window stays open until `timeout` ends it.
+    ProcessResult r = RunProcess("/usr/bin/timeout", {"3", dir / "app/ravel_tool", "--config", config}, dir.Path(),
+                                 {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(r.exitCode, 124) << r.err;
+    EXPECT_FALSE(PathExists(dir / "app/ravel_tool.ini"));
+    EXPECT_EQ(ReadFileOrDie(config), before);
+
+    // Started on its own it says who starts it.
+    r = RunProcess(dir / "app/ravel_tool_window", {}, "", {"QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("run ravel_tool to open the window"), std::string::npos) << r.err;
+    EXPECT_FALSE(PathExists(dir / "app/ravel_tool.ini"));
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,14 +74,18 @@ TEST_F(ListSet, FirstRunBesideTheExecutableCreatesTheKnownFile)
 {
     const std::string exe = CopiedExecutable("with");
     fs::create_directory(m_dir / "with/driver");
+    // Listing shows the first-run values and writes nothing; `set` writes them.
     ProcessResult r = RunProcess(exe, {"list"}, m_dir / "with");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ReadFileOrDie(m_dir / "with/ravel_tool.ini"), WithHostPathValue(TestData("first_run.ini")));
     EXPECT_EQ(r.out, ReplaceAll(TestData("list_first_run.txt"), "@DIR@/", (m_dir / "with") + PathSeparator()));
+    EXPECT_FALSE(fs::exists(m_dir / "with/ravel_tool.ini"));
+    r = RunProcess(exe, {"set"}, m_dir / "with");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFileOrDie(m_dir / "with/ravel_tool.ini"), WithHostPathValue(TestData("first_run.ini")));
 
     const std::string bare = CopiedExecutable("without");
-    r = RunProcess(bare, {"list"}, m_dir / "without");
+    r = RunProcess(bare, {"set"}, m_dir / "without");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFileOrDie(m_dir / "without/ravel_tool.ini"),
               ReplaceAll(TestData("first_run.ini"), "Path=\"./driver\"", "Path=\".\""));
@@ -93,6 +98,44 @@ TEST_F(ListSet, FirstRunBesideTheExecutableCreatesTheKnownFile)
     r = RunProcess(bare, {"set", "--mcu", "zr5a1"}, m_dir.Path());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(KeyLine(ReadFileOrDie(m_dir / "without/ravel_tool.ini"), "Config", "MCU"), "MCU=\"ZR5A1\"");
+}
+
+// The bash completion runs `list --json` on every TAB, and CI runs
+// `generate --check`: neither, nor `list` or `--version`, creates or changes
+// a file, with or without a configuration file.
+TEST_F(ListSet, ReadingCommandsWriteNothing)
+{
+    const std::string exe = CopiedExecutable("app");
+    fs::copy(FsPath(std::string(RAVEL_SOURCE_DIR) + "/examples/driver"), FsPath(m_dir / "app/driver"),
+             fs::copy_options::recursive);
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+    } commands[] = {
+        {{"list"}, 0},
+        {{"list", "--json"}, 0},
+        {{"list", "--mcu", "ZR5A1"}, 0},
+        {{"generate", "--check"}, 1},
+        {{"generate", "--check", "--diff"}, 1},
+        {{"--version"}, 0},
+    };
+    auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(FsPath(m_dir.Path())))
+            files[entry.path().string()] = entry.is_regular_file() ? ReadFileOrDie(entry.path().string()) : "";
+        return files;
+    };
+    for (const bool withFile : {false, true}) {
+        if (withFile) {
+            ASSERT_EQ(RunProcess(exe, {"set", "--all"}, m_dir.Path()).exitCode, 0);
+        }
+        const auto before = snapshot();
+        for (const auto& c : commands) {
+            ProcessResult r = RunProcess(exe, c.args, m_dir.Path());
+            EXPECT_EQ(r.exitCode, c.exitCode) << c.args[0] << " " << r.err;
+            EXPECT_TRUE(snapshot() == before) << c.args[0] << (withFile ? "" : " without a file") << " wrote";
+        }
+    }
 }
 
 TEST_F(ListSet, JsonListing)

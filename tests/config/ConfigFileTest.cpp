@@ -405,11 +405,19 @@ TEST_F(ConfigFile, AnExecutableUnderUsrUsesTheUserConfigFolderEvenWhenWritable)
         EXPECT_EQ(GetConfigFilePath(), c.expected) << c.executable;
     }
 
-    // No user folder known: still nothing beside a system executable.
+    // No user folder known: neither beside a system executable nor in the
+    // working folder; loading and saving say what to set.
     ScopedEnv noXdg("XDG_CONFIG_HOME", "");
     ScopedEnv noHome("HOME", "");
     SetModulePath("/usr/bin/ravel_tool");
-    EXPECT_NE(RemoveLastComponent(GetConfigFilePath()), "/usr/bin");
+    EXPECT_EQ(GetConfigFilePath(), "");
+    std::string error;
+    EXPECT_EQ(LoadConfig(&error), 0);
+    EXPECT_EQ(error, NoConfigFilePlaceText());
+    EXPECT_NE(error.find("set HOME"), std::string::npos) << error;
+    EXPECT_EQ(SaveConfig(&error), 0);
+    EXPECT_EQ(error, NoConfigFilePlaceText());
+    EXPECT_FALSE(PathExists(AbsoluteFromWorkingFolder("ravel_tool.ini")));
 }
 #endif
 
