@@ -424,6 +424,21 @@ wait_gone "$main" 50 || fail "No in the close question after browsing did not cl
 wait_exe
 cmp -s "$ini" "$work/ini.before" || fail "No after browsing changed $ini"
 
+# 6i. --config: the window shows and keeps the file it names, not the one
+# beside the executable.
+cp "$ini" "$work/other.ini"
+cli --config "Z:$work/other.ini" set --folder "Z:$work" >"$work/set2.out" 2>&1 || fail "set --config failed: $(cat "$work/set2.out")"
+cp "$ini" "$work/ini.before"
+(cd "$app" && run_wine "$app/ravel_tool.com" --config "Z:$work/other.ini" >"$work/com.out" 2>&1) || fail "ravel_tool.com --config failed: $(cat "$work/com.out")"
+main=$(wait_window '^ravel_cfg v1.00$' 200) || fail "ravel_tool.com --config opened no window within 20 s"
+sleep 0.5
+shown=$(folder_text)
+[ "$shown" = "Z:$(echo "$work" | tr / '\\')" ] || [ "$shown" = "Z:$(echo "$work" | tr / '\\')\\" ] ||
+    fail "with --config the window shows the folder \"$shown\", not the one that file names (Z:$work)"
+press "$main" Escape
+wait_gone "$main" 50 || fail "Escape did not close the window opened with --config within 5 s"
+cmp -s "$ini" "$work/ini.before" || fail "the window opened with --config changed $ini"
+
 # 7. ravel_tool.com without a command starts ravel_tool.exe and returns; the
 # window is ravel_tool.exe's.
 (cd "$app" && run_wine "$app/ravel_tool.com" >"$work/com.out" 2>&1) || fail "ravel_tool.com without a command failed: $(cat "$work/com.out")"
