@@ -322,13 +322,19 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
             *view = text.PieceAt(piece++);
             return true;
         };
+        // Asked to end meanwhile: the wait for the disk is spared.
         prepared[i] = PrepareReplaceFile(*changes[i].path, next, pending[i], &prepareErrors[i]) &&
+                              !TerminationHold::Requested() &&
                               FileHolds(*changes[i].path, changes[i].oldText, &prepareErrors[i]) &&
                               pending[i].Flush(&prepareErrors[i])
                           ? 1
                           : 0;
     };
     RunSideBySide(changes.size(), prepare);
+    if (TerminationHold::Requested()) {
+        out.error = interrupted;
+        return 0;
+    }
     const size_t unprepared = static_cast<size_t>(std::find(prepared.begin(), prepared.end(), 0) - prepared.begin());
     if (unprepared < changes.size()) {
         out.error = prepareErrors[unprepared];

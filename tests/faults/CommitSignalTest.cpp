@@ -60,7 +60,9 @@ protected:
         for (const char* series : {kOldSeries, kNewSeries}) {
             LimitedResult r = RunLimited({"--config", m_config, "generate", "--folder", copy, "--mcu", series}, {});
             ASSERT_EQ(r.exitCode, 0) << r.err;
-            (series == kOldSeries ? m_old : m_new) = {ReadFileOrDie(copy + "/drv.c"), ReadFileOrDie(copy + "/inc/drv.h")};
+            FilePair& pair = series == kOldSeries ? m_old : m_new;
+            pair.first = ReadFileOrDie(copy + "/drv.c");
+            pair.second = ReadFileOrDie(copy + "/inc/drv.h");
         }
         ASSERT_NE(m_old.first, m_new.first);
         ASSERT_NE(m_old.second, m_new.second);
