@@ -360,6 +360,7 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
     };
     // The renames, side by side as well (each may have to drop the old
     // file's cached pages, which takes a while for a large file).
+    // A test watching the steps meets each alone.
     const bool watched = g_commitStepHook.load() != nullptr;
     std::mutex oneAtATime;
     std::atomic<int> named{0};
