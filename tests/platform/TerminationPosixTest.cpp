@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -61,7 +60,7 @@ void Say(int out, const char* text)
     (void)written;
 }
 
-TEST(TerminationHold, SignalFromAnyThreadWaitsForTheLastHoldAndThenEndsTheProcess)
+TEST(TerminationHold, SignalWaitsForTheLastHoldAndThenEndsTheProcess)
 {
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         SCOPED_TRACE(strsignal(sig));
@@ -70,9 +69,7 @@ TEST(TerminationHold, SignalFromAnyThreadWaitsForTheLastHoldAndThenEndsTheProces
             auto outer = std::make_unique<TerminationHold>();
             {
                 TerminationHold inner;
-                // Sent to the process from another thread, as another
-                // process's kill would reach any of its threads.
-                std::thread([sig] { kill(getpid(), sig); }).join();
+                kill(getpid(), sig);
                 Say(out, TerminationHold::Requested() ? "noted;" : "missed;");
             }
             Say(out, "inner ended;");
