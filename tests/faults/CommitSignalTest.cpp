@@ -39,9 +39,11 @@ CommitStep g_step = CommitStep::TempFilesWritten;
 
 void SignalAtStep(CommitStep step)
 {
-    // To the process, as kill(1) and a terminal send it: any thread may take it.
+    // To this thread, which takes it before raise returns: sent to the
+    // process, the signal could reach another thread a moment later, once
+    // this one had gone past the step.
     if (g_signal != 0 && step == g_step)
-        kill(getpid(), g_signal);
+        raise(g_signal);
 }
 
 struct ChildEnd {
