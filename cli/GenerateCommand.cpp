@@ -95,6 +95,12 @@ int RunGenerate(const GenerateOptions& options)
     // is read, compared and written here is one consistent pair of files.
     FolderLock lock;
     LockLibrary(config, lock);
+    // What a killed run left goes before anything else is written there;
+    // --check writes nothing and removes nothing.
+    if (!options.check) {
+        for (const std::string& leftover : RemoveLeftoverTempFiles(config, lock))
+            PrintError("removed " + leftover + " (left by an interrupted run)");
+    }
     GenerationPlan& plan = LastPlan();
     if (!PlanGeneration(config, plan, &error)) {
         PrintError(error);

@@ -1,8 +1,10 @@
 #include "generator/Generate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -139,7 +141,20 @@ void RunSideBySide(size_t count, Work& work)
         worker.join();
 }
 
+std::atomic<void (*)(CommitStep)> g_commitStepHook{nullptr};
+
+void ReachCommitStep(CommitStep step)
+{
+    if (void (*hook)(CommitStep) = g_commitStepHook.load())
+        hook(step);
+}
+
 }  // namespace
+
+void SetCommitStepHook(void (*hook)(CommitStep step))
+{
+    g_commitStepHook.store(hook);
+}
 
 std::string DriverSourcePath(const std::string& folder)
 {
@@ -283,6 +298,12 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
         if (!CanReplaceFile(*path, &out.error))
             return 0;
     }
+    const std::string interrupted = plan.sourcePath + " and " + plan.headerPath +
+                                    ": interrupted before either file was replaced; both are as they were";
+    // Ctrl-C, SIGTERM and the like wait from here until both files are
+    // replaced or neither will be; made before the replacements, so that it
+    // ends (and the process with it, if asked to) after they are dropped.
+    TerminationHold hold;
     // Every new text is written and flushed beside its file first (side by
     // side when there are two); a full disk or any other write failure stops
     // here, with no file touched.
@@ -301,23 +322,69 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
             *view = text.PieceAt(piece++);
             return true;
         };
+        // Asked to end meanwhile: the wait for the disk is spared.
         prepared[i] = PrepareReplaceFile(*changes[i].path, next, pending[i], &prepareErrors[i]) &&
+                              !TerminationHold::Requested() &&
                               FileHolds(*changes[i].path, changes[i].oldText, &prepareErrors[i]) &&
                               pending[i].Flush(&prepareErrors[i])
                           ? 1
                           : 0;
     };
     RunSideBySide(changes.size(), prepare);
+    if (TerminationHold::Requested()) {
+        out.error = interrupted;
+        return 0;
+    }
     const size_t unprepared = static_cast<size_t>(std::find(prepared.begin(), prepared.end(), 0) - prepared.begin());
     if (unprepared < changes.size()) {
         out.error = prepareErrors[unprepared];
         return 0;
     }
+    ReachCommitStep(CommitStep::TempFilesWritten);
+    if (TerminationHold::Requested()) {
+        out.error = interrupted;
+        return 0;
+    }
+    // The first rename is the point of no return: a request to end the
+    // process that came before it leaves both files as they were.
+    std::mutex decision;
+    bool decided = false;
+    bool proceed = false;
+    auto mayReplace = [&] {
+        std::lock_guard<std::mutex> lock(decision);
+        if (!decided) {
+            decided = true;
+            proceed = !TerminationHold::Requested();
+        }
+        return proceed;
+    };
     // The renames, side by side as well (each may have to drop the old
     // file's cached pages, which takes a while for a large file).
+    // A test watching the steps meets each alone.
+    const bool watched = g_commitStepHook.load() != nullptr;
+    std::mutex oneAtATime;
+    std::atomic<int> named{0};
+    std::atomic<int> replaced{0};
     std::vector<int> committed(changes.size(), 0);
     std::vector<std::string> commitErrors(changes.size());
-    auto commit = [&](size_t i) { committed[i] = pending[i].Commit(&commitErrors[i]) ? 1 : 0; };
+    auto commit = [&](size_t i) {
+        std::unique_lock<std::mutex> alone(oneAtATime, std::defer_lock);
+        if (watched)
+            alone.lock();
+        if (!pending[i].Name(&commitErrors[i]))
+            return;
+        if (named.fetch_add(1) == 0)
+            ReachCommitStep(CommitStep::TempFileNamed);
+        if (!mayReplace()) {
+            pending[i].Discard();
+            commitErrors[i] = interrupted;
+            return;
+        }
+        if (!pending[i].Commit(&commitErrors[i]))
+            return;
+        committed[i] = 1;
+        ReachCommitStep(replaced.fetch_add(1) == 0 ? CommitStep::FirstReplaced : CommitStep::SecondReplaced);
+    };
     RunSideBySide(changes.size(), commit);
     const size_t failed = static_cast<size_t>(std::find(committed.begin(), committed.end(), 0) - committed.begin());
     if (failed == changes.size()) {
@@ -351,6 +418,19 @@ void LockLibrary(const DriverConfig& config, FolderLock& lock)
         lock.Acquire(library, nullptr);
 }
 
+std::vector<std::string> RemoveLeftoverTempFiles(const DriverConfig& config, const FolderLock& lock)
+{
+    std::vector<std::string> removed;
+    const std::string library = ResolveDriverFolder(ConfigFolder(config));
+    if (library.empty() || !lock.Held())
+        return removed;
+    for (const std::string& path : {DriverSourcePath(library), DriverHeaderPath(library)}) {
+        for (std::string& leftover : RemoveReplacementLeftovers(path))
+            removed.push_back(std::move(leftover));
+    }
+    return removed;
+}
+
 int GenerateDriver(const DriverConfig& config, GenerateReport* report)
 {
     GenerateReport local;
@@ -358,6 +438,7 @@ int GenerateDriver(const DriverConfig& config, GenerateReport* report)
     out = GenerateReport();
     FolderLock lock;
     LockLibrary(config, lock);
+    out.removedLeftovers = RemoveLeftoverTempFiles(config, lock);
     GenerationPlan plan;
     if (!PlanGeneration(config, plan, &out.error))
         return 0;

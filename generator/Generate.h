@@ -63,6 +63,8 @@ struct GenerateReport {
     std::vector<GenerationWarning> warningDetails;  // as in GenerationPlan
     bool incomplete = false;                        // as in GenerationPlan
     std::vector<std::string> changedFiles;          // files actually rewritten
+    // Temporary files a run killed mid-way had left, removed before this one.
+    std::vector<std::string> removedLeftovers;
 };
 
 // Writes a plan's new texts, an incomplete plan's too (report->incomplete
@@ -72,15 +74,41 @@ struct GenerateReport {
 // second replacement fails, the first is put back. A file whose text would
 // not change is not touched. Returns 1 on success, 0 with report->error set
 // ("<file>: <cause>") on failure.
+// A request to end the process (Ctrl-C, SIGTERM, a closed terminal) that
+// comes meanwhile is held (TerminationHold): before the first file is
+// replaced, it leaves both files as they were; after, it waits until the
+// second is replaced too. Either way it takes effect, with no temporary
+// file left, when this returns (on POSIX, before it does).
 int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report);
+
+// The moments of writing a generation's files that a test can stop at.
+enum class CommitStep {
+    TempFilesWritten,  // every new text is on disk beside its file
+    TempFileNamed,     // the first of them has its hidden name
+    FirstReplaced,     // one file holds its new text
+    SecondReplaced,    // both do
+};
+// Called at each moment on the thread that reached it; null for none. While
+// one is set, the files are named and replaced one after the other, so that
+// each moment is met alone. For tests.
+void SetCommitStepHook(void (*hook)(CommitStep step));
 
 // Takes the lock of the library the record's folder resolves to (nothing
 // when it resolves to none), so that another generation on the same library
 // waits until this one has planned and written; held until `lock` goes away.
 void LockLibrary(const DriverConfig& config, FolderLock& lock);
 
+// Removes the temporary files that a generation on the record's library
+// left when it was killed outright or the power failed (only the names the
+// tool itself gives them, beside drv.c and inc/drv.h), provided `lock`
+// holds the library's lock: no other generation is then writing there.
+// Returns their paths.
+std::vector<std::string> RemoveLeftoverTempFiles(const DriverConfig& config, const FolderLock& lock);
+
 // Rewrites drv.c and inc/drv.h from the record's current IP table: both
 // files or neither. A file whose text would not change is not rewritten.
+// Temporary files a killed generation left are removed first (listed in
+// report->removedLeftovers).
 // Returns 1 when the files were written (or needed no change), 0 with
 // report->error set on failure; with 1, report->incomplete tells whether
 // every region was generated.

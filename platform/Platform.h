@@ -1,7 +1,8 @@
 // The only code that talks to the operating system: path texts, files, safe
-// replacement, locks and process facts. Everything above it spells no
-// separator and includes no OS header. Each concern has one header; what
-// differs between the systems lives in posix/ and win32/ behind it.
+// replacement, locks, holding off termination, and process facts. Everything
+// above it spells no separator and includes no OS header. Each concern has
+// one header; what differs between the systems lives in posix/ and win32/
+// behind it.
 //
 // Operations that can fail return false and put "<path>: <cause>" into
 // *error (when error is not null); the cause is the system's own error text
@@ -13,3 +14,4 @@
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/Replace.h"
+#include "platform/Termination.h"

@@ -81,3 +81,17 @@ bool ReplaceFile(const std::string& path, std::string_view contents, std::string
     PendingReplacement pending;
     return PrepareReplaceFile(path, contents, pending, error) && pending.Commit(error);
 }
+
+bool IsReplacementTempName(std::string_view name, std::string_view fileName)
+{
+    constexpr std::string_view kMark = ".tmp-";
+    constexpr size_t kSuffix = 6;
+    if (name.size() != 1 + fileName.size() + kMark.size() + kSuffix || name[0] != '.' ||
+        name.substr(1, fileName.size()) != fileName || name.substr(1 + fileName.size(), kMark.size()) != kMark)
+        return false;
+    for (char c : name.substr(name.size() - kSuffix)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    }
+    return true;
+}

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Checks, without writing anything, whether ReplaceFile could replace the
 // file: a missing file in an existing folder we may write to, or a writable
@@ -43,6 +44,11 @@ public:
     // it cannot be (a full disk may only show here); the replacement is
     // dropped then and the file stays as it is.
     bool Flush(std::string* error);
+    // Gives the flushed new text its hidden name beside the file where it
+    // has none yet (an unnamed temporary file); Commit does so when this was
+    // not called. False with "<path>: <cause>"; the replacement is dropped
+    // then and the file stays as it is.
+    bool Name(std::string* error);
     // Puts the new text in the file's place (the link's target, for a
     // symlink), flushing it first if that was not done. False with
     // "<path>: <cause>" when that fails; the file is unchanged then. Either
@@ -72,3 +78,14 @@ bool PrepareReplaceFile(const std::string& path, std::string_view contents, Pend
 // `next` hands out the next piece and returns false after the last one.
 bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, PendingReplacement& pending,
                         std::string* error);
+
+// Whether `name` is what a replacement of a file named `fileName` calls its
+// temporary file: ".<fileName>.tmp-" and six letters or digits.
+bool IsReplacementTempName(std::string_view name, std::string_view fileName);
+
+// Removes the temporary files that replacements of `path` left beside it
+// when their process died mid-way (killed outright, or the power lost):
+// regular files named as IsReplacementTempName says, nothing else. Only for
+// a caller who knows that no replacement of the file is under way (one
+// holding the lock of its folder). Returns the paths removed.
+std::vector<std::string> RemoveReplacementLeftovers(const std::string& path);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -265,23 +266,31 @@ bool PendingReplacement::Flush(std::string* error)
     return true;
 }
 
-bool PendingReplacement::Commit(std::string* error)
+bool PendingReplacement::Name(std::string* error)
 {
     if (!Flush(error))
         return false;
+    if (!tempPath_.empty())
+        return true;
     int err = 0;
-    auto fail = [&](int cause) {
-        Discard();
-        SetErrno(error, path_, cause);
-        return false;
-    };
     int fd = static_cast<int>(handle_);
-    const bool named = !tempPath_.empty() || NameUnnamedTemp(&fd, target_, &tempPath_, &err);
+    const bool named = NameUnnamedTemp(&fd, target_, &tempPath_, &err);
     handle_ = fd;
-    if (!named)
-        return fail(err);
+    if (!named) {
+        Discard();
+        SetErrno(error, path_, err);
+        return false;
+    }
+    return true;
+}
+
+bool PendingReplacement::Commit(std::string* error)
+{
+    if (!Name(error))
+        return false;
+    const int fd = static_cast<int>(handle_);
     const int closed = close(fd);
-    err = errno;
+    int err = errno;
     handle_ = kNoHandle;  // closed either way
     if (closed != 0 || rename(tempPath_.c_str(), target_.c_str()) != 0) {
         err = closed != 0 ? err : errno;
@@ -349,3 +358,24 @@ bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, Pe
     return true;
 }
 
+
+std::vector<std::string> RemoveReplacementLeftovers(const std::string& path)
+{
+    std::vector<std::string> removed;
+    const std::string target = ResolveLinks(path);
+    const std::string fileName = FileNameOf(target);
+    const std::string folder = RemoveLastComponent(target);
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return removed;
+    while (const struct dirent* entry = readdir(dir)) {
+        if (!IsReplacementTempName(entry->d_name, fileName))
+            continue;
+        const std::string leftover = folder.empty() ? std::string(entry->d_name) : CombinePath(folder, entry->d_name);
+        struct stat st;
+        if (lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(leftover.c_str()) == 0)
+            removed.push_back(leftover);
+    }
+    closedir(dir);
+    return removed;
+}

@@ -235,6 +235,12 @@ bool PendingReplacement::Flush(std::string* error)
     return true;
 }
 
+bool PendingReplacement::Name(std::string* error)
+{
+    // The temporary file has had its name since it was made.
+    return Flush(error);
+}
+
 bool PendingReplacement::Commit(std::string* error)
 {
     if (!Flush(error))
@@ -308,4 +314,28 @@ bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, Pe
     pending.flushed_ = false;
     pending.existed_ = exists;
     return true;
+}
+
+std::vector<std::string> RemoveReplacementLeftovers(const std::string& path)
+{
+    std::vector<std::string> removed;
+    const std::string target = ResolveLinks(path);
+    const std::string fileName = FileNameOf(target);
+    const std::string folder = RemoveLastComponent(target);
+    const std::string pattern = "." + fileName + ".tmp-*";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(WidePath(folder.empty() ? pattern : CombinePath(folder, pattern)).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return removed;
+    do {
+        const std::string name = Utf8(found.cFileName);
+        if (!IsReplacementTempName(name, fileName) ||
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            continue;
+        const std::string leftover = folder.empty() ? name : CombinePath(folder, name);
+        if (DeleteFileW(WidePath(leftover).c_str()))
+            removed.push_back(leftover);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return removed;
 }

@@ -2,10 +2,8 @@
 // with SIGKILL at random moments, two runs at once, a disk that fills up,
 // read-only files and folders, symlinks and hard links, a path of 4096
 // characters. Afterwards each driver file is exactly its old text or exactly
-// its new one, and nothing is left that a later run trips over.
+// its new one, and what the kills left a later run removes.
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
 
 #include <sys/stat.h>
 
@@ -138,24 +136,13 @@ TEST_F(GenerateFaults, KilledAtRandomMomentsEachFileIsWholeOldOrNew)
         EXPECT_EQ(Source(), expected[series].first);
         EXPECT_EQ(Header(), expected[series].second);
     }
-    // Only hidden temporary files of the two driver files can be left over.
-    int leftovers = 0;
+    // The later runs removed whatever temporary files the kills left, and
+    // nothing else.
     for (const std::string& folder : {m_lib, m_lib + "/inc"}) {
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
-            const bool temporary = name.rfind(".drv.c.tmp", 0) == 0 || name.rfind(".drv.h.tmp", 0) == 0;
-            EXPECT_TRUE(name == "drv.c" || name == "drv.h" || name == "inc" || temporary)
-                << "unexpected file " << name;
-            leftovers += temporary ? 1 : 0;
+            EXPECT_TRUE(name == "drv.c" || name == "drv.h" || name == "inc") << "unexpected file " << name;
         }
-    }
-    // Where the file system has unnamed temporary files, a new text gets its
-    // name only for the moment before the rename, so a kill almost never
-    // leaves one behind.
-    const int probe = open(m_lib.c_str(), O_TMPFILE | O_RDWR, 0600);
-    if (probe >= 0) {
-        close(probe);
-        EXPECT_LE(leftovers, 3) << "temporary files left by " << killedWhileRunning << " kills";
     }
 }
 
