@@ -41,6 +41,13 @@ struct GenerationPlan {
     // written, but the library is incomplete (its table, enumeration and
     // prototypes may number the IPs differently), which is no success.
     bool incomplete = false;
+    // Some warning says the library is not as generating leaves it, however
+    // often it is generated (see GenerationWarning::notUpToDate).
+    bool notUpToDate = false;
+    // Lines inside the regions of either file that the tool did not write,
+    // drv.c's first: writing the plan replaces them, so it is refused unless
+    // forced.
+    std::vector<ForeignLine> foreignLines;
 
     // Whether each file's text changes; compared once, when the plan is made.
     bool sourceChanges = false;
@@ -59,20 +66,30 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
 
 struct GenerateReport {
     std::string error;                              // set when the generation failed
-    std::vector<std::string> warnings;              // as in GenerationPlan
-    std::vector<GenerationWarning> warningDetails;  // as in GenerationPlan
+    // As in GenerationPlan; once the files are written, a warning about a
+    // line that moved names the line where it now stands.
+    std::vector<std::string> warnings;
+    std::vector<GenerationWarning> warningDetails;
     bool incomplete = false;                        // as in GenerationPlan
+    bool notUpToDate = false;                       // as in GenerationPlan
+    std::vector<ForeignLine> foreignLines;          // as in GenerationPlan: refused, or replaced when forced
     std::vector<std::string> changedFiles;          // files actually rewritten
 };
 
+// "<n> lines inside the generated regions were not written by ravel_tool
+// (<first>: "<text>"...)": why a plan with foreign lines is refused.
+std::string ForeignLinesRefusal(const std::vector<ForeignLine>& lines);
+
 // Writes a plan's new texts, an incomplete plan's too (report->incomplete
-// says so). When anything changes, both files are checked first (each file
-// to be written must still hold the text the plan read, and both must be
-// replaceable), then each file whose text changes is replaced; when the
-// second replacement fails, the first is put back. A file whose text would
-// not change is not touched. Returns 1 on success, 0 with report->error set
-// ("<file>: <cause>") on failure.
-int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report);
+// says so). A plan with foreign lines is refused (nothing written,
+// report->error from ForeignLinesRefusal, report->foreignLines listing
+// them) unless `force` is set. When anything changes, both files are
+// checked first (each file to be written must still hold the text the plan
+// read, and both must be replaceable), then each file whose text changes is
+// replaced; when the second replacement fails, the first is put back. A
+// file whose text would not change is not touched. Returns 1 on success, 0
+// with report->error set ("<file>: <cause>") on failure.
+int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report, bool force = false);
 
 // Takes the lock of the library the record's folder resolves to (nothing
 // when it resolves to none), so that another generation on the same library
@@ -80,10 +97,11 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report);
 void LockLibrary(const DriverConfig& config, FolderLock& lock);
 
 // Rewrites drv.c and inc/drv.h from the record's current IP table: both
-// files or neither. A file whose text would not change is not rewritten.
-// Returns 1 when the files were written (or needed no change), 0 with
-// report->error set on failure; with 1, report->incomplete tells whether
-// every region was generated.
-int GenerateDriver(const DriverConfig& config, GenerateReport* report);
+// files or neither. A file whose text would not change is not rewritten;
+// lines inside the regions that the tool did not write are refused unless
+// `force`. Returns 1 when the files were written (or needed no change), 0
+// with report->error set on failure; with 1, report->incomplete tells
+// whether every region was generated.
+int GenerateDriver(const DriverConfig& config, GenerateReport* report, bool force = false);
 // The same on the live configuration.
-int GenerateDriver(GenerateReport* report);
+int GenerateDriver(GenerateReport* report, bool force = false);
