@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "generator/LineReader.h"
 #include "generator/Rewrite.h"
 #include "platform/Platform.h"
 
@@ -258,6 +259,31 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
     return 1;
 }
 
+namespace {
+
+// A foreign line as messages quote it: trimmed, control bytes spelled out,
+// a long one cut.
+std::string QuotedLine(const ForeignLine& line)
+{
+    constexpr size_t kShownAtMost = 80;
+    std::string_view text = TrimRight(line.text);
+    text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
+    std::string shown = ShownText(text.substr(0, kShownAtMost));
+    if (text.size() > kShownAtMost)
+        shown += "...";
+    return "\"" + shown + "\"";
+}
+
+}  // namespace
+
+std::string ForeignLineCause(const ForeignLine& line)
+{
+    std::string cause = QuotedLine(line) + " inside the " + line.region + " is not a line ravel_tool writes";
+    if (!line.unlistedIp.empty())
+        cause += " (IP " + ShownText(line.unlistedIp) + " is not in the configuration's list)";
+    return cause;
+}
+
 std::string ForeignLinesRefusal(const std::vector<ForeignLine>& lines)
 {
     if (lines.empty())
@@ -265,8 +291,8 @@ std::string ForeignLinesRefusal(const std::vector<ForeignLine>& lines)
     const ForeignLine& first = lines.front();
     std::string text = lines.size() == 1 ? "1 line inside the generated regions was"
                                          : std::to_string(lines.size()) + " lines inside the generated regions were";
-    text += " not written by ravel_tool (" + first.path + ":" + std::to_string(first.line) + ": \"" +
-            ShownText(first.text) + "\"" + (lines.size() > 1 ? ", ..." : "") +
+    text += " not written by ravel_tool (" + std::string(lines.size() == 1 ? "" : "first ") + first.path + ":" +
+            std::to_string(first.line) + ": " + QuotedLine(first) +
             "); generating would replace them, so nothing was written";
     return text;
 }

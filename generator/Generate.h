@@ -76,6 +76,11 @@ struct GenerateReport {
     std::vector<std::string> changedFiles;          // files actually rewritten
 };
 
+// "\"<text>\" inside the <region> is not a line ravel_tool writes", with
+// "(IP <name> is not in the configuration's list)" when it names one; the
+// text shown trimmed and, when long, cut.
+std::string ForeignLineCause(const ForeignLine& line);
+
 // "<n> lines inside the generated regions were not written by ravel_tool
 // (<first>: "<text>"...)": why a plan with foreign lines is refused.
 std::string ForeignLinesRefusal(const std::vector<ForeignLine>& lines);

@@ -162,9 +162,8 @@ void WarnOfStrayPrototypes(SourceRewriter& rewriter, const RegionPlan* regions, 
             warning.lineAfter = static_cast<int>(after);
         warning.notUpToDate = true;
         warning.text = "\"" + ShownText(TrimRight(line.whole)) +
-                       "\" is a prototype of a listed IP outside the create-file prototypes, so it does not "
-                       "follow the selection; delete it (or, when a line above it ends the prototypes early, move "
-                       "that line out of them and generate again)";
+                       "\": a listed IP's prototype outside the create-file prototypes, which does not follow the "
+                       "selection; delete it, or move the line that ends the prototypes early out of them";
         warnings.push_back(warning);
     }
 }
