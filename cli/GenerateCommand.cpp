@@ -61,17 +61,21 @@ std::string CurrentSeriesName(const DriverConfig& config)
     return std::string(row.series, strnlen(row.series, sizeof row.series));
 }
 
+enum class ForeignLineFate { Refused, WouldBeReplaced, Replaced };
+
 // Each line inside a region that the tool did not write, in the form
 // compilers use: an error saying what to do while it blocks the
-// generation, a warning once --force replaces it.
-void PrintForeignLines(const std::vector<ForeignLine>& lines, bool force, const DriverConfig& config)
+// generation, a warning where --force replaces it.
+void PrintForeignLines(const std::vector<ForeignLine>& lines, ForeignLineFate fate, const DriverConfig& config)
 {
     const std::string series = CurrentSeriesName(config);
     for (const ForeignLine& line : lines) {
-        std::string text = line.path + ":" + std::to_string(line.line) + (force ? ": warning: " : ": error: ") +
-                           ForeignLineCause(line);
-        if (force) {
+        std::string text = line.path + ":" + std::to_string(line.line) +
+                           (fate == ForeignLineFate::Refused ? ": error: " : ": warning: ") + ForeignLineCause(line);
+        if (fate == ForeignLineFate::Replaced) {
             text += "; replaced (--force)";
+        } else if (fate == ForeignLineFate::WouldBeReplaced) {
+            text += "; --force replaces it";
         } else if (!line.unlistedIp.empty()) {
             text += "; to keep it, add IP " + line.unlistedIp + " to the list of " + series + " in " +
                     GetConfigFilePath() + ", or run again with --force to replace it";
@@ -143,7 +147,8 @@ int RunGenerate(const GenerateOptions& options)
     if (options.check) {
         // What a generation would say, at the lines as they stand now.
         PrintWarnings(plan.warningDetails);
-        PrintForeignLines(plan.foreignLines, options.force, config);
+        PrintForeignLines(plan.foreignLines, options.force ? ForeignLineFate::WouldBeReplaced : ForeignLineFate::Refused,
+                          config);
         if (plan.SourceChanges())
             std::cout << "would change: " << plan.sourcePath << '\n';
         if (plan.HeaderChanges())
@@ -162,14 +167,14 @@ int RunGenerate(const GenerateOptions& options)
     if (!ApplyGenerationPlan(plan, &report, options.force)) {
         PrintWarnings(report.warningDetails);
         if (!report.foreignLines.empty())
-            PrintForeignLines(report.foreignLines, false, config);
+            PrintForeignLines(report.foreignLines, ForeignLineFate::Refused, config);
         else
             PrintError(report.error);
         return EXIT_ERROR;
     }
     // After writing, so that a warning names the line where it now stands.
     PrintWarnings(report.warningDetails);
-    PrintForeignLines(report.foreignLines, true, config);
+    PrintForeignLines(report.foreignLines, ForeignLineFate::Replaced, config);
     for (const std::string& path : report.changedFiles)
         std::cout << "changed: " << path << '\n';
     if (report.changedFiles.empty()) {
@@ -207,7 +212,7 @@ void AddGenerateCommand(CLI::App& app, int* exitCode)
         generate->add_option("--mcu", options->mcu, "generate for this series instead of the current one")
             ->type_name("SERIES");
     generate->add_flag("--check", options->check,
-                       "write nothing; exit 1 when a file would change or a region cannot be generated, 0 when not");
+                       "write nothing; exit 1 when the library is not up to date (see below), 0 when it is");
     generate->add_flag("--diff", options->diff, "print a unified diff of what changes");
     generate->add_flag("--force", options->force,
                        "replace lines inside the generated regions that ravel_tool did not write");

@@ -102,11 +102,28 @@ void CheckSameRegion(const SourceRegion& got, const SourceRegion& want, const ch
 
 // One warning per region not found, in region order, at the line of the
 // marker it is about: the opening line, the first line of a prototype run that
-// reaches the end, or line 1 when no opening line was met.
-void CheckWarnings(const std::vector<GenerationWarning>& warnings, const std::vector<RegionPlan>& regions,
+// reaches the end, or line 1 when no opening line was met. Any other warning
+// is about a listed IP's prototype outside the regions, at its line.
+void CheckWarnings(const std::vector<GenerationWarning>& all, const std::vector<RegionPlan>& regions,
                    const std::string& path, const std::string& text)
 {
     const std::vector<Line> lines = SplitLines(text);
+    std::vector<GenerationWarning> warnings;
+    for (const GenerationWarning& warning : all) {
+        if (!warning.notUpToDate) {
+            warnings.push_back(warning);
+            continue;
+        }
+        FUZZ_CHECK(warning.path == path && warning.line >= 1 && static_cast<size_t>(warning.line) <= lines.size());
+        const Line& line = lines[static_cast<size_t>(warning.line - 1)];
+        FUZZ_CHECK_MSG(line.text.find("_CreateFile") != std::string::npos,
+                       "a prototype warning at a line without one\ninput:\n" + text);
+        for (const RegionPlan& plan : regions) {
+            FUZZ_CHECK_MSG(!plan.region.found || line.position < plan.region.start ||
+                               line.position >= plan.region.end,
+                           "a prototype warning inside a region\ninput:\n" + text);
+        }
+    }
     auto lineAt = [&lines](size_t position) {
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].position == position)

@@ -368,6 +368,16 @@ TEST_F(GenerateCommand, LinesTheToolDidNotWriteAreRefusedUntilForced)
     EXPECT_EQ(check.err, errors);
     EXPECT_EQ(check.out, "would change: " + m_source + "\nwould change: " + m_header + "\n");
 
+    // Checked with --force, they are what it would replace.
+    check = Run({"generate", "--config", m_config, "--check", "--force"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_NE(check.err.find(m_source + ":" + std::to_string(LineOf(source, "/* TODO */")) +
+                             ": warning: \"/* TODO */\" inside the create-file table is not a line ravel_tool writes; "
+                             "--force replaces it\n"),
+              std::string::npos)
+        << check.err;
+    EXPECT_TRUE(StateOf(m_source) == sourceBefore);
+
     ProcessResult forced = Run({"generate", "--config", m_config, "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(forced.out, "changed: " + m_source + "\nchanged: " + m_header + "\n");
