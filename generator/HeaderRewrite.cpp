@@ -139,24 +139,41 @@ void WarnOfStrayPrototypes(SourceRewriter& rewriter, const RegionPlan* regions, 
     auto inside = [](const SourceRegion& region, size_t p) {
         return region.found && region.start <= p && p < region.end;
     };
-    // How many lines a region's replacement adds (or takes away).
-    auto growth = [&text, rows](const RegionPlan& plan) {
-        const SourceRegion& region = plan.region;
-        const long replaced =
-            static_cast<long>(LineNumberAt(text, region.end)) - static_cast<long>(LineNumberAt(text, region.start));
-        return static_cast<long>(GeneratedLineCount(plan.write, rows)) - replaced;
+    // Line numbers counted on from the last one asked for: the lines come in order.
+    size_t counted = 0;
+    long number = 1;
+    auto numberAt = [&](size_t position) {
+        for (; counted < position; ++counted) {
+            if (text[counted] == '\n')
+                ++number;
+        }
+        return number;
     };
+    // How many lines each region's replacement adds (or takes away), once asked.
+    long growth[2] = {0, 0};
+    bool grown = false;
     TextLine line;
     for (size_t from = 0; lines.FindWith(from, "_CreateFile", &line); from = line.next) {
         if (inside(enumRegion, line.position) || inside(prototypes, line.position) || !own.HoldsEntry(line.whole))
             continue;
+        if (!grown) {
+            for (size_t i = 0; i < 2; ++i) {
+                const SourceRegion& region = regions[i].region;
+                if (region.found) {
+                    growth[i] = GeneratedLineCount(regions[i].write, rows) -
+                                (static_cast<long>(LineNumberAt(text, region.end)) -
+                                 static_cast<long>(LineNumberAt(text, region.start)));
+                }
+            }
+            grown = true;
+        }
         GenerationWarning warning;
         warning.path = rewriter.reader.path;
-        warning.line = static_cast<int>(LineNumberAt(text, line.position));
+        warning.line = static_cast<int>(numberAt(line.position));
         long after = warning.line;
         for (size_t i = 0; i < 2; ++i) {
             if (regions[i].region.found && regions[i].region.end <= line.position)
-                after += growth(regions[i]);
+                after += growth[i];
         }
         if (after != warning.line)
             warning.lineAfter = static_cast<int>(after);
@@ -228,6 +245,8 @@ int RewriteDriverHeader(const std::string& path, const DriverConfig& config, Rew
 {
     result = RewriteResult();
     SourceRewriter rewriter;
+    // The prototypes outside the list are searched for in the whole text.
+    rewriter.reader.index.listFileMarks = true;
     if (!rewriter.Open(path, error))
         return 0;
 

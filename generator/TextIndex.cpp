@@ -34,8 +34,9 @@ struct BlockMarks {
 // Blocks of 32 bytes from i (at least kLookBack, so that the bytes before a
 // block can be looked at) while a whole block fits before end; each block
 // holding anything of note goes to note(offset, marks). *crLf is set once a
-// CR LF is seen. Returns where it stopped.
-template <typename Note>
+// CR LF is seen; from then on the list for files without CR LF is of no
+// use, and its bits are no longer worked out. Returns where it stopped.
+template <bool withFileMarks, bool crLfSeen, typename Note>
 RAVEL_TARGET_AVX2 size_t ScanBlocksAvx2(const char* text, size_t i, size_t end, Note& note, bool* crLf)
 {
     const __m256i lfs = _mm256_set1_epi8('\n');
@@ -45,7 +46,6 @@ RAVEL_TARGET_AVX2 size_t ScanBlocksAvx2(const char* text, size_t i, size_t end, 
     const __m256i lasts = _mm256_set1_epi8(kOpenerLast);
     const __m256i markFirsts = _mm256_set1_epi8(TextIndex::kFileMark[0]);
     const __m256i markSeconds = _mm256_set1_epi8(TextIndex::kFileMark[1]);
-    unsigned crLfs = 0;
     for (; i + 32 <= end; i += 32) {
         const char* p = text + i;
         const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -58,28 +58,36 @@ RAVEL_TARGET_AVX2 size_t ScanBlocksAvx2(const char* text, size_t i, size_t end, 
         const __m256i spanBack = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - kOpenerSpan));
         marks.openers = static_cast<unsigned>(_mm256_movemask_epi8(
             _mm256_and_si256(_mm256_cmpeq_epi8(here, lasts), _mm256_cmpeq_epi8(spanBack, seconds))));
-        marks.fileMarks = static_cast<unsigned>(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi8(here, markSeconds), _mm256_cmpeq_epi8(before, markFirsts))));
+        if (withFileMarks) {
+            marks.fileMarks = static_cast<unsigned>(_mm256_movemask_epi8(
+                _mm256_and_si256(_mm256_cmpeq_epi8(here, markSeconds), _mm256_cmpeq_epi8(before, markFirsts))));
+        }
         if ((lfMask | marks.ats | marks.zeros | marks.openers | marks.fileMarks) == 0)
             continue;
         if (lfMask != 0) {
-            const LineEndBits bits = LineEndsAvx2(p, lf, before);
-            marks.toRewrite = bits.toRewrite;
-            marks.toRewriteLfOnly = bits.toRewriteLfOnly;
-            crLfs |= bits.crLf;
+            if (crLfSeen) {
+                marks.toRewrite = LfsToRewriteAvx2(p, lf, false);
+            } else {
+                const LineEndBits bits = LineEndsAvx2(p, lf, before);
+                marks.toRewrite = bits.toRewrite;
+                marks.toRewriteLfOnly = bits.toRewriteLfOnly;
+                if (bits.crLf != 0) {
+                    note(i, marks);
+                    *crLf = true;
+                    return ScanBlocksAvx2<withFileMarks, true>(text, i + 32, end, note, crLf);
+                }
+            }
         }
         if ((marks.toRewrite | marks.toRewriteLfOnly | marks.ats | marks.zeros | marks.openers | marks.fileMarks) != 0)
             note(i, marks);
     }
-    if (crLfs != 0)
-        *crLf = true;
     return i;
 }
 #endif
 
 #if defined(__SSE2__)
 // The same with blocks of 16.
-template <typename Note>
+template <bool withFileMarks, bool crLfSeen, typename Note>
 size_t ScanBlocksSse2(const char* text, size_t i, size_t end, Note& note, bool* crLf)
 {
     const __m128i lfs = _mm_set1_epi8('\n');
@@ -89,7 +97,6 @@ size_t ScanBlocksSse2(const char* text, size_t i, size_t end, Note& note, bool* 
     const __m128i lasts = _mm_set1_epi8(kOpenerLast);
     const __m128i markFirsts = _mm_set1_epi8(TextIndex::kFileMark[0]);
     const __m128i markSeconds = _mm_set1_epi8(TextIndex::kFileMark[1]);
-    unsigned crLfs = 0;
     for (; i + 16 <= end; i += 16) {
         const char* p = text + i;
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -102,21 +109,29 @@ size_t ScanBlocksSse2(const char* text, size_t i, size_t end, Note& note, bool* 
         const __m128i spanBack = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - kOpenerSpan));
         marks.openers = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, lasts), _mm_cmpeq_epi8(spanBack, seconds))));
-        marks.fileMarks = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, markSeconds), _mm_cmpeq_epi8(before, markFirsts))));
+        if (withFileMarks) {
+            marks.fileMarks = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(here, markSeconds), _mm_cmpeq_epi8(before, markFirsts))));
+        }
         if ((lfMask | marks.ats | marks.zeros | marks.openers | marks.fileMarks) == 0)
             continue;
         if (lfMask != 0) {
-            const LineEndBits bits = LineEndsSse2(p, lf, before);
-            marks.toRewrite = bits.toRewrite;
-            marks.toRewriteLfOnly = bits.toRewriteLfOnly;
-            crLfs |= bits.crLf;
+            if (crLfSeen) {
+                marks.toRewrite = LfsToRewriteSse2(p, lf, false);
+            } else {
+                const LineEndBits bits = LineEndsSse2(p, lf, before);
+                marks.toRewrite = bits.toRewrite;
+                marks.toRewriteLfOnly = bits.toRewriteLfOnly;
+                if (bits.crLf != 0) {
+                    note(i, marks);
+                    *crLf = true;
+                    return ScanBlocksSse2<withFileMarks, true>(text, i + 16, end, note, crLf);
+                }
+            }
         }
         if ((marks.toRewrite | marks.toRewriteLfOnly | marks.ats | marks.zeros | marks.openers | marks.fileMarks) != 0)
             note(i, marks);
     }
-    if (crLfs != 0)
-        *crLf = true;
     return i;
 }
 #endif
@@ -125,7 +140,9 @@ size_t ScanBlocksSse2(const char* text, size_t i, size_t end, Note& note, bool* 
 
 void TextIndex::Clear()
 {
+    const bool marks = listFileMarks;
     *this = TextIndex();
+    listFileMarks = marks;
 }
 
 namespace {
@@ -177,7 +194,7 @@ void TextIndex::ScanScalar(const char* text, size_t from, size_t to)
         const char c = text[i];
         if (c == kOpenerLast && i > kOpenerSpan && text[i - kOpenerSpan] == kOpenerSecond)
             NoteEnumOpener(i - kOpenerSpan - 1);
-        if (c == kFileMark[1] && i > 0 && text[i - 1] == kFileMark[0])
+        if (listFileMarks && c == kFileMark[1] && i > 0 && text[i - 1] == kFileMark[0])
             NoteFileMark(i - 1);
         if (c == '\n') {
             if (LineNeedsRewrite(text, text + i))
@@ -204,7 +221,9 @@ void TextIndex::Scan(const char* text, size_t from, size_t n)
         ScanScalar(text, i, std::min(end, kLookBack));
         i = std::min(end, kLookBack);
     }
-    auto note = [this](size_t at, BlockMarks marks) {
+    // Inlined into every scanning loop: a call per block of a file of short
+    // LF lines costs more than the block's own tests.
+    auto note = [this](size_t at, BlockMarks marks) __attribute__((always_inline)) {
         if (marks.zeros != 0 && firstZero == SIZE_MAX)
             firstZero = at + static_cast<size_t>(__builtin_ctz(marks.zeros));
         for (unsigned bad = marks.toRewrite; bad != 0; bad &= bad - 1)
@@ -223,18 +242,36 @@ void TextIndex::Scan(const char* text, size_t from, size_t n)
             NoteFileMark(at + static_cast<size_t>(__builtin_ctz(fileMarks)) - 1);
     };
 #if defined(RAVEL_AVX2_PATH)
-    if (CpuHasAvx2())
-        i = ScanBlocksAvx2(text, i, end, note, &holdsCrLf);
+    if (CpuHasAvx2()) {
+        if (listFileMarks) {
+            i = holdsCrLf ? ScanBlocksAvx2<true, true>(text, i, end, note, &holdsCrLf)
+                          : ScanBlocksAvx2<true, false>(text, i, end, note, &holdsCrLf);
+        } else {
+            i = holdsCrLf ? ScanBlocksAvx2<false, true>(text, i, end, note, &holdsCrLf)
+                          : ScanBlocksAvx2<false, false>(text, i, end, note, &holdsCrLf);
+        }
+    }
 #endif
 #if defined(__SSE2__)
-    i = ScanBlocksSse2(text, i, end, note, &holdsCrLf);
+    if (listFileMarks) {
+        i = holdsCrLf ? ScanBlocksSse2<true, true>(text, i, end, note, &holdsCrLf)
+                      : ScanBlocksSse2<true, false>(text, i, end, note, &holdsCrLf);
+    } else {
+        i = holdsCrLf ? ScanBlocksSse2<false, true>(text, i, end, note, &holdsCrLf)
+                      : ScanBlocksSse2<false, false>(text, i, end, note, &holdsCrLf);
+    }
 #endif
     ScanScalar(text, i, end);
+    if (holdsCrLf && keepRewriteLfsLfOnly_) {
+        keepRewriteLfsLfOnly_ = false;
+        rewriteLfsLfOnly.clear();
+        rewriteLfsLfOnlyEnd = 0;
+    }
     if (keepRewriteLfs_)
         rewriteLfsEnd = end;
     if (keepRewriteLfsLfOnly_)
         rewriteLfsLfOnlyEnd = end;
-    if (keepFileMarks_)
+    if (keepFileMarks_ && listFileMarks)
         fileMarksEnd = end;
     if (keepAts_)
         atsEnd = end;
@@ -265,7 +302,7 @@ size_t TextIndex::Find(std::string_view text, size_t from, std::string_view need
     if (at != std::string_view::npos && atsEnd >= text.size()) {
         places = &ats;
         back = at;
-    } else if (mark != std::string_view::npos && fileMarksEnd >= text.size()) {
+    } else if (mark != std::string_view::npos && listFileMarks && fileMarksEnd >= text.size()) {
         places = &fileMarks;
         back = mark;
     } else if (needle == kEnumOpener && enumOpenersEnd >= text.size()) {

@@ -32,7 +32,8 @@ struct TextIndex {
     std::vector<size_t> rewriteLfs;
     size_t rewriteLfsEnd = 0;
     // The same for a file that holds no CR LF at all, whose lines keep
-    // their LF: the LFs with a blank or tab right before them.
+    // their LF: the LFs with a blank or tab right before them. Dropped (and
+    // no longer kept) once a CR LF is seen.
     std::vector<size_t> rewriteLfsLfOnly;
     size_t rewriteLfsLfOnlyEnd = 0;
     // Some LF has a CR right before it (in what was scanned so far).
@@ -48,8 +49,11 @@ struct TextIndex {
     std::vector<size_t> enumOpeners;
     size_t enumOpenersEnd = 0;
     // Offsets of every "eF" before `fileMarksEnd`: the places a needle
-    // holding it, such as "_CreateFile", may be found.
+    // holding it, such as "_CreateFile", may be found. Listed only when
+    // asked for before the scan (the header's passes search the whole text
+    // for it; other files would pay for the list and never use it).
     static constexpr std::string_view kFileMark = "eF";
+    bool listFileMarks = false;
     std::vector<size_t> fileMarks;
     size_t fileMarksEnd = 0;
 
@@ -57,6 +61,7 @@ struct TextIndex {
     // lines would list every line): from there on the passes read the text.
     static constexpr size_t kMaxEntries = size_t{1} << 16;
 
+    // Forgets everything noted; whether to list kFileMark places stays.
     void Clear();
     // Notes what [from, from + n) of `text` holds. The pieces come in order
     // from the start, each right after the one before, and the bytes before

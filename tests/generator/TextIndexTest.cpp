@@ -43,6 +43,7 @@ std::string RandomText(std::mt19937& random, size_t length, bool zeros)
 TextIndex IndexInPieces(const std::string& text, std::mt19937& random, size_t maxPiece)
 {
     TextIndex index;
+    index.listFileMarks = true;
     for (size_t from = 0; from < text.size();) {
         const size_t n = std::min<size_t>(text.size() - from, 1 + random() % maxPiece);
         index.Scan(text.data(), from, n);
@@ -74,12 +75,13 @@ TEST(TextIndex, ListsWhatTheTextHoldsWhateverThePieces)
                 marks.push_back(i);
         }
         EXPECT_EQ(index.rewriteLfs, lfs);
-        EXPECT_EQ(index.rewriteLfsLfOnly, lfOnlyLfs);
-        EXPECT_EQ(index.holdsCrLf, text.find("\r\n") != std::string::npos);
+        const bool crLf = text.find("\r\n") != std::string::npos;
+        EXPECT_EQ(index.holdsCrLf, crLf);
+        EXPECT_EQ(index.rewriteLfsLfOnly, crLf ? std::vector<size_t>() : lfOnlyLfs);
         EXPECT_EQ(index.ats, ats);
         EXPECT_EQ(index.fileMarks, marks);
         EXPECT_EQ(index.rewriteLfsEnd, text.size());
-        EXPECT_EQ(index.rewriteLfsLfOnlyEnd, text.size());
+        EXPECT_EQ(index.rewriteLfsLfOnlyEnd, crLf ? 0 : text.size());
         EXPECT_EQ(index.atsEnd, text.size());
         EXPECT_EQ(index.fileMarksEnd, text.size());
         const size_t zero = text.find('\0');
@@ -97,6 +99,14 @@ TEST(TextIndex, ListsWhatTheTextHoldsWhateverThePieces)
         bool known = false;
         index.Find(text, 0, "typedef", &known);
         EXPECT_FALSE(known);  // not a needle the index lists: the caller reads the text
+
+        // Not asked for, "eF" places are not listed, and the caller reads the text.
+        TextIndex plain;
+        plain.Scan(text.data(), 0, text.size());
+        EXPECT_TRUE(plain.fileMarks.empty());
+        plain.Find(text, 0, "_CreateFile", &known);
+        EXPECT_FALSE(known);
+        EXPECT_EQ(plain.rewriteLfs, lfs);
     }
 }
 
