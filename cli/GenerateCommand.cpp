@@ -1,5 +1,6 @@
 // `generate` rewrites the driver library from the configuration, or with
 // --check only tells whether it would.
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ struct GenerateOptions {
     std::string mcu;
     bool check = false;
     bool diff = false;
+    bool force = false;
     CLI::Option* folderOption = nullptr;
     CLI::Option* mcuOption = nullptr;
 };
@@ -38,12 +40,49 @@ void PrintWarnings(const std::vector<GenerationWarning>& warnings)
     }
 }
 
-// One stdout line per region that could not be generated.
-void PrintMissingRegions(const std::vector<GenerationWarning>& warnings)
+// One stdout line per region that could not be generated, and with --check
+// one per warning that keeps the library from being up to date.
+void PrintMissingRegions(const std::vector<GenerationWarning>& warnings, bool check)
 {
     for (const GenerationWarning& warning : warnings) {
         if (warning.regionMissing)
             std::cout << "incomplete: " << WarningText(warning) << '\n';
+        else if (check && warning.notUpToDate)
+            std::cout << "not up to date: " << WarningText(warning) << '\n';
+    }
+}
+
+// The series whose IP table the generation uses.
+std::string CurrentSeriesName(const DriverConfig& config)
+{
+    if (config.mcuIndex < 0 || config.mcuIndex >= McuRowCount(config))
+        return std::string();
+    const McuEntry& row = config.mcus[config.mcuIndex];
+    return std::string(row.series, strnlen(row.series, sizeof row.series));
+}
+
+enum class ForeignLineFate { Refused, WouldBeReplaced, Replaced };
+
+// Each line inside a region that the tool did not write, in the form
+// compilers use: an error saying what to do while it blocks the
+// generation, a warning where --force replaces it.
+void PrintForeignLines(const std::vector<ForeignLine>& lines, ForeignLineFate fate, const DriverConfig& config)
+{
+    const std::string series = CurrentSeriesName(config);
+    for (const ForeignLine& line : lines) {
+        std::string text = line.path + ":" + std::to_string(line.line) +
+                           (fate == ForeignLineFate::Refused ? ": error: " : ": warning: ") + ForeignLineCause(line);
+        if (fate == ForeignLineFate::Replaced) {
+            text += "; replaced (--force)";
+        } else if (fate == ForeignLineFate::WouldBeReplaced) {
+            text += "; --force replaces it";
+        } else if (!line.unlistedIp.empty()) {
+            text += "; to keep it, add IP " + line.unlistedIp + " to the list of " + series + " in " +
+                    GetConfigFilePath() + ", or run again with --force to replace it";
+        } else {
+            text += "; to keep it, move it out of the " + line.region + ", or run again with --force to replace it";
+        }
+        PrintLine(text);
     }
 }
 
@@ -106,39 +145,49 @@ int RunGenerate(const GenerateOptions& options)
         PrintError(error);
         return EXIT_ERROR;
     }
-    PrintWarnings(plan.warningDetails);
-
     if (options.diff) {
         std::cout << PlanDiff(plan);
     }
 
     const bool changes = plan.SourceChanges() || plan.HeaderChanges();
     if (options.check) {
+        // What a generation would say, at the lines as they stand now.
+        PrintWarnings(plan.warningDetails);
+        PrintForeignLines(plan.foreignLines, options.force ? ForeignLineFate::WouldBeReplaced : ForeignLineFate::Refused,
+                          config);
         if (plan.SourceChanges())
             std::cout << "would change: " << plan.sourcePath << '\n';
         if (plan.HeaderChanges())
             std::cout << "would change: " << plan.headerPath << '\n';
         // A library with a region that cannot be generated is never up to
         // date: its lists may number the IPs differently.
-        PrintMissingRegions(plan.warningDetails);
-        if (!changes && !plan.incomplete)
+        PrintMissingRegions(plan.warningDetails, true);
+        const bool upToDate = !changes && !plan.incomplete && !plan.notUpToDate && plan.foreignLines.empty();
+        if (upToDate)
             std::cout << "up to date: " << plan.sourcePath << " and " << plan.headerPath << '\n';
         std::cout.flush();
-        return changes || plan.incomplete ? EXIT_CHANGES : EXIT_OK;
+        return upToDate ? EXIT_OK : EXIT_CHANGES;
     }
 
     GenerateReport report;
-    if (!ApplyGenerationPlan(plan, &report)) {
-        PrintError(report.error);
+    if (!ApplyGenerationPlan(plan, &report, options.force)) {
+        PrintWarnings(report.warningDetails);
+        if (!report.foreignLines.empty())
+            PrintForeignLines(report.foreignLines, ForeignLineFate::Refused, config);
+        else
+            PrintError(report.error);
         return EXIT_ERROR;
     }
+    // After writing, so that a warning names the line where it now stands.
+    PrintWarnings(report.warningDetails);
+    PrintForeignLines(report.foreignLines, ForeignLineFate::Replaced, config);
     for (const std::string& path : report.changedFiles)
         std::cout << "changed: " << path << '\n';
     if (report.changedFiles.empty()) {
         std::cout << "nothing changed: " << plan.sourcePath << " and " << plan.headerPath
                   << (report.incomplete ? "\n" : " are up to date\n");
     }
-    PrintMissingRegions(report.warningDetails);
+    PrintMissingRegions(report.warningDetails, false);
     std::cout.flush();
     return report.incomplete ? EXIT_INCOMPLETE : EXIT_OK;
 }
@@ -151,8 +200,12 @@ void AddGenerateCommand(CLI::App& app, int* exitCode)
     CLI::App* generate = app.add_subcommand(
         "generate", "Rewrite the create-file table in drv.c and the IP list and prototypes in inc/drv.h");
     generate->footer("--folder and --mcu apply to this run only; the configuration file is not changed.\n"
-                     "Exit status: 0 done (with --check: up to date); 1 with --check: a file would change or\n"
-                     "a region cannot be generated; 2 error (nothing on disk changed); 3 the files were\n"
+                     "A line inside a generated region that ravel_tool would not write (a note, an IP the\n"
+                     "configuration does not list) is refused, one \"<file>:<line>: error: ...\" line each,\n"
+                     "unless --force is given.\n"
+                     "Exit status: 0 done (with --check: up to date); 1 with --check: a file would change, a\n"
+                     "region cannot be generated, a region holds such lines, or a listed IP's prototype stands\n"
+                     "outside the prototype list; 2 error (nothing on disk changed); 3 the files were\n"
                      "written, but a region of drv.c or inc/drv.h could not be generated, so the library is\n"
                      "incomplete (each such region is named on a line \"incomplete: <file>:<line>: <cause>\").");
     options->folderOption =
@@ -165,7 +218,9 @@ void AddGenerateCommand(CLI::App& app, int* exitCode)
         generate->add_option("--mcu", options->mcu, "generate for this series instead of the current one")
             ->type_name("SERIES");
     generate->add_flag("--check", options->check,
-                       "write nothing; exit 1 when a file would change or a region cannot be generated, 0 when not");
+                       "write nothing; exit 1 when the library is not up to date (see below), 0 when it is");
     generate->add_flag("--diff", options->diff, "print a unified diff of what changes");
+    generate->add_flag("--force", options->force,
+                       "replace lines inside the generated regions that ravel_tool did not write");
     generate->callback([options, exitCode]() { *exitCode = RunGenerate(*options); });
 }

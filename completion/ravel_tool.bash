@@ -74,7 +74,7 @@ _ravel_tool()
             ;;
         list) COMPREPLY=($(compgen -W "--mcu --json $global" -- "$cur")) ;;
         set) COMPREPLY=($(compgen -W "--folder --mcu --all --none --select --deselect $global" -- "$cur")) ;;
-        generate) COMPREPLY=($(compgen -W "--folder --mcu --check --diff $global" -- "$cur")) ;;
+        generate) COMPREPLY=($(compgen -W "--folder --mcu --check --diff --force $global" -- "$cur")) ;;
     esac
 }
 

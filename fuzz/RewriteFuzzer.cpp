@@ -1,7 +1,8 @@
 // The rewrite of drv.c and inc/drv.h on any text and any selection: no crash;
 // every line outside the located regions comes out with only trailing blanks
-// and tabs removed and a CR LF end, the regions hold exactly the generated
-// lines, and a second run over the output gives the same bytes.
+// and tabs removed and a CR LF end (LF in a text that holds no CR LF), the
+// regions hold exactly the generated lines, and a second run over the output
+// gives the same bytes.
 //
 // Input: byte 0 picks the series (the current IP table), bytes 1-4 the checked
 // bits of its rows, byte 5 the number of rows (1 to 27) and whether some get
@@ -39,7 +40,7 @@ std::vector<Line> SplitLines(const std::string& text)
     return lines;
 }
 
-std::string Generated(RegionWriter write, const DriverConfig& config)
+std::string Generated(RegionWriter write, const DriverConfig& config, const std::string& lineEnd)
 {
     static const std::string blank = [] {
         std::string path = CombinePath(FuzzScratchDir(), "blank.txt");
@@ -48,6 +49,7 @@ std::string Generated(RegionWriter write, const DriverConfig& config)
     }();
     SourceRewriter scratch;
     FUZZ_CHECK(scratch.Open(blank) == 1);
+    scratch.lineEnd = lineEnd;
     write(scratch, config);
     std::string text = scratch.output.ToString();
     scratch.Close();
@@ -58,6 +60,7 @@ std::string Generated(RegionWriter write, const DriverConfig& config)
 // library's own pass or line reader.
 std::string Expected(const std::string& text, const RegionPlan* regions, size_t count, const DriverConfig& config)
 {
+    const std::string lineEnd = text.find("\r\n") == std::string::npos ? "\n" : "\r\n";
     std::string out;
     for (const Line& line : SplitLines(text)) {
         bool claimed = false;
@@ -68,13 +71,13 @@ std::string Expected(const std::string& text, const RegionPlan* regions, size_t 
             if (r.start <= line.position && line.position < r.end) {
                 claimed = true;
             } else if (line.position == r.end) {
-                out += Generated(regions[i].write, config);
-                out += std::string(TrimRight(line.text)) + "\r\n";
+                out += Generated(regions[i].write, config, lineEnd);
+                out += std::string(TrimRight(line.text)) + lineEnd;
                 claimed = true;
             }
         }
         if (!claimed)
-            out += std::string(TrimRight(line.text)) + "\r\n";
+            out += std::string(TrimRight(line.text)) + lineEnd;
     }
     return out;
 }
@@ -99,11 +102,28 @@ void CheckSameRegion(const SourceRegion& got, const SourceRegion& want, const ch
 
 // One warning per region not found, in region order, at the line of the
 // marker it is about: the opening line, the first line of a prototype run that
-// reaches the end, or line 1 when no opening line was met.
-void CheckWarnings(const std::vector<GenerationWarning>& warnings, const std::vector<RegionPlan>& regions,
+// reaches the end, or line 1 when no opening line was met. Any other warning
+// is about a listed IP's prototype outside the regions, at its line.
+void CheckWarnings(const std::vector<GenerationWarning>& all, const std::vector<RegionPlan>& regions,
                    const std::string& path, const std::string& text)
 {
     const std::vector<Line> lines = SplitLines(text);
+    std::vector<GenerationWarning> warnings;
+    for (const GenerationWarning& warning : all) {
+        if (!warning.notUpToDate) {
+            warnings.push_back(warning);
+            continue;
+        }
+        FUZZ_CHECK(warning.path == path && warning.line >= 1 && static_cast<size_t>(warning.line) <= lines.size());
+        const Line& line = lines[static_cast<size_t>(warning.line - 1)];
+        FUZZ_CHECK_MSG(line.text.find("_CreateFile") != std::string::npos,
+                       "a prototype warning at a line without one\ninput:\n" + text);
+        for (const RegionPlan& plan : regions) {
+            FUZZ_CHECK_MSG(!plan.region.found || line.position < plan.region.start ||
+                               line.position >= plan.region.end,
+                           "a prototype warning inside a region\ninput:\n" + text);
+        }
+    }
     auto lineAt = [&lines](size_t position) {
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].position == position)

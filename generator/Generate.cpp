@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "generator/LineReader.h"
 #include "generator/Rewrite.h"
 #include "platform/Platform.h"
 
@@ -265,11 +266,53 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
         plan.warnings.push_back(WarningText(warning));
         if (warning.regionMissing)
             plan.incomplete = true;
+        if (warning.notUpToDate)
+            plan.notUpToDate = true;
     }
+    plan.foreignLines = std::move(source.foreignLines);
+    plan.foreignLines.insert(plan.foreignLines.end(), header.foreignLines.begin(), header.foreignLines.end());
     return 1;
 }
 
-int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
+namespace {
+
+// A foreign line as messages quote it: trimmed, control bytes spelled out,
+// a long one cut.
+std::string QuotedLine(const ForeignLine& line)
+{
+    constexpr size_t kShownAtMost = 80;
+    std::string_view text = TrimRight(line.text);
+    text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
+    std::string shown = ShownText(text.substr(0, kShownAtMost));
+    if (text.size() > kShownAtMost)
+        shown += "...";
+    return "\"" + shown + "\"";
+}
+
+}  // namespace
+
+std::string ForeignLineCause(const ForeignLine& line)
+{
+    std::string cause = QuotedLine(line) + " inside the " + line.region + " is not a line ravel_tool writes";
+    if (!line.unlistedIp.empty())
+        cause += " (IP " + ShownText(line.unlistedIp) + " is not in the configuration's list)";
+    return cause;
+}
+
+std::string ForeignLinesRefusal(const std::vector<ForeignLine>& lines)
+{
+    if (lines.empty())
+        return std::string();
+    const ForeignLine& first = lines.front();
+    std::string text = lines.size() == 1 ? "1 line inside the generated regions was"
+                                         : std::to_string(lines.size()) + " lines inside the generated regions were";
+    text += " not written by ravel_tool (" + std::string(lines.size() == 1 ? "" : "first ") + first.path + ":" +
+            std::to_string(first.line) + ": " + QuotedLine(first) +
+            "); generating would replace them, so nothing was written";
+    return text;
+}
+
+int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report, bool force)
 {
     GenerateReport local;
     GenerateReport& out = report ? *report : local;
@@ -278,6 +321,12 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
     out.warnings = plan.warnings;
     out.warningDetails = plan.warningDetails;
     out.incomplete = plan.incomplete;
+    out.notUpToDate = plan.notUpToDate;
+    out.foreignLines = plan.foreignLines;
+    if (!plan.foreignLines.empty() && !force) {
+        out.error = ForeignLinesRefusal(plan.foreignLines);
+        return 0;
+    }
 
     struct Change {
         const std::string* path;
@@ -390,6 +439,17 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report)
     if (failed == changes.size()) {
         for (const Change& change : changes)
             out.changedFiles.push_back(*change.path);
+        // Lines below a region that changed its length have moved.
+        for (size_t i = 0; i < out.warningDetails.size(); ++i) {
+            GenerationWarning& warning = out.warningDetails[i];
+            const bool written = std::find(out.changedFiles.begin(), out.changedFiles.end(), warning.path) !=
+                                 out.changedFiles.end();
+            if (warning.lineAfter > 0 && written) {
+                warning.line = warning.lineAfter;
+                warning.lineAfter = 0;
+                out.warnings[i] = WarningText(warning);
+            }
+        }
         return 1;
     }
     out.error = commitErrors[failed];
@@ -431,7 +491,7 @@ std::vector<std::string> RemoveLeftoverTempFiles(const DriverConfig& config, con
     return removed;
 }
 
-int GenerateDriver(const DriverConfig& config, GenerateReport* report)
+int GenerateDriver(const DriverConfig& config, GenerateReport* report, bool force)
 {
     GenerateReport local;
     GenerateReport& out = report ? *report : local;
@@ -442,10 +502,10 @@ int GenerateDriver(const DriverConfig& config, GenerateReport* report)
     GenerationPlan plan;
     if (!PlanGeneration(config, plan, &out.error))
         return 0;
-    return ApplyGenerationPlan(plan, &out);
+    return ApplyGenerationPlan(plan, &out, force);
 }
 
-int GenerateDriver(GenerateReport* report)
+int GenerateDriver(GenerateReport* report, bool force)
 {
-    return GenerateDriver(g_liveConfig, report);
+    return GenerateDriver(g_liveConfig, report, force);
 }

@@ -41,6 +41,13 @@ struct GenerationPlan {
     // written, but the library is incomplete (its table, enumeration and
     // prototypes may number the IPs differently), which is no success.
     bool incomplete = false;
+    // Some warning says the library is not as generating leaves it, however
+    // often it is generated (see GenerationWarning::notUpToDate).
+    bool notUpToDate = false;
+    // Lines inside the regions of either file that the tool did not write,
+    // drv.c's first: writing the plan replaces them, so it is refused unless
+    // forced.
+    std::vector<ForeignLine> foreignLines;
 
     // Whether each file's text changes; compared once, when the plan is made.
     bool sourceChanges = false;
@@ -59,27 +66,42 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
 
 struct GenerateReport {
     std::string error;                              // set when the generation failed
-    std::vector<std::string> warnings;              // as in GenerationPlan
-    std::vector<GenerationWarning> warningDetails;  // as in GenerationPlan
+    // As in GenerationPlan; once the files are written, a warning about a
+    // line that moved names the line where it now stands.
+    std::vector<std::string> warnings;
+    std::vector<GenerationWarning> warningDetails;
     bool incomplete = false;                        // as in GenerationPlan
+    bool notUpToDate = false;                       // as in GenerationPlan
+    std::vector<ForeignLine> foreignLines;          // as in GenerationPlan: refused, or replaced when forced
     std::vector<std::string> changedFiles;          // files actually rewritten
     // Temporary files a run killed mid-way had left, removed before this one.
     std::vector<std::string> removedLeftovers;
 };
 
+// "\"<text>\" inside the <region> is not a line ravel_tool writes", with
+// "(IP <name> is not in the configuration's list)" when it names one; the
+// text shown trimmed and, when long, cut.
+std::string ForeignLineCause(const ForeignLine& line);
+
+// "<n> lines inside the generated regions were not written by ravel_tool
+// (<first>: "<text>"...)": why a plan with foreign lines is refused.
+std::string ForeignLinesRefusal(const std::vector<ForeignLine>& lines);
+
 // Writes a plan's new texts, an incomplete plan's too (report->incomplete
-// says so). When anything changes, both files are checked first (each file
-// to be written must still hold the text the plan read, and both must be
-// replaceable), then each file whose text changes is replaced; when the
-// second replacement fails, the first is put back. A file whose text would
-// not change is not touched. Returns 1 on success, 0 with report->error set
-// ("<file>: <cause>") on failure.
+// says so). A plan with foreign lines is refused (nothing written,
+// report->error from ForeignLinesRefusal, report->foreignLines listing
+// them) unless `force` is set. When anything changes, both files are
+// checked first (each file to be written must still hold the text the plan
+// read, and both must be replaceable), then each file whose text changes is
+// replaced; when the second replacement fails, the first is put back. A
+// file whose text would not change is not touched. Returns 1 on success, 0
+// with report->error set ("<file>: <cause>") on failure.
 // A request to end the process (Ctrl-C, SIGTERM, a closed terminal) that
 // comes meanwhile is held (TerminationHold): before the first file is
 // replaced, it leaves both files as they were; after, it waits until the
 // second is replaced too. Either way it takes effect, with no temporary
 // file left, when this returns (on POSIX, before it does).
-int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report);
+int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report, bool force = false);
 
 // The moments of writing a generation's files that a test can stop at.
 enum class CommitStep {
@@ -106,12 +128,12 @@ void LockLibrary(const DriverConfig& config, FolderLock& lock);
 std::vector<std::string> RemoveLeftoverTempFiles(const DriverConfig& config, const FolderLock& lock);
 
 // Rewrites drv.c and inc/drv.h from the record's current IP table: both
-// files or neither. A file whose text would not change is not rewritten.
-// Temporary files a killed generation left are removed first (listed in
-// report->removedLeftovers).
-// Returns 1 when the files were written (or needed no change), 0 with
-// report->error set on failure; with 1, report->incomplete tells whether
-// every region was generated.
-int GenerateDriver(const DriverConfig& config, GenerateReport* report);
+// files or neither. A file whose text would not change is not rewritten;
+// lines inside the regions that the tool did not write are refused unless
+// `force`. Temporary files a killed generation left are removed first
+// (listed in report->removedLeftovers). Returns 1 when the files were
+// written (or needed no change), 0 with report->error set on failure; with
+// 1, report->incomplete tells whether every region was generated.
+int GenerateDriver(const DriverConfig& config, GenerateReport* report, bool force = false);
 // The same on the live configuration.
-int GenerateDriver(GenerateReport* report);
+int GenerateDriver(GenerateReport* report, bool force = false);

@@ -1,7 +1,9 @@
 // What a generation tells the user besides writing the files.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 struct GenerationWarning {
     // The driver file it is about, and the 1-based line of the marker it is
@@ -9,10 +11,17 @@ struct GenerationWarning {
     // line 0 when it is about no file (an IP name, say).
     std::string path;
     int line = 0;
+    // The same line once the new text is written, when regions above it
+    // change their length; 0 when it stays `line`.
+    int lineAfter = 0;
     std::string text;  // the cause, without path or line
     // A region of the file could not be generated: the table, the
     // enumeration and the prototypes may no longer agree.
     bool regionMissing = false;
+    // The library, though generated, is not as a generation leaves a clean
+    // one (a prototype of a listed IP outside the prototype list): a check
+    // does not call it up to date.
+    bool notUpToDate = false;
 };
 
 // "<path>:<line>: <text>", or the text alone when it is about no file.
@@ -22,3 +31,37 @@ inline std::string WarningText(const GenerationWarning& warning)
         return warning.text;
     return warning.path + ":" + std::to_string(warning.line) + ": " + warning.text;
 }
+
+// A line of a file as it can be shown on one line of a message: control
+// bytes other than tabs spelled out.
+inline std::string ShownText(std::string_view text)
+{
+    std::string shown;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if ((u < 0x20 && c != '\t') || u == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", u);
+            shown += buf;
+        } else {
+            shown.push_back(c);
+        }
+    }
+    return shown;
+}
+
+// A line inside a generated region that the tool would not write for any
+// selection of the current IP table: a hand edit, a note, an IP the
+// configuration does not list. Replacing the region drops it, so it is
+// refused unless the user says otherwise.
+struct ForeignLine {
+    std::string path;
+    int line = 0;          // 1-based, in the file as read
+    std::string text;      // the line as it stands, trailing blanks and tabs removed
+    std::string region;    // "create-file table", "EM_IP enumeration" or "create-file prototypes"
+    std::string unlistedIp;  // an IP the line names that the current IP table lacks; empty when none
+};

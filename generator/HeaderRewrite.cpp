@@ -120,6 +120,71 @@ SourceRegion FindPrototypeRegionFenced(SourceRewriter& rewriter, const std::vect
     return region;
 }
 
+// A prototype of a listed IP left outside the prototype list (a line that
+// is not a prototype ended the list early, say) is declared whatever the
+// selection says, or twice: each one is warned about, at its line in the
+// file as read and as written. Only where the list was found: otherwise
+// the whole header stays as it was and says so already.
+void WarnOfStrayPrototypes(SourceRewriter& rewriter, const RegionPlan* regions, const DriverConfig& config,
+                           std::vector<GenerationWarning>& warnings)
+{
+    const SourceRegion& enumRegion = regions[0].region;
+    const SourceRegion& prototypes = regions[1].region;
+    if (!prototypes.found)
+        return;
+    const std::string_view text = rewriter.Text();
+    const TextLines lines(text, &rewriter.reader.index);
+    const OwnLines own(RegionKind::Prototypes, config);
+    const int rows = CurrentIpRowCount(config);
+    auto inside = [](const SourceRegion& region, size_t p) {
+        return region.found && region.start <= p && p < region.end;
+    };
+    // Line numbers counted on from the last one asked for: the lines come in order.
+    size_t counted = 0;
+    long number = 1;
+    auto numberAt = [&](size_t position) {
+        for (; counted < position; ++counted) {
+            if (text[counted] == '\n')
+                ++number;
+        }
+        return number;
+    };
+    // How many lines each region's replacement adds (or takes away), once asked.
+    long growth[2] = {0, 0};
+    bool grown = false;
+    TextLine line;
+    for (size_t from = 0; lines.FindWith(from, "_CreateFile", &line); from = line.next) {
+        if (inside(enumRegion, line.position) || inside(prototypes, line.position) || !own.HoldsEntry(line.whole))
+            continue;
+        if (!grown) {
+            for (size_t i = 0; i < 2; ++i) {
+                const SourceRegion& region = regions[i].region;
+                if (region.found) {
+                    growth[i] = GeneratedLineCount(regions[i].write, rows) -
+                                (static_cast<long>(LineNumberAt(text, region.end)) -
+                                 static_cast<long>(LineNumberAt(text, region.start)));
+                }
+            }
+            grown = true;
+        }
+        GenerationWarning warning;
+        warning.path = rewriter.reader.path;
+        warning.line = static_cast<int>(numberAt(line.position));
+        long after = warning.line;
+        for (size_t i = 0; i < 2; ++i) {
+            if (regions[i].region.found && regions[i].region.end <= line.position)
+                after += growth[i];
+        }
+        if (after != warning.line)
+            warning.lineAfter = static_cast<int>(after);
+        warning.notUpToDate = true;
+        warning.text = "\"" + ShownText(TrimRight(line.whole)) +
+                       "\": a listed IP's prototype outside the create-file prototypes, which does not follow the "
+                       "selection; delete it, or move the line that ends the prototypes early out of them";
+        warnings.push_back(warning);
+    }
+}
+
 }  // namespace
 
 SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence)
@@ -128,36 +193,51 @@ SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* f
                                      fence ? FindEnumerationSpans(rewriter) : std::vector<EnumerationSpan>());
 }
 
+std::string EnumEntryLine(std::string_view name, bool selected, int number)
+{
+    const std::string entry = IpEnumName(name) + ",";
+    char buf[256];
+    if (selected)
+        std::snprintf(buf, sizeof buf, "    %-32s///< %d", entry.c_str(), number);
+    else
+        std::snprintf(buf, sizeof buf, "//  %-32s///< ", entry.c_str());
+    return buf;
+}
+
+std::string EnumCountLine(int count)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf, "    %-32s///< %d", (IpEnumName("") + " ").c_str(), count);
+    return buf;
+}
+
+std::string PrototypeLine(std::string_view name, bool selected)
+{
+    return (selected ? "void " : "//void ") + CreateFileFunctionName(name) + "(HANDLE handle);";
+}
+
 void WriteIpEnum(SourceRewriter& rewriter, const DriverConfig& config)
 {
     const IpEntry* table = CurrentIpTable(config);
     const int rows = CurrentIpRowCount(config);
-    char buf[256];
     int selected = 0;
     for (int i = 0; i < rows; ++i) {
-        const std::string entry = IpEnumName(IpRowName(table[i])) + ",";
-        if (IsSelectedIp(table[i]))
-            std::snprintf(buf, sizeof buf, "    %-32s///< %d", entry.c_str(), selected++);
-        else
-            std::snprintf(buf, sizeof buf, "//  %-32s///< ", entry.c_str());
-        rewriter.WriteText(buf);
+        const bool isSelected = IsSelectedIp(table[i]) != 0;
+        rewriter.WriteText(EnumEntryLine(IpRowName(table[i]), isSelected, selected));
+        if (isSelected)
+            ++selected;
     }
-    std::snprintf(buf, sizeof buf, "    %-32s///< %d", (IpEnumName("") + " ").c_str(), selected);
-    rewriter.WriteText(buf);
+    rewriter.WriteText(EnumCountLine(selected));
 }
 
 void WritePrototypes(SourceRewriter& rewriter, const DriverConfig& config)
 {
     const IpEntry* table = CurrentIpTable(config);
     const int rows = CurrentIpRowCount(config);
-    char buf[256];
-    for (int i = 0; i < rows; ++i) {
-        std::snprintf(buf, sizeof buf, IsSelectedIp(table[i]) ? "void %s(HANDLE handle);" : "//void %s(HANDLE handle);",
-                      CreateFileFunctionName(IpRowName(table[i])).c_str());
-        rewriter.WriteText(buf);
-    }
+    for (int i = 0; i < rows; ++i)
+        rewriter.WriteText(PrototypeLine(IpRowName(table[i]), IsSelectedIp(table[i]) != 0));
     // A line of its own: two empty lines then stand after the last prototype.
-    rewriter.WriteText("\r\n");
+    rewriter.WriteText(rewriter.lineEnd);
 }
 
 int RewriteDriverHeader(const std::string& path, const DriverConfig& config, RewriteResult& result,
@@ -165,6 +245,8 @@ int RewriteDriverHeader(const std::string& path, const DriverConfig& config, Rew
 {
     result = RewriteResult();
     SourceRewriter rewriter;
+    // The prototypes outside the list are searched for in the whole text.
+    rewriter.reader.index.listFileMarks = true;
     if (!rewriter.Open(path, error))
         return 0;
 
@@ -205,6 +287,9 @@ int RewriteDriverHeader(const std::string& path, const DriverConfig& config, Rew
         warning.text = "create-file prototypes not generated: " + why;
         result.warnings.push_back(warning);
     }
+    FindForeignLines(text, enumRegion, RegionKind::IpEnum, config, path, result.foreignLines);
+    FindForeignLines(text, prototypeRegion, RegionKind::Prototypes, config, path, result.foreignLines);
+    WarnOfStrayPrototypes(rewriter, regions, config, result.warnings);
     RunRewritePass(rewriter, regions, 2, config);
     // The new text borrows from the old one, which stays in its block.
     result.oldText = rewriter.reader.TakeText();

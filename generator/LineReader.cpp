@@ -128,6 +128,8 @@ int SourceRewriter::Open(const std::string& path, std::string* error)
         reader.Close();
         return 0;
     }
+    // Known once the whole file went through the index.
+    lineEnd = reader.index.holdsCrLf ? "\r\n" : "\n";
     open = true;
     return 1;
 }
@@ -147,7 +149,7 @@ void SourceRewriter::WriteText(std::string_view text, int appendLineBreak, size_
         return;
     output.Append(text.substr(0, count == 0 || count > text.size() ? text.size() : count));
     if (appendLineBreak)
-        output.Append("\r\n");
+        output.Append(lineEnd);
 }
 
 std::string_view SourceRewriter::Text() const
@@ -168,7 +170,7 @@ void SourceRewriter::WriteCurrentLine()
 void SourceRewriter::CarryLine(std::string_view content)
 {
     output.Borrow(TrimRight(content));
-    output.Append("\r\n");
+    output.Append(lineEnd);
 }
 
 namespace {
@@ -176,6 +178,7 @@ namespace {
 #if defined(RAVEL_AVX2_PATH)
 // The block loop below, 32 bytes at a time. Returns the LF found, or null
 // with p moved past the blocks looked at and start kept up to date.
+template <bool lfOnly>
 RAVEL_TARGET_AVX2 const char* FindLineToRewriteAvx2(const char*& p, const char* end, const char*& start,
                                                     const char** lineStart)
 {
@@ -184,7 +187,7 @@ RAVEL_TARGET_AVX2 const char* FindLineToRewriteAvx2(const char*& p, const char* 
         const __m256i lf = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), lfs);
         const unsigned lfMask = static_cast<unsigned>(_mm256_movemask_epi8(lf));
         if (lfMask != 0) {
-            const unsigned badMask = LfsToRewriteAvx2(p, lf);
+            const unsigned badMask = LfsToRewriteAvx2(p, lf, lfOnly);
             if (badMask != 0) {
                 const unsigned bit = static_cast<unsigned>(__builtin_ctz(badMask));
                 const unsigned earlier = lfMask & ((1u << bit) - 1u);
@@ -199,11 +202,12 @@ RAVEL_TARGET_AVX2 const char* FindLineToRewriteAvx2(const char*& p, const char* 
 }
 #endif
 
-// The first LF at or after p, before end, whose line needs rewriting by the
-// test above, judged from the bytes before it alone: an LF not preceded by a
-// CR, or a CR LF preceded by a blank or tab. `floor` is the start of the
-// stretch: bytes before it are not looked at. p must be a line's start.
-// Null when there is none; otherwise *lineStart is where that line begins.
+// The first LF at or after p, before end, whose line needs rewriting by
+// LineNeedsRewrite, judged from the bytes before it alone. `floor` is the
+// start of the stretch: bytes before it are not looked at. p must be a
+// line's start. Null when there is none; otherwise *lineStart is where that
+// line begins.
+template <bool lfOnly>
 const char* FindLineToRewrite(const char* floor, const char* p, const char* end, const char** lineStart)
 {
     const char* start = p;  // start of the line being scanned
@@ -211,7 +215,7 @@ const char* FindLineToRewrite(const char* floor, const char* p, const char* end,
     // Whole blocks of 16 whose two preceding bytes lie inside the stretch.
     while (p < floor + 2 && p < end) {
         if (*p == '\n') {
-            if (LineNeedsRewrite(floor, p)) {
+            if (LineNeedsRewrite(floor, p, lfOnly)) {
                 *lineStart = start;
                 return p;
             }
@@ -221,7 +225,7 @@ const char* FindLineToRewrite(const char* floor, const char* p, const char* end,
     }
 #if defined(RAVEL_AVX2_PATH)
     if (CpuHasAvx2()) {
-        if (const char* lf = FindLineToRewriteAvx2(p, end, start, lineStart))
+        if (const char* lf = FindLineToRewriteAvx2<lfOnly>(p, end, start, lineStart))
             return lf;
     }
 #endif
@@ -230,7 +234,7 @@ const char* FindLineToRewrite(const char* floor, const char* p, const char* end,
         const __m128i lf = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lfs);
         const unsigned lfMask = static_cast<unsigned>(_mm_movemask_epi8(lf));
         if (lfMask != 0) {
-            const unsigned badMask = LfsToRewriteSse2(p, lf);
+            const unsigned badMask = LfsToRewriteSse2(p, lf, lfOnly);
             if (badMask != 0) {
                 const unsigned bit = static_cast<unsigned>(__builtin_ctz(badMask));
                 // The line starts after the last LF before it, in this block
@@ -247,7 +251,7 @@ const char* FindLineToRewrite(const char* floor, const char* p, const char* end,
     for (; p < end; ++p) {
         if (*p != '\n')
             continue;
-        if (LineNeedsRewrite(floor, p)) {
+        if (LineNeedsRewrite(floor, p, lfOnly)) {
             *lineStart = start;
             return p;
         }
@@ -270,6 +274,7 @@ size_t SourceRewriter::CarryLines(size_t from, size_t to)
         const char* lf = static_cast<const char*>(std::memchr(limit, '\n', static_cast<size_t>(end - limit)));
         limit = lf ? lf + 1 : end;
     }
+    const bool lfOnly = LfOnly();
     const char* p = text + from;
     const char* run = p;  // lines from here on go over unchanged
     // Lines that need no change are only looked at a block at a time (or
@@ -278,11 +283,12 @@ size_t SourceRewriter::CarryLines(size_t from, size_t to)
     for (;;) {
         const char* lineStart = p;
         bool known = false;
-        const size_t listed =
-            reader.index.NextRewriteLf(static_cast<size_t>(p - text), static_cast<size_t>(limit - text), &known);
+        const size_t listed = reader.index.NextRewriteLf(static_cast<size_t>(p - text),
+                                                         static_cast<size_t>(limit - text), &known, lfOnly);
         const char* lf = nullptr;
         if (!known) {
-            lf = FindLineToRewrite(text + from, p, limit, &lineStart);
+            lf = lfOnly ? FindLineToRewrite<true>(text + from, p, limit, &lineStart)
+                        : FindLineToRewrite<false>(text + from, p, limit, &lineStart);
         } else if (listed != SIZE_MAX) {
             lf = text + listed;
             const char* before = FindLastByte(p, static_cast<size_t>(lf - p), '\n');
@@ -294,7 +300,7 @@ size_t SourceRewriter::CarryLines(size_t from, size_t to)
         CarryLine(LineContent(lineStart, lf, true));
         run = p = lf + 1;
     }
-    // Only the text's last line can lack an LF: it gains CR LF.
+    // Only the text's last line can lack an LF: it gains a line end.
     if (limit == end && run < end && end[-1] != '\n') {
         const char* lf = FindLastByte(run, static_cast<size_t>(end - run), '\n');
         const char* lastStart = lf ? lf + 1 : run;

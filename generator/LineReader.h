@@ -78,6 +78,10 @@ struct SourceRewriter {
     // Close turns it into a text of its own when the block goes back.
     PieceText output;
     bool open = false;
+    // The line end of every line written: CR LF, or LF for a file that holds
+    // no CR LF at all (set by Open).
+    std::string_view lineEnd = "\r\n";
+    bool LfOnly() const { return lineEnd.size() == 1; }
 
     // Loads the file. Refuses, with "<path>: <cause>" in *error, a file that
     // cannot be read whole, that is not a regular file, or that holds a zero
@@ -89,20 +93,20 @@ struct SourceRewriter {
     size_t Position() const { return reader.Position(); }
     // The loaded text, up to (not including) its terminating zero.
     std::string_view Text() const;
-    // Appends `count` bytes of `text` (all of it when count is 0), then CR LF
-    // when appendLineBreak is set. Does nothing while not open.
+    // Appends `count` bytes of `text` (all of it when count is 0), then the
+    // line end when appendLineBreak is set. Does nothing while not open.
     void WriteText(std::string_view text, int appendLineBreak = 1, size_t count = 0);
     // Appends the line last read as it came, trimmed on the right; a line too
     // long for the line buffer is carried over whole.
     void WriteCurrentLine();
     // Appends every line that starts at or after `from` and before `to`, each
-    // as WriteCurrentLine would: trailing blanks and tabs removed, CR LF end.
+    // as WriteCurrentLine would: trailing blanks and tabs removed, the line end.
     // Runs of lines that already look like that are copied in one piece.
     // `from` must be a line's position. Returns the position of the first
     // line not carried (the text's length at the end). Does nothing and
     // returns `from` while not open.
     size_t CarryLines(size_t from, size_t to);
-    // Appends one carried line: its content trimmed on the right, then CR LF.
+    // Appends one carried line: its content trimmed on the right, then the line end.
     void CarryLine(std::string_view content);
     // True when the line last read has no characters once trailing blanks and
     // tabs are removed, judged on the whole line.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "config/DriverConfig.h"
@@ -81,12 +82,61 @@ std::vector<EnumerationSpan> FindEnumerationSpans(SourceRewriter& rewriter);
 // next run finds the same regions again.
 SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence = nullptr);
 
-// Generated lines, each ending in CR LF.
+using RegionWriter = void (*)(SourceRewriter& rewriter, const DriverConfig& config);
+
+// Generated lines, each ending in the rewriter's line end.
 void WriteCreateFileTable(SourceRewriter& rewriter, const DriverConfig& config);
 void WriteIpEnum(SourceRewriter& rewriter, const DriverConfig& config);
 void WritePrototypes(SourceRewriter& rewriter, const DriverConfig& config);
 
-using RegionWriter = void (*)(SourceRewriter& rewriter, const DriverConfig& config);
+// The generated lines one at a time, without line end: an IP's entry in
+// each list (`number` counts the selected rows before it; `last` marks the
+// last selected row, whose table entry has no comma), and the table's fixed
+// lines.
+std::string TableEntryLine(std::string_view name, bool selected, int number, bool last);
+std::string TableOpeningLine();
+std::string TableClosingLine();
+std::string HandleListLine();
+std::string EnumEntryLine(std::string_view name, bool selected, int number);
+std::string EnumCountLine(int count);
+std::string PrototypeLine(std::string_view name, bool selected);
+// Lines each writer generates for a table of `rows` rows.
+int GeneratedLineCount(RegionWriter write, int rows);
+
+enum class RegionKind { CreateFileTable, IpEnum, Prototypes };
+// "create-file table", "EM_IP enumeration", "create-file prototypes".
+const char* RegionName(RegionKind kind);
+
+// A line as the own-line test compares it: blanks and tabs (and CRs) kept
+// only as one blank between two word characters, an entry's trailing "//"
+// (table) or "///<" (enumeration) taken off with any number after it, and
+// in the table the comma before it too (the last selected entry has none,
+// and another selection moves it).
+std::string OwnLineShape(std::string_view line, RegionKind kind);
+
+// The lines the tool may replace in a region of one kind without asking:
+// the region's fixed lines (the empty line included) and, for every row of
+// the current IP table, selected or not, its line in either form, spaced
+// and numbered in any way (or with its trailing comment left out).
+class OwnLines {
+public:
+    OwnLines(RegionKind kind, const DriverConfig& config);
+    bool Holds(std::string_view line) const;
+    // The line is an IP's entry (not a fixed or empty line).
+    bool HoldsEntry(std::string_view line) const;
+
+private:
+    RegionKind kind_;
+    std::unordered_set<std::string> entries_;
+    std::unordered_set<std::string> fixed_;
+};
+
+// Appends to `out` every line of `text` in the found region that OwnLines
+// does not hold, with its line number and, when it names an IP the table
+// lacks (X_CreateFile, emIP_X), that IP.
+void FindForeignLines(std::string_view text, const SourceRegion& region, RegionKind kind, const DriverConfig& config,
+                      const std::string& path, std::vector<ForeignLine>& out);
+
 struct RegionPlan {
     SourceRegion region;
     RegionWriter write;
@@ -103,14 +153,19 @@ void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t 
 struct RewriteResult {
     PooledText oldText;  // the file as read, left in its pool block
     PieceText newText;   // borrows from oldText
-    // A region not found, at the line of the marker it is about.
+    // A region not found, at the line of the marker it is about; a
+    // prototype of a listed IP outside the prototype list, at its line.
     std::vector<GenerationWarning> warnings;
+    // Lines inside the found regions that the tool did not write.
+    std::vector<ForeignLine> foreignLines;
 };
 
 // New text of drv.c (the create-file table) and of inc/drv.h (the EM_IP
 // enumeration, then the prototype list). Return 0 with "<path>: <cause>" in
 // *error when the file cannot be loaded or carried over; missing regions are
-// no error, only warnings.
+// no error, only warnings, and lines the tool did not write inside the
+// regions are listed in foreignLines (whether to replace them is the
+// caller's decision).
 int RewriteDriverSource(const std::string& path, const DriverConfig& config, RewriteResult& result,
                         std::string* error);
 int RewriteDriverHeader(const std::string& path, const DriverConfig& config, RewriteResult& result,

@@ -150,30 +150,64 @@ SourceRegion FindCreateFileTableRegion(SourceRewriter& rewriter)
     return region;
 }
 
+std::string TableEntryLine(std::string_view name, bool selected, int number, bool last)
+{
+    const std::string entry = CreateFileFunctionName(name) + (last ? " " : ",");
+    char buf[256];
+    if (selected)
+        std::snprintf(buf, sizeof buf, "    %-32s// %d", entry.c_str(), number);
+    else
+        std::snprintf(buf, sizeof buf, "//  %-32s// ", entry.c_str());
+    return buf;
+}
+
+std::string TableOpeningLine()
+{
+    return "fpCreateFile createFileInterface[" + IpEnumName("") + "] = {";
+}
+
+std::string TableClosingLine()
+{
+    return "};";
+}
+
+std::string HandleListLine()
+{
+    return "HANDLE createFileList[" + IpEnumName("") + "];";
+}
+
 void WriteCreateFileTable(SourceRewriter& rewriter, const DriverConfig& config)
 {
     const IpEntry* table = CurrentIpTable(config);
     const int rows = CurrentIpRowCount(config);
     const int last = LastSelectedIpIndex(config);
-    char buf[256];
 
     rewriter.WriteText("");
-    std::snprintf(buf, sizeof buf, "fpCreateFile createFileInterface[%s] = {", IpEnumName("").c_str());
-    rewriter.WriteText(buf);
+    rewriter.WriteText(TableOpeningLine());
     int selected = 0;
     for (int i = 0; i < rows; ++i) {
-        const std::string entry = CreateFileFunctionName(IpRowName(table[i])) + (i == last ? " " : ",");
-        if (IsSelectedIp(table[i]))
-            std::snprintf(buf, sizeof buf, "    %-32s// %d", entry.c_str(), selected++);
-        else
-            std::snprintf(buf, sizeof buf, "//  %-32s// ", entry.c_str());
-        rewriter.WriteText(buf);
+        const bool isSelected = IsSelectedIp(table[i]) != 0;
+        rewriter.WriteText(TableEntryLine(IpRowName(table[i]), isSelected, selected, i == last));
+        if (isSelected)
+            ++selected;
     }
-    rewriter.WriteText("};");
+    rewriter.WriteText(TableClosingLine());
     rewriter.WriteText("");
-    std::snprintf(buf, sizeof buf, "HANDLE createFileList[%s];", IpEnumName("").c_str());
-    rewriter.WriteText(buf);
+    rewriter.WriteText(HandleListLine());
     rewriter.WriteText("");
+}
+
+int GeneratedLineCount(RegionWriter write, int rows)
+{
+    // The table frames its entries with six lines, the enumeration ends
+    // with its count, and two empty lines follow the prototypes.
+    if (write == WriteCreateFileTable)
+        return rows + 6;
+    if (write == WriteIpEnum)
+        return rows + 1;
+    if (write == WritePrototypes)
+        return rows + 2;
+    return 0;
 }
 
 void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t count, const DriverConfig& config)
@@ -266,6 +300,7 @@ int RewriteDriverSource(const std::string& path, const DriverConfig& config, Rew
         }
         result.warnings.push_back(warning);
     }
+    FindForeignLines(rewriter.Text(), table, RegionKind::CreateFileTable, config, path, result.foreignLines);
     RunRewritePass(rewriter, regions, 1, config);
     // The new text borrows from the old one, which stays in its block.
     result.oldText = rewriter.reader.TakeText();

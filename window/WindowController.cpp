@@ -1,5 +1,7 @@
 #include "window/WindowController.h"
 
+#include <algorithm>
+
 #include "config/ConfigFile.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
@@ -21,21 +23,52 @@ const char NOTICE_CAPTION[] = "Information";
 // The MCU Type list after it was filled, before the first selection was shown.
 constexpr int SERIES_NOT_SHOWN = -2;
 
-// What a generation would do to both files, for the confirmation's details.
-std::string GenerationPreview(const DriverConfig& config)
+// The confirmation lists at most this many foreign lines in its question;
+// the details list all of them.
+constexpr size_t FOREIGN_LINES_ASKED = 10;
+
+std::string ForeignLineText(const ForeignLine& line)
 {
-    GenerationPlan plan;
-    std::string error;
-    if (!PlanGeneration(config, plan, &error))
-        return "The changes cannot be shown: " + error + "\n";
+    return line.path + ":" + std::to_string(line.line) + ": " + ForeignLineCause(line);
+}
+
+// What a generation would do to both files, for the confirmation's details:
+// the lines it would replace that the tool did not write first, then the
+// diff and the warnings.
+std::string GenerationPreview(const GenerationPlan& plan)
+{
+    std::string text;
+    if (!plan.foreignLines.empty()) {
+        text += "Not written by ravel_tool, replaced on Yes:\n";
+        for (const ForeignLine& line : plan.foreignLines)
+            text += ForeignLineText(line) + "\n";
+        text += "\n";
+    }
     const std::string library = RemoveLastComponent(plan.sourcePath);
     const std::string diff = PlanDiff(plan);
-    std::string text = diff.empty() ? plan.sourcePath + " and " + plan.headerPath +
-                                          " are already up to date: generating changes nothing.\n"
-                                    : "Driver library: " + library + "\n\n" + diff;
+    text += diff.empty() ? plan.sourcePath + " and " + plan.headerPath +
+                               " are already up to date: generating changes nothing.\n"
+                         : "Driver library: " + library + "\n\n" + diff;
     for (const std::string& warning : plan.warnings)
         text += "warning: " + warning + "\n";
     return text;
+}
+
+// The foreign lines of `found` that the user did not agree to replace: each
+// agreed line (same file, same text) covers one found line.
+std::vector<ForeignLine> NotAgreed(const std::vector<ForeignLine>& found, std::vector<ForeignLine> agreed)
+{
+    std::vector<ForeignLine> rest;
+    for (const ForeignLine& line : found) {
+        auto same = std::find_if(agreed.begin(), agreed.end(), [&line](const ForeignLine& a) {
+            return a.path == line.path && a.text == line.text;
+        });
+        if (same != agreed.end())
+            agreed.erase(same);
+        else
+            rest.push_back(line);
+    }
+    return rest;
 }
 
 // Resets the pump guard however a pump run ends.
@@ -296,8 +329,27 @@ void WindowController::DoSelectAll()
 
 void WindowController::DoGenerate()
 {
+    std::vector<ForeignLine> agreed;
+    agreed.swap(m_agreedForeignLines);
     GenerateReport report;
-    if (!GenerateDriver(&report)) {
+    FolderLock lock;
+    LockLibrary(g_liveConfig, lock);
+    GenerationPlan plan;
+    bool done = PlanGeneration(g_liveConfig, plan, &report.error) != 0;
+    if (done) {
+        // Yes replaces the lines the question listed, and no line that came
+        // into a region since.
+        const std::vector<ForeignLine> others = NotAgreed(plan.foreignLines, agreed);
+        if (others.empty()) {
+            done = ApplyGenerationPlan(plan, &report, true) != 0;
+        } else {
+            done = false;
+            report.error = ForeignLinesRefusal(others);
+            for (const ForeignLine& line : others)
+                report.error += "\n" + ForeignLineText(line);
+        }
+    }
+    if (!done) {
         m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
                            "The driver could not be created:\n" + report.error + "\n\nThe driver files are unchanged.");
         return;
@@ -331,9 +383,32 @@ void WindowController::OnGenerateClicked()
 {
     // The preview shows what the next tick will generate from these controls.
     UpdateConfigFromControls();
-    const std::string details = GenerationPreview(g_liveConfig);
-    if (m_view.Ask(QUESTION_CAPTION, "Sure to create driver?", false, details) == Answer::Yes)
+    GenerationPlan plan;
+    std::string error;
+    std::string question = "Sure to create driver?";
+    std::string details;
+    if (PlanGeneration(g_liveConfig, plan, &error)) {
+        details = GenerationPreview(plan);
+        const std::vector<ForeignLine>& foreign = plan.foreignLines;
+        if (!foreign.empty()) {
+            question += "\n\nThese lines inside the generated regions were not written by ravel_tool; Yes replaces "
+                        "them:";
+            for (size_t i = 0; i < foreign.size() && i < FOREIGN_LINES_ASKED; ++i)
+                question += "\n" + ForeignLineText(foreign[i]);
+            if (foreign.size() > FOREIGN_LINES_ASKED)
+                question += "\n... and " + std::to_string(foreign.size() - FOREIGN_LINES_ASKED) +
+                            " more (see the details)";
+        }
+    } else {
+        details = "The changes cannot be shown: " + error + "\n";
+    }
+    // The plan gives its file texts back before the question waits.
+    std::vector<ForeignLine> foreign = std::move(plan.foreignLines);
+    plan = GenerationPlan();
+    if (m_view.Ask(QUESTION_CAPTION, question, false, details) == Answer::Yes) {
+        m_agreedForeignLines = std::move(foreign);
         m_generateRequest = 1;
+    }
 }
 
 void WindowController::OnSaveClicked()

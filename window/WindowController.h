@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/GenerationWarning.h"
 #include "window/WindowView.h"
 
 // Process-wide pump state: the timer has not been started for the current
@@ -56,7 +57,8 @@ public:
     // The user selected entry `index` of the MCU Type list.
     void OnSeriesChanged(int index);
     void OnSaveClicked();
-    // Generate configuration (also Enter): asks, with a preview, and raises the request on Yes.
+    // Generate configuration (also Enter): asks, with a preview and the lines inside the regions that
+    // the tool did not write, and raises the request on Yes (which replaces those lines).
     void OnGenerateClicked();
     // The "..." button: runs the folder chooser and takes its choice.
     void OnBrowseClicked();
@@ -104,6 +106,9 @@ private:
     int m_configDirty = 0;
     int m_saveRequest = 0;
     int m_generateRequest = 0;
+    // The lines inside the regions not written by the tool that the user
+    // agreed to replace when answering Yes; the generation replaces no other.
+    std::vector<ForeignLine> m_agreedForeignLines;
     int m_mcuChangeRequest = 0;
     // Set while this object changes the view: the change events that come
     // back are the window's own, not the user's.

@@ -174,3 +174,43 @@ TEST_F(GenerateTest, OtherWarningsFollowTheSuccessMessage)
         << m_prompts.Prompts().back().text.toStdString();
     EXPECT_EQ(seenBeforeWarning, QStringLiteral("Create driver successfully!"));
 }
+
+TEST_F(GenerateTest, TheQuestionListsLinesTheToolDidNotWriteAndYesReplacesThem)
+{
+    // An IP the configuration does not list, inside the table and the enumeration.
+    auto insertAfter = [](const std::string& path, const std::string& after, const std::string& line) {
+        std::string text = ReadFileOrDie(path);
+        const size_t at = text.find(after);
+        ASSERT_NE(at, std::string::npos) << after;
+        text.insert(at + after.size(), line);
+        WriteFileOrDie(path, text);
+    };
+    insertAfter(Source(), "/// @defgroup Function_Point Create-file table\r\n/// @{\r\n", "    LIN_CreateFile,\r\n");
+    insertAfter(Header(), "typedef enum {\r\n", "    emIP_LIN,\r\n");
+    CDriverConfigDlg& window = OpenOnLibrary();
+    m_prompts.Queue(QMessageBox::Yes);
+    QTest::mouseClick(window.GenerateButton(), Qt::LeftButton);
+    ASSERT_EQ(m_prompts.Prompts().size(), 1u);
+    const RecordedPrompt& ask = m_prompts.Prompts()[0];
+    const std::string lines =
+        Source() +
+        ":6: \"LIN_CreateFile,\" inside the create-file table is not a line ravel_tool writes (IP LIN is not in the "
+        "configuration's list)\n" +
+        Header() +
+        ":7: \"emIP_LIN,\" inside the EM_IP enumeration is not a line ravel_tool writes (IP LIN is not in the "
+        "configuration's list)";
+    EXPECT_EQ(ask.text.toStdString(),
+              "Sure to create driver?\n\nThese lines inside the generated regions were not written by ravel_tool; "
+              "Yes replaces them:\n" +
+                  lines);
+    EXPECT_EQ(ask.details.toStdString().rfind("Not written by ravel_tool, replaced on Yes:\n" + lines + "\n\n", 0),
+              0u)
+        << ask.details.toStdString();
+
+    InfoDialogWatch watch;
+    Tick();
+    EXPECT_EQ(watch.seenText, QStringLiteral("Create driver successfully!"));
+    EXPECT_EQ(ReadFileOrDie(Source()).find("LIN"), std::string::npos);
+    EXPECT_EQ(ReadFileOrDie(Header()).find("LIN"), std::string::npos);
+    EXPECT_NE(ReadFileOrDie(Header()).find("emIP_GPIO"), std::string::npos);
+}

@@ -262,41 +262,180 @@ TEST_F(GenerateCommand, SelectedIpNamedAsNoIdentifierIsRefused)
     EXPECT_TRUE(StateOf(m_source) == source);
     EXPECT_TRUE(StateOf(m_header) == header);
 
-    // Unselected, it only goes into commented-out lines: a warning, no more.
+    // Unselected, it only goes into commented-out lines: a warning, no more
+    // (forced: the library's GPIO lines name an IP the table no longer has).
     WriteFileOrDie(m_config, Replace(config, "GPIO=true", "my-ip=false"));
-    run = Run({"generate", "--config", m_config});
+    run = Run({"generate", "--config", m_config, "--force"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("ravel_tool: warning: IP \"my-ip\": not a C identifier"), std::string::npos) << run.err;
     EXPECT_NE(ReadFileOrDie(m_header).find("//void MY-IP_CreateFile(HANDLE handle);\r\n"), std::string::npos);
 }
 
-// A library checked out with LF: the diff says so once per file instead of
-// showing every line twice, and still shows the real changes.
-TEST_F(GenerateCommand, DiffSumsUpNewLineEnds)
+// A library checked out with LF stays LF: only the lines the selection
+// changes differ, and a check right after generating finds it up to date.
+TEST_F(GenerateCommand, LfLibraryStaysLf)
 {
-    ProcessResult first = Run({"generate", "--config", m_config});
-    ASSERT_EQ(first.exitCode, 0) << first.err;
     const std::string source = Replace(ReadFileOrDie(m_source), "\r\n", "\n", true);
     const std::string header = Replace(ReadFileOrDie(m_header), "\r\n", "\n", true);
     WriteFileOrDie(m_source, source);
     WriteFileOrDie(m_header, header);
-    auto lines = [](const std::string& text) { return std::to_string(std::count(text.begin(), text.end(), '\n')); };
+
+    ProcessResult first = Run({"generate", "--config", m_config});
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    const std::string newSource = ReadFileOrDie(m_source);
+    EXPECT_EQ(newSource.find('\r'), std::string::npos);
+    EXPECT_EQ(ReadFileOrDie(m_header).find('\r'), std::string::npos);
+    // The first series leaves out COMP: its line alone (and the numbers after it) changed.
+    EXPECT_NE(newSource.find("\n//  COMP_CreateFile,                // \n"), std::string::npos);
+    EXPECT_EQ(std::count(newSource.begin(), newSource.end(), '\n'), std::count(source.begin(), source.end(), '\n'));
+
+    ProcessResult check = Run({"generate", "--config", m_config, "--check"});
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_EQ(check.out, "up to date: " + m_source + " and " + m_header + "\n");
+
+    // Another series: the diff shows the changed lines with LF, and no line
+    // end changes.
+    ProcessResult other = Run({"generate", "--config", m_config, "--check", "--diff", "--mcu", "ZR5C1"});
+    EXPECT_EQ(other.exitCode, 1) << other.err;
+    EXPECT_EQ(other.out.rfind("--- a/drv.c\n+++ b/drv.c\n@@ ", 0), 0u) << other.out;
+    EXPECT_NE(other.out.find("\n-    AES_CreateFile,                 // 3\n"), std::string::npos) << other.out;
+    EXPECT_NE(other.out.find("\n+//  AES_CreateFile,                 // \n"), std::string::npos) << other.out;
+    EXPECT_EQ(other.out.find("line ends:"), std::string::npos) << other.out;
+}
+
+// A file with some CR LF in it gets CR LF on every line: the diff says so
+// once per file instead of showing every line twice.
+TEST_F(GenerateCommand, DiffSumsUpNewLineEnds)
+{
+    ProcessResult first = Run({"generate", "--config", m_config});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    // Every line of the header but its first ends in LF alone.
+    const std::string lfLines = Replace(ReadFileOrDie(m_header), "\r\n", "\n", true);
+    const std::string header = Replace(lfLines, "\n", "\r\n");
+    WriteFileOrDie(m_header, header);
+    const long changed = std::count(header.begin(), header.end(), '\n') - 1;
 
     ProcessResult same = Run({"generate", "--config", m_config, "--check", "--diff"});
     EXPECT_EQ(same.exitCode, 1) << same.err;
-    EXPECT_EQ(same.out, "line ends: " + lines(source) + " lines LF -> CR LF\n--- a/drv.c\n+++ b/drv.c\n" +
-                            "line ends: " + lines(header) + " lines LF -> CR LF\n--- a/inc/drv.h\n+++ b/inc/drv.h\n" +
-                            "would change: " + m_source + "\nwould change: " + m_header + "\n");
+    EXPECT_EQ(same.out, "line ends: " + std::to_string(changed) + " lines LF -> CR LF\n--- a/inc/drv.h\n+++ b/inc/drv.h\n" +
+                            "would change: " + m_header + "\n");
 
-    // Another series: the lines that change are shown, old as they were and
-    // new as they will be.
-    ProcessResult other = Run({"generate", "--config", m_config, "--check", "--diff", "--mcu", "ZR5C1"});
-    EXPECT_EQ(other.exitCode, 1) << other.err;
-    EXPECT_EQ(other.out.rfind("line ends: ", 0), 0u) << other.out;
-    EXPECT_NE(other.out.find(" lines LF -> CR LF\n--- a/drv.c\n+++ b/drv.c\n@@ "), std::string::npos) << other.out;
-    EXPECT_NE(other.out.find("\n-    AES_CreateFile,                 // 3\n"), std::string::npos) << other.out;
-    EXPECT_NE(other.out.find("\n+//  AES_CreateFile,                 // \r\n"), std::string::npos) << other.out;
-    EXPECT_NE(other.out.find(" lines LF -> CR LF\n--- a/inc/drv.h\n+++ b/inc/drv.h\n@@ "), std::string::npos);
+    ProcessResult again = Run({"generate", "--config", m_config});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(ReadFileOrDie(m_header), Replace(lfLines, "\n", "\r\n", true));
+}
+
+// Lines inside the regions that the tool would not write for any IP of the
+// series are refused, one compiler-style line each saying how to keep them,
+// until --force replaces them; the tool's own lines spaced otherwise are not
+// among them.
+TEST_F(GenerateCommand, LinesTheToolDidNotWriteAreRefusedUntilForced)
+{
+    std::string source = ReadFileOrDie(m_source);
+    source = Replace(source, "    KEYBOARD_CreateFile,            // 0\r\n", "\tKEYBOARD_CreateFile, // 5  \r\n");
+    source = Replace(source, "    PROTECT_CreateFile              // 26\r\n",
+                     "    PROTECT_CreateFile,             // 26\r\n    LIN_CreateFile,\r\n/* TODO */\r\n");
+    std::string header = Replace(ReadFileOrDie(m_header), "    emIP_PROTECT,                   ///< 26\r\n",
+                                 "    emIP_PROTECT,                   ///< 26\r\n    emIP_LIN,\r\n");
+    WriteFileOrDie(m_source, source);
+    WriteFileOrDie(m_header, header);
+    const FileState sourceBefore = StateOf(m_source);
+    const FileState headerBefore = StateOf(m_header);
+    const std::string ini = m_config;
+    const std::string errors =
+        m_source + ":" + std::to_string(LineOf(source, "    LIN_CreateFile,")) +
+        ": error: \"LIN_CreateFile,\" inside the create-file table is not a line ravel_tool writes (IP LIN is not in "
+        "the configuration's list); to keep it, add IP LIN to the list of ZR7A1 in " + ini +
+        ", or run again with --force to replace it\n" +
+        m_source + ":" + std::to_string(LineOf(source, "/* TODO */")) +
+        ": error: \"/* TODO */\" inside the create-file table is not a line ravel_tool writes; to keep it, move it "
+        "out of the create-file table, or run again with --force to replace it\n" +
+        m_header + ":" + std::to_string(LineOf(header, "    emIP_LIN,")) +
+        ": error: \"emIP_LIN,\" inside the EM_IP enumeration is not a line ravel_tool writes (IP LIN is not in the "
+        "configuration's list); to keep it, add IP LIN to the list of ZR7A1 in " + ini +
+        ", or run again with --force to replace it\n";
+
+    ProcessResult refused = Run({"generate", "--config", m_config});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, errors);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_TRUE(StateOf(m_source) == sourceBefore);
+    EXPECT_TRUE(StateOf(m_header) == headerBefore);
+
+    // The check names the same lines, and the library is not up to date.
+    ProcessResult check = Run({"generate", "--config", m_config, "--check"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(check.err, errors);
+    EXPECT_EQ(check.out, "would change: " + m_source + "\nwould change: " + m_header + "\n");
+
+    // Checked with --force, they are what it would replace.
+    check = Run({"generate", "--config", m_config, "--check", "--force"});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_NE(check.err.find(m_source + ":" + std::to_string(LineOf(source, "/* TODO */")) +
+                             ": warning: \"/* TODO */\" inside the create-file table is not a line ravel_tool writes; "
+                             "--force replaces it\n"),
+              std::string::npos)
+        << check.err;
+    EXPECT_TRUE(StateOf(m_source) == sourceBefore);
+
+    ProcessResult forced = Run({"generate", "--config", m_config, "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(forced.out, "changed: " + m_source + "\nchanged: " + m_header + "\n");
+    EXPECT_EQ(forced.err, Replace(Replace(Replace(errors, ": error: ", ": warning: ", true),
+                                          "; to keep it, add IP LIN to the list of ZR7A1 in " + ini +
+                                              ", or run again with --force to replace it",
+                                          "; replaced (--force)", true),
+                                  "; to keep it, move it out of the create-file table, or run again with --force to "
+                                  "replace it",
+                                  "; replaced (--force)"));
+    EXPECT_EQ(ReadFileOrDie(m_source).find("LIN"), std::string::npos);
+    EXPECT_EQ(ReadFileOrDie(m_source).find("TODO"), std::string::npos);
+    EXPECT_EQ(ReadFileOrDie(m_header).find("LIN"), std::string::npos);
+
+    check = Run({"generate", "--config", m_config, "--check"});
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_EQ(check.err, "");
+}
+
+// A line that is no prototype ends the prototype list early: the listed
+// IPs' prototypes below it stay, declared whatever the selection says. Each
+// is a warning at its line, and a check does not call the library up to
+// date.
+TEST_F(GenerateCommand, PrototypesLeftOutsideTheListAreNamed)
+{
+    const std::string header = Replace(ReadFileOrDie(m_header), "void AES_CreateFile(HANDLE handle);\r\n",
+                                       "void ADC_Calibrate(HANDLE handle);\r\nvoid AES_CreateFile(HANDLE handle);\r\n");
+    WriteFileOrDie(m_header, header);
+    const std::string cause = ": a listed IP's prototype outside the create-file prototypes, which does not follow "
+                              "the selection; delete it, or move the line that ends the prototypes early out of them";
+
+    ProcessResult check = Run({"generate", "--config", m_config, "--check"});
+    EXPECT_EQ(check.exitCode, 1) << check.err;
+    EXPECT_NE(check.out.find("\nnot up to date: " + m_header + ":" +
+                             std::to_string(LineOf(header, "void COMP_CreateFile")) +
+                             ": \"void COMP_CreateFile(HANDLE handle);\"" + cause + "\n"),
+              std::string::npos)
+        << check.out;
+
+    // Written, the lines are named where they now stand.
+    ProcessResult run = Run({"generate", "--config", m_config});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string written = ReadFileOrDie(m_header);
+    const size_t calibrate = written.find("void ADC_Calibrate(HANDLE handle);");
+    ASSERT_NE(calibrate, std::string::npos);
+    const int aes = LineOf(written.substr(calibrate), "void AES_CreateFile") + LineOf(written, "void ADC_Calibrate") - 1;
+    EXPECT_NE(run.err.find(m_header + ":" + std::to_string(aes) + ": warning: \"void AES_CreateFile(HANDLE handle);\"" +
+                           cause + "\n"),
+              std::string::npos)
+        << run.err;
+    // AES to PROTECT, 24 of them, each once.
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 24) << run.err;
+
+    check = Run({"generate", "--config", m_config, "--check"});
+    EXPECT_EQ(check.exitCode, 1) << check.err;
+    EXPECT_NE(check.out.find("not up to date: " + m_header + ":" + std::to_string(aes) + ": "), std::string::npos)
+        << check.out;
+    EXPECT_EQ(check.out.find("up to date: " + m_source), std::string::npos) << check.out;
 }
 
 }  // namespace

@@ -191,13 +191,15 @@ TEST_F(Library, SelectedIpWhoseNameIsNotAnIdentifierIsRefused)
               "IP \"3des\": not a C identifier; the generated \"3DES_CreateFile\" cannot compile, so nothing was "
               "written (rename the IP or leave it unselected)");
 
-    // Unselected, or ticked where it is not available: commented out, with a warning.
+    // Unselected, or ticked where it is not available: commented out, with a
+    // warning (forced: the library's lines of the renamed IP are not the
+    // tool's for this table).
     for (int available : {1, 0}) {
         SCOPED_TRACE(available);
         m_config->ipTables[0][0].checked = available ? 0 : 1;
         m_config->ipTables[0][0].available = available;
         GenerateReport report;
-        ASSERT_EQ(GenerateDriver(*m_config, &report), 1) << report.error;
+        ASSERT_EQ(GenerateDriver(*m_config, &report, true), 1) << report.error;
         ASSERT_EQ(report.warnings.size(), 1u);
         EXPECT_EQ(report.warnings[0].rfind("IP \"3des\": not a C identifier", 0), 0u) << report.warnings[0];
         EXPECT_NE(ReadFileOrDie(m_header).find("//void 3DES_CreateFile(HANDLE handle);\r\n"), std::string::npos);

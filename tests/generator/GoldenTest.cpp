@@ -4,6 +4,10 @@
 // be generated, "warning: " before any other). The generation must give the
 // expected bytes, and a second run must change nothing.
 //
+// A case whose regions hold lines the tool did not write has them in
+// expected/foreign.txt ("<file>:<line>: <text>"): the generation must refuse
+// them and touch nothing, and with force give the expected bytes.
+//
 // selection.txt, one directive a line ('#' starts a comment):
 //   series CODE          first-run catalog, normalised, CODE current
 //   none                 clear every row of the current table
@@ -133,6 +137,19 @@ std::string JoinWarnings(const std::vector<GenerationWarning>& warnings, const s
     return text;
 }
 
+std::string JoinForeignLines(const std::vector<ForeignLine>& lines, const std::string& folder)
+{
+    std::string text;
+    for (const ForeignLine& line : lines) {
+        std::string path = line.path;
+        if (path.rfind(folder, 0) == 0)
+            path.erase(0, folder.size() + 1);
+        std::replace(path.begin(), path.end(), '\\', '/');
+        text += path + ":" + std::to_string(line.line) + ": " + line.text + "\n";
+    }
+    return text;
+}
+
 class GoldenGeneration : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
@@ -146,19 +163,43 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
     ASSERT_NO_FATAL_FAILURE(ApplySelection(ReadFileOrDie(caseDir + "/selection.txt"), *config));
     CopyText(config->folder, library);
 
+    const char* update = std::getenv("RAVEL_UPDATE_GOLDEN");
+    const bool updating = update && std::string(update) == "1";
+    GenerateReport refused;
+    const int unforced = GenerateDriver(*config, &refused);
+    const std::string foreign = JoinForeignLines(refused.foreignLines, library);
+    const std::string expectedForeign = ReadFileIfThere(caseDir + "/expected/foreign.txt");
+    if (!updating) {
+        EXPECT_EQ(foreign, expectedForeign);
+        if (!expectedForeign.empty()) {
+            EXPECT_EQ(unforced, 0);
+            EXPECT_EQ(ReadFileOrDie(library + "/drv.c"), ReadFileOrDie(caseDir + "/input/drv.c"));
+            EXPECT_EQ(ReadFileOrDie(library + "/inc/drv.h"), ReadFileOrDie(caseDir + "/input/inc/drv.h"));
+        }
+    }
+
     GenerateReport report;
-    ASSERT_EQ(GenerateDriver(*config, &report), 1) << report.error;
+    if (unforced == 1) {
+        report = refused;
+    } else {
+        ASSERT_FALSE(refused.foreignLines.empty()) << refused.error;
+        ASSERT_EQ(GenerateDriver(*config, &report, true), 1) << report.error;
+    }
     const std::string source = ReadFileOrDie(library + "/drv.c");
     const std::string header = ReadFileOrDie(library + "/inc/drv.h");
     const std::string warnings = JoinWarnings(report.warningDetails, library);
 
-    if (const char* update = std::getenv("RAVEL_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    if (updating) {
         WriteFileOrDie(caseDir + "/expected/drv.c", source);
         WriteFileOrDie(caseDir + "/expected/inc/drv.h", header);
         if (warnings.empty())
             fs::remove(caseDir + "/expected/warnings.txt");
         else
             WriteFileOrDie(caseDir + "/expected/warnings.txt", warnings);
+        if (foreign.empty())
+            fs::remove(caseDir + "/expected/foreign.txt");
+        else
+            WriteFileOrDie(caseDir + "/expected/foreign.txt", foreign);
     }
 
     EXPECT_EQ(source, ReadFileOrDie(caseDir + "/expected/drv.c"));

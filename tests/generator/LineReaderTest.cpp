@@ -272,13 +272,18 @@ TEST(SourceRewriter, RefusesZeroBytesAndCarriesLongLinesWhole)
                          "is left alone");
     EXPECT_FALSE(rewriter.open);
 
+    // Whole, in a file of CR LF lines and in one that holds no CR LF.
     const std::string longLine = std::string(5000, 'z') + " \t";
-    WriteFileOrDie(dir / "long", "a\n" + longLine + "\nb");
-    ASSERT_EQ(rewriter.Open(dir / "long", &error), 1) << error;
-    while (rewriter.ReadLine(nullptr))
-        rewriter.WriteCurrentLine();
-    rewriter.Close();
-    EXPECT_EQ(rewriter.output.ToString(), "a\r\n" + std::string(5000, 'z') + "\r\nb\r\n");
+    for (const std::string lineEnd : {"\r\n", "\n"}) {
+        WriteFileOrDie(dir / "long", "a\r\n" + longLine + "\nb");
+        if (lineEnd == "\n")
+            WriteFileOrDie(dir / "long", "a\n" + longLine + "\nb");
+        ASSERT_EQ(rewriter.Open(dir / "long", &error), 1) << error;
+        while (rewriter.ReadLine(nullptr))
+            rewriter.WriteCurrentLine();
+        rewriter.Close();
+        EXPECT_EQ(rewriter.output.ToString(), "a" + lineEnd + std::string(5000, 'z') + lineEnd + "b" + lineEnd);
+    }
 }
 
 }  // namespace

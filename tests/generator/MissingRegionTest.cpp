@@ -100,9 +100,10 @@ TEST(MissingRegion, WarnsAtTheMarkerLineAndMarksTheLibraryIncomplete)
         for (const GenerationWarning& warning : plan.warningDetails)
             EXPECT_TRUE(warning.regionMissing) << warning.text;
 
-        // The files are written all the same; the report says what the plan said.
+        // The files are written all the same; the report says what the plan
+        // said (forced: the fixture's OLD entries are no IP of the table).
         GenerateReport report;
-        ASSERT_EQ(GenerateDriver(*config, &report), 1) << report.error;
+        ASSERT_EQ(GenerateDriver(*config, &report, true), 1) << report.error;
         EXPECT_EQ(report.incomplete, !c.warnings.empty());
         EXPECT_EQ(report.warnings, plan.warnings);
         EXPECT_NE(ReadFileOrDie(dir / "drv.c") + ReadFileOrDie(dir / "inc/drv.h"), c.source + c.header);
@@ -125,8 +126,9 @@ TEST(MissingRegion, OtherWarningsLeaveTheLibraryComplete)
     }
     config->ipTables[0][0].checked = 1;
 
+    // Forced: the library lists IPs this table lacks.
     GenerateReport report;
-    ASSERT_EQ(GenerateDriver(*config, &report), 1) << report.error;
+    ASSERT_EQ(GenerateDriver(*config, &report, true), 1) << report.error;
     ASSERT_EQ(report.warningDetails.size(), 1u);
     EXPECT_FALSE(report.warningDetails[0].regionMissing);
     EXPECT_EQ(report.warningDetails[0].path, "");

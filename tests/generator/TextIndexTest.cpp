@@ -18,13 +18,19 @@ bool LfNeedsRewriteSlow(const std::string& text, size_t at)
     return at == 0 || text[at - 1] != '\r' || (at >= 2 && (text[at - 2] == ' ' || text[at - 2] == '\t'));
 }
 
+bool LfNeedsRewriteInLfTextSlow(const std::string& text, size_t at)
+{
+    return at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t');
+}
+
 std::string RandomText(std::mt19937& random, size_t length, bool zeros)
 {
-    static const char alphabet[] = "ab \t\r\n@/defgroup}{ytnm";
+    static const char alphabet[] = "ab \t\r\n@/defgroup}{ytnmF";
     std::string text;
     for (size_t i = 0; i < length; ++i) {
         if (random() % 40 == 0) {
-            text += random() % 2 ? "typedef enum" : "ty        m";
+            static const char* const pieces[] = {"typedef enum", "ty        m", "_CreateFile", "_CreateFil"};
+            text += pieces[random() % 4];
             continue;
         }
         const size_t pick = random() % (sizeof alphabet - 1 + (zeros ? 1 : 0));
@@ -37,6 +43,7 @@ std::string RandomText(std::mt19937& random, size_t length, bool zeros)
 TextIndex IndexInPieces(const std::string& text, std::mt19937& random, size_t maxPiece)
 {
     TextIndex index;
+    index.listFileMarks = true;
     for (size_t from = 0; from < text.size();) {
         const size_t n = std::min<size_t>(text.size() - from, 1 + random() % maxPiece);
         index.Scan(text.data(), from, n);
@@ -54,21 +61,33 @@ TEST(TextIndex, ListsWhatTheTextHoldsWhateverThePieces)
         const TextIndex index = IndexInPieces(text, random, round % 2 ? 7 : 100);
 
         std::vector<size_t> lfs;
+        std::vector<size_t> lfOnlyLfs;
         std::vector<size_t> ats;
+        std::vector<size_t> marks;
         for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\n' && LfNeedsRewriteSlow(text, i))
                 lfs.push_back(i);
+            if (text[i] == '\n' && LfNeedsRewriteInLfTextSlow(text, i))
+                lfOnlyLfs.push_back(i);
             if (text[i] == '@')
                 ats.push_back(i);
+            if (text.compare(i, 2, "eF") == 0)
+                marks.push_back(i);
         }
         EXPECT_EQ(index.rewriteLfs, lfs);
+        const bool crLf = text.find("\r\n") != std::string::npos;
+        EXPECT_EQ(index.holdsCrLf, crLf);
+        EXPECT_EQ(index.rewriteLfsLfOnly, crLf ? std::vector<size_t>() : lfOnlyLfs);
         EXPECT_EQ(index.ats, ats);
+        EXPECT_EQ(index.fileMarks, marks);
         EXPECT_EQ(index.rewriteLfsEnd, text.size());
+        EXPECT_EQ(index.rewriteLfsLfOnlyEnd, crLf ? 0 : text.size());
         EXPECT_EQ(index.atsEnd, text.size());
+        EXPECT_EQ(index.fileMarksEnd, text.size());
         const size_t zero = text.find('\0');
         EXPECT_EQ(index.firstZero, zero == std::string::npos ? SIZE_MAX : zero);
 
-        for (const char* needle : {"@defgroup", "/// @}", "@", "e@d", "typedef enum"}) {
+        for (const char* needle : {"@defgroup", "/// @}", "@", "e@d", "typedef enum", "_CreateFile", "eF"}) {
             for (size_t from = 0; from <= text.size(); from += 1 + random() % 9) {
                 bool known = false;
                 const size_t at = index.Find(text, from, needle, &known);
@@ -80,6 +99,14 @@ TEST(TextIndex, ListsWhatTheTextHoldsWhateverThePieces)
         bool known = false;
         index.Find(text, 0, "typedef", &known);
         EXPECT_FALSE(known);  // not a needle the index lists: the caller reads the text
+
+        // Not asked for, "eF" places are not listed, and the caller reads the text.
+        TextIndex plain;
+        plain.Scan(text.data(), 0, text.size());
+        EXPECT_TRUE(plain.fileMarks.empty());
+        plain.Find(text, 0, "_CreateFile", &known);
+        EXPECT_FALSE(known);
+        EXPECT_EQ(plain.rewriteLfs, lfs);
     }
 }
 
@@ -102,10 +129,12 @@ TEST(TextIndex, StopsListingAfterTheLimitAndSaysSo)
     EXPECT_TRUE(known);
 }
 
-// Every line trimmed on the right and ended with CR LF: what carrying the
-// whole text over must give, with or without the index's help.
+// Every line trimmed on the right and ended with CR LF (with LF in a text
+// that holds no CR LF): what carrying the whole text over must give, with
+// or without the index's help.
 std::string CarriedSlowly(const std::string& text)
 {
+    const std::string lineEnd = text.find("\r\n") == std::string::npos ? "\n" : "\r\n";
     std::string out;
     size_t start = 0;
     while (start < text.size()) {
@@ -114,7 +143,7 @@ std::string CarriedSlowly(const std::string& text)
         if (!hasLf)
             lf = text.size();
         std::string_view content = LineContent(text.data() + start, text.data() + lf, hasLf);
-        out += std::string(TrimRight(content)) + "\r\n";
+        out += std::string(TrimRight(content)) + lineEnd;
         start = hasLf ? lf + 1 : text.size();
     }
     return out;
@@ -136,6 +165,16 @@ TEST(TextIndex, CarryingOverGivesTheSameTextAcrossReadPiecesAndAFullList)
         {"more LF-only lines than the list holds",
          std::string(TextIndex::kMaxEntries + 3, '\n') + "a \t\r\nb\r\n  c\n\r\nd"},
         {"clean CR LF lines, one with blanks", "one\r\ntwo\r\nthree \r\nfour\r\n"},
+        // No CR LF at all: the LFs stay, blanks before them go.
+        {"LF lines, some with blanks, and lone CRs", "one\ntwo \t\n\rthree\r \nfour\r"},
+        {"more LF lines with blanks than the list holds",
+         [] {
+             std::string text;
+             for (size_t i = 0; i < TextIndex::kMaxEntries + 3; ++i)
+                 text += i % 2 ? "x \n" : "y\t\n";
+             return text + "last  ";
+         }()},
+        {"one CR LF at the very end of LF lines", std::string(100, 'a') + "\n \nb\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -136,3 +136,80 @@ TEST_F(GenerateTest, OtherWarningsFollowTheInformationDialog)
     EXPECT_EQ(m_view.boxes[2].text.rfind("The driver was created with warnings:\n", 0), 0u) << m_view.boxes[2].text;
     EXPECT_NE(m_view.boxes[2].text.find("my-ip"), std::string::npos) << m_view.boxes[2].text;
 }
+
+namespace {
+
+void InsertAfter(const std::string& path, const std::string& after, const std::string& line)
+{
+    std::string text = ReadFileOrDie(path);
+    const size_t at = text.find(after);
+    ASSERT_NE(at, std::string::npos) << after;
+    text.insert(at + after.size(), line);
+    WriteFileOrDie(path, text);
+}
+
+}  // namespace
+
+// Lines inside the regions that the tool did not write do not block the
+// window: the question lists them (first in the details too), and Yes
+// replaces them, but only them.
+TEST_F(GenerateTest, TheQuestionListsLinesTheToolDidNotWriteAndYesReplacesThem)
+{
+    InsertAfter(Source(), "/// @{\r\n", "/* TODO: LIN */\r\n");
+    InsertAfter(Header(), "typedef enum {\r\n", "    emIP_LIN,\r\n");
+    OpenOnLibrary();
+    m_view.answers.push_back(Answer::No);
+    m_controller->OnGenerateClicked();
+    ASSERT_EQ(m_view.boxes.size(), 1u);
+    const std::string lines =
+        Source() + ":6: \"/* TODO: LIN */\" inside the create-file table is not a line ravel_tool writes\n" +
+        Header() +
+        ":7: \"emIP_LIN,\" inside the EM_IP enumeration is not a line ravel_tool writes (IP LIN is not in the "
+        "configuration's list)";
+    EXPECT_EQ(m_view.boxes[0].text,
+              "Sure to create driver?\n\nThese lines inside the generated regions were not written by ravel_tool; "
+              "Yes replaces them:\n" +
+                  lines);
+    EXPECT_EQ(m_view.boxes[0].details.rfind("Not written by ravel_tool, replaced on Yes:\n" + lines + "\n\n", 0), 0u)
+        << m_view.boxes[0].details;
+    Tick();
+    EXPECT_EQ(ReadFileOrDie(Source()), m_oldSource);
+    EXPECT_EQ(ReadFileOrDie(Header()), m_oldHeader);
+
+    m_view.answers.push_back(Answer::Yes);
+    m_controller->OnGenerateClicked();
+    Tick();
+    EXPECT_EQ(m_view.BoxesOf(ShownBox::InfoDialog).size(), 1u);
+    EXPECT_EQ(ReadFileOrDie(Source()).find("TODO"), std::string::npos);
+    EXPECT_EQ(ReadFileOrDie(Header()).find("LIN"), std::string::npos);
+}
+
+TEST_F(GenerateTest, YesDoesNotReplaceALineThatCameWhileTheQuestionWasUp)
+{
+    InsertAfter(Header(), "typedef enum {\r\n", "    emIP_LIN,\r\n");
+    OpenOnLibrary();
+    m_view.answers.push_back(Answer::Yes);
+    // Edited in another program meanwhile: a note the question did not list.
+    m_view.whileNextBoxIsUp = [this] { InsertAfter(Source(), "/// @{\r\n", "/* keep me */\r\n"); };
+    m_controller->OnGenerateClicked();
+    const std::string source = ReadFileOrDie(Source());
+    Tick();
+    const std::vector<ShownBox> errors = m_view.BoxesOf(ShownBox::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text,
+              "The driver could not be created:\n1 line inside the generated regions was not written by ravel_tool (" +
+                  Source() +
+                  ":6: \"/* keep me */\"); generating would replace them, so nothing was written\n" + Source() +
+                  ":6: \"/* keep me */\" inside the create-file table is not a line ravel_tool writes\n\nThe driver "
+                  "files are unchanged.");
+    EXPECT_EQ(ReadFileOrDie(Source()), source);
+    EXPECT_EQ(ReadFileOrDie(Header()), m_oldHeader);
+    EXPECT_TRUE(m_view.BoxesOf(ShownBox::InfoDialog).empty());
+
+    // Asked again, the question lists it, and Yes replaces both.
+    m_view.answers.push_back(Answer::Yes);
+    m_controller->OnGenerateClicked();
+    Tick();
+    EXPECT_EQ(m_view.BoxesOf(ShownBox::InfoDialog).size(), 1u);
+    EXPECT_EQ(ReadFileOrDie(Source()).find("keep me"), std::string::npos);
+}
