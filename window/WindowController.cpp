@@ -85,6 +85,8 @@ WindowController::WindowController(WindowView& view) : m_view(view)
     m_loadNotUnderstood = !report.understood;
     for (const std::string& warning : report.warnings)
         m_loadWarnings += "\n" + warning;
+    m_configFile = report.file;
+    m_notHeld = report.notHeld;
 }
 
 WindowController::~WindowController()
@@ -296,6 +298,15 @@ void WindowController::DoSelectAll()
 
 void WindowController::DoGenerate()
 {
+    ConfigLoadReport loaded;
+    loaded.file = m_configFile;
+    loaded.notHeld = m_notHeld;
+    const std::string refusal = GenerationRefusal(loaded, g_liveConfig);
+    if (!refusal.empty()) {
+        m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
+                           "The driver could not be created:\n" + refusal + "\n\nThe driver files are unchanged.");
+        return;
+    }
     GenerateReport report;
     if (!GenerateDriver(&report)) {
         m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
