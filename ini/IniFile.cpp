@@ -1,5 +1,6 @@
 #include "ini/IniFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 
@@ -570,6 +571,8 @@ void CIniFile::Parse(std::string_view text)
     if (m_sections.empty() && m_layout.empty())
         m_keepsLayout = true;
     const bool keep = m_keepsLayout;
+    if (keep)
+        m_layout.reserve(m_layout.size() + 1 + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
     auto keepLine = [&](std::string_view line, Line::Kind kind) {
         if (keep)
             m_layout.push_back({std::string(line), kind});
