@@ -20,8 +20,9 @@
 // sections at the end.
 //
 // Names are compared without regard to the case of ASCII letters. Texts are
-// bytes, written as they are; reading converts only a file that announces
-// itself as UTF-16 by a byte-order mark (to UTF-8) and drops a UTF-8 one.
+// bytes, written as they are; reading converts a file that announces itself
+// as UTF-16 by a byte-order mark (to UTF-8), drops a UTF-8 one, and on
+// Windows takes bytes that are not UTF-8 in the system's ANSI code page.
 // Nothing limits the length of a name or a value: only the typed reads into
 // fixed destinations cut texts.
 #pragma once
