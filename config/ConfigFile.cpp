@@ -489,7 +489,8 @@ int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* e
         SetKeepOnSave(file, "was not understood when it was loaded (" + out.problem + ")");
     else if (!out.convertedFrom.empty())
         SetKeepOnSave(file, "was " + out.convertedFrom + " text and is now written as UTF-8", true);
-    else if (info.notUtf8Line > 0)
+    else if (info.notUtf8Line > 0 && !PathExists(file + ".bak"))
+        // Saving cannot make such a file UTF-8 here, so it stays so: one backup, not one per save.
         SetKeepOnSave(file, "was not UTF-8 text (line " + std::to_string(info.notUtf8Line) + ")", true);
     else
         SetKeepOnSave(file, std::string());

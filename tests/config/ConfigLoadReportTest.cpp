@@ -236,6 +236,14 @@ TEST_F(ConfigLoadReportTest, AFileThatIsNotUtf8)
     EXPECT_EQ(ReadFileOrDie(m_path + ".bak"), bytes);
     // Its other lines kept; the series' IP list the record adds follows.
     EXPECT_EQ(ReadFileOrDie(m_path).substr(0, written.size()), written);
+
+    // Loaded and saved again, it is kept aside no more (where it still is not UTF-8, once is enough).
+    ASSERT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+    config->ipTables[0][0].checked = 0;
+    ASSERT_EQ(SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+    EXPECT_EQ(notice, "");
+    EXPECT_FALSE(PathExists(m_path + ".bak.1"));
+    EXPECT_EQ(ReadFileOrDie(m_path + ".bak"), bytes);
 }
 
 }  // namespace
