@@ -296,17 +296,23 @@ void WindowController::DoSelectAll()
     UpdateControlsFromConfig();
 }
 
-void WindowController::DoGenerate()
+bool WindowController::RefuseGeneration()
 {
     ConfigLoadReport loaded;
     loaded.file = m_configFile;
     loaded.notHeld = m_notHeld;
     const std::string refusal = GenerationRefusal(loaded, g_liveConfig);
-    if (!refusal.empty()) {
-        m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
-                           "The driver could not be created:\n" + refusal + "\n\nThe driver files are unchanged.");
+    if (refusal.empty())
+        return false;
+    m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
+                       "The driver could not be created:\n" + refusal + "\n\nThe driver files are unchanged.");
+    return true;
+}
+
+void WindowController::DoGenerate()
+{
+    if (RefuseGeneration())
         return;
-    }
     GenerateReport report;
     if (!GenerateDriver(&report)) {
         m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
@@ -342,6 +348,9 @@ void WindowController::OnGenerateClicked()
 {
     // The preview shows what the next tick will generate from these controls.
     UpdateConfigFromControls();
+    // Not asked at all when the answer could only end in that refusal.
+    if (RefuseGeneration())
+        return;
     const std::string details = GenerationPreview(g_liveConfig);
     if (m_view.Ask(QUESTION_CAPTION, "Sure to create driver?", false, details) == Answer::Yes)
         m_generateRequest = 1;

@@ -85,6 +85,9 @@ private:
     void DoSave();
     void DoSelectAll();
     void DoGenerate();
+    // Shows why the current series cannot be generated, if it cannot: its IP
+    // list in the file holds IPs the configuration could not hold.
+    bool RefuseGeneration();
     void ShowLoadProblems();
     // Saves the configuration and shows what went wrong (the error box adds
     // `afterError`) or what was noticed. A file that another program changed

@@ -147,9 +147,10 @@ TEST_F(GenerateTest, ASeriesWithAnIpThatCannotBeHeldIsNotGenerated)
     config.insert(config.find("\r\n[IP_list_ZR5A1]"), longName + "=true,\"ZR7A1\"\r\n");
     WriteFileOrDie(m_path, config);
     OpenOnLibrary();
-    m_view.answers.push_back(Answer::Yes);
     m_controller->OnGenerateClicked();
     Tick();
+    // Said at once, without asking first.
+    EXPECT_TRUE(m_view.BoxesOf(ShownBox::Question).empty());
     const std::vector<ShownBox> errors = m_view.BoxesOf(ShownBox::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].text, "The driver could not be created:\n" + m_path +
