@@ -20,6 +20,7 @@
 #include "app/AppResources.h"
 #include "app/DialogUnits.h"
 #include "app/Prompts.h"
+#include "config/DriverConfig.h"
 
 namespace {
 
@@ -78,6 +79,9 @@ void CDriverConfigDlg::CreateControls()
     m_folderEdit = new QLineEdit(this);
     m_folderEdit->setObjectName(QString::fromLatin1(FOLDER_EDIT_NAME));
     m_folderEdit->setGeometry(du.Rect(54, 11, 149, 14));
+    // The edit's own limit (32,767) would cut a long path silently; one too
+    // long for the configuration is shown and refused instead.
+    m_folderEdit->setMaxLength(FOLDER_SIZE + 1);
 
     m_browseButton = new QPushButton(QStringLiteral("..."), this);
     m_browseButton->setObjectName(QStringLiteral("IDC_BROWSE"));

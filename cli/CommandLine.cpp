@@ -139,6 +139,14 @@ int RunCommandLine(int argc, char** argv, bool* openWindow)
     CLI::App app{"Configures the peripheral-driver layer of a microcontroller library.\n"
                  "Without a subcommand, opens the window.",
                  "ravel_tool"};
+    app.footer("Capacities: " + std::to_string(MAX_MCU_ENTRIES) + " MCU series, " + std::to_string(MAX_IP_ENTRIES) +
+               " IPs per series; series and IP names of up to " + std::to_string(NAME_SIZE - 1) +
+               " bytes of UTF-8\n(" + std::to_string(NAME_SIZE - 1) +
+               " characters of ASCII), parts and series lists of up to " + std::to_string(TEXT_SIZE - 1) +
+               "; a driver folder as long as the\n"
+               "system takes. What the configuration file holds beyond them is warned about at <file>:<line>\n"
+               "when it is read, kept in the file as it stands when it is saved, and refused (status 2) by\n"
+               "generate for a series whose IP list holds it.");
     app.set_version_flag("--version", std::string("ravel_tool ") + RAVEL_VERSION_TEXT);
     app.require_subcommand(0, 1);
     // Refused by RefuseLeftovers instead; the subcommands inherit this.

@@ -129,6 +129,12 @@ int RunGenerate(const GenerateOptions& options)
             return EXIT_ERROR;
         SelectMcu(config, index);
     }
+    // Lists that leave out IPs the configuration names would be wrong.
+    const std::string refusal = GenerationRefusal(loaded, config);
+    if (!refusal.empty()) {
+        PrintError(refusal);
+        return EXIT_ERROR;
+    }
 
     // Another generation on the same library finishes first, so that what
     // is read, compared and written here is one consistent pair of files.
@@ -205,7 +211,8 @@ void AddGenerateCommand(CLI::App& app, int* exitCode)
                      "unless --force is given.\n"
                      "Exit status: 0 done (with --check: up to date); 1 with --check: a file would change, a\n"
                      "region cannot be generated, a region holds such lines, or a listed IP's prototype stands\n"
-                     "outside the prototype list; 2 error (nothing on disk changed); 3 the files were\n"
+                     "outside the prototype list; 2 error (nothing on disk changed), also when the series' IP\n"
+                     "list in the configuration file holds IPs beyond what ravel_tool can hold; 3 the files were\n"
                      "written, but a region of drv.c or inc/drv.h could not be generated, so the library is\n"
                      "incomplete (each such region is named on a line \"incomplete: <file>:<line>: <cause>\").");
     options->folderOption =

@@ -49,6 +49,21 @@ int FindIpRow(const DriverConfig& config, const std::string& name)
     return -1;
 }
 
+// Why an IP name names no row: the file may list it all the same, beyond
+// what can be held (a name is never cut to find a row).
+std::string NoSuchIp(const std::string& name, const std::string& series, const std::vector<ConfigNotHeld>& notHeld)
+{
+    for (const ConfigNotHeld& item : notHeld) {
+        if (EqualNoCase(item.series, series) && EqualNoCase(item.name, name))
+            return name + ": listed for series " + series +
+                   " in the configuration file, but ravel_tool cannot hold it (see the warning above)";
+    }
+    if (name.size() >= NAME_SIZE)
+        return name + ": no such IP on series " + series + " (an IP name has at most " +
+               std::to_string(NAME_SIZE - 1) + " characters; this one has " + std::to_string(Utf8Length(name)) + ")";
+    return name + ": no such IP on series " + series;
+}
+
 // "<file>: warning: <text>", for editors and CI to pick up.
 void PrintWarning(const std::string& file, const std::string& text)
 {
@@ -201,7 +216,7 @@ bool SplitIpNames(const char* option, const std::vector<std::string>& values, st
 
 // Applies the changes to the live configuration; false after an error naming
 // the item, with nothing saved.
-bool ApplySet(const SetOptions& options, DriverConfig& config)
+bool ApplySet(const SetOptions& options, DriverConfig& config, const std::vector<ConfigNotHeld>& notHeld)
 {
     if (options.folderOption->count() > 0) {
         const std::string folder = AbsoluteFromWorkingFolder(options.folder);
@@ -242,7 +257,7 @@ bool ApplySet(const SetOptions& options, DriverConfig& config)
     for (const std::string& name : select) {
         const int row = FindIpRow(config, name);
         if (row < 0) {
-            PrintError(name + ": no such IP on series " + series);
+            PrintError(NoSuchIp(name, series, notHeld));
             return false;
         }
         if (CurrentIpTable(config)[row].available == 0) {
@@ -254,7 +269,7 @@ bool ApplySet(const SetOptions& options, DriverConfig& config)
     for (const std::string& name : deselect) {
         const int row = FindIpRow(config, name);
         if (row < 0) {
-            PrintError(name + ": no such IP on series " + series);
+            PrintError(NoSuchIp(name, series, notHeld));
             return false;
         }
         ToggleIp(config, row, 0);
@@ -282,7 +297,7 @@ int RunSet(const SetOptions& options)
     if (!notUnderstood && !ReportLoad(loaded, ""))
         return EXIT_ERROR;
     const auto asLoaded = std::make_unique<DriverConfig>(g_liveConfig);
-    if (!ApplySet(options, g_liveConfig)) {
+    if (!ApplySet(options, g_liveConfig, loaded.notHeld)) {
         if (notUnderstood)
             ReportLoad(loaded, "; nothing was changed");
         return EXIT_ERROR;

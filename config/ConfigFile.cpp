@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,8 +26,13 @@ constexpr uint32_t kBoolType = IniType(INI_BOOL, 0, 4);
 std::string g_modulePathOverride;
 std::string g_configPathOverride;
 // Files whose last load did not take them as they stand (not understood, or
-// converted), with the reason; the first save over one keeps it aside.
-std::map<std::string, std::string> g_keepOnSave;
+// converted), with the reason; the first save over one keeps it aside. A
+// converted file was understood, so the new one still keeps its lines.
+struct KeepOnSave {
+    std::string reason;
+    bool keepLines = false;
+};
+std::map<std::string, KeepOnSave> g_keepOnSave;
 // What each file held when this process last loaded or saved it.
 std::map<std::string, IniFileStamp> g_stamps;
 
@@ -75,12 +81,12 @@ std::string DefaultConfigFilePath()
     return std::string();
 }
 
-void SetKeepOnSave(const std::string& file, const std::string& reason)
+void SetKeepOnSave(const std::string& file, const std::string& reason, bool keepLines = false)
 {
     if (reason.empty())
         g_keepOnSave.erase(file);
     else
-        g_keepOnSave[file] = reason;
+        g_keepOnSave[file] = {reason, keepLines};
 }
 
 bool IsBooleanWord(std::string_view text)
@@ -97,6 +103,26 @@ void Warn(ConfigHeader& header, const CIniKey* key, const std::string& text)
     const std::string where =
         key && key->m_line > 0 ? header.configPath + ":" + std::to_string(key->m_line) : header.configPath;
     header.warnings.push_back(where + ": warning: " + text);
+}
+
+// Why a text cannot go into a field as it stands (one that fits is never
+// asked about). The limit is in bytes; for ASCII that is characters.
+std::string WhyNotHeld(const std::string& what, const std::string& text, size_t fieldSize)
+{
+    if (text.find('\0') != std::string::npos)
+        return "has a zero byte in its " + what;
+    const std::string most = std::to_string(fieldSize - 1);
+    const bool ascii = Utf8Length(text) == text.size();
+    return "has a " + what + " of " + LengthText(text) + ", longer than the " + most +
+           (ascii ? " characters" : " bytes of UTF-8") + " a " + what + " can have";
+}
+
+// A series or IP line left out because the record cannot hold it as it stands.
+void NotHeld(ConfigHeader& header, const CIniKey* key, const std::string& series, const std::string& name,
+             const std::string& text)
+{
+    Warn(header, key, text + "; it is left out, and kept in the file as it stands");
+    header.notHeld.push_back({series, name, header.warnings.back()});
 }
 
 // An IP line that is read all the same but is probably not what was meant.
@@ -229,17 +255,35 @@ int ReadConfigSections(const CIniFile& doc, void* user, const IniReadOps& ops)
     }
 
     doc.GetQuotedString("Config", "MCU", 0, text);
-    CopyText(config.mcuName, text);
+    if (FitsField(text, sizeof config.mcuName)) {
+        CopyText(config.mcuName, text);
+    } else {
+        const CIniSection* section = doc.Section(doc.FindSection("Config"));
+        Warn(header, section ? section->Key(section->FindKey("MCU")) : nullptr,
+             "MCU \"" + text + "\" in [Config] " + WhyNotHeld("name", text, NAME_SIZE) +
+                 ", so it names no series; the first series is made current");
+    }
 
-    // A key name that starts with a zero byte would be an empty field, which
-    // ends its table and would strand the rows after it: such keys are skipped.
+    // Rows are taken as they stand or not at all: a cut name would be
+    // another series or IP (and two cut alike would become one).
+    const CIniSection* mcuKeys = doc.Section(doc.FindSection("MCU"));
     int rows = 0;
-    for (int k = 0; rows < MAX_MCU_ENTRIES && ops.getKeyName(doc, "MCU", k, name); ++k) {
-        if (name[0] == '\0')
+    for (int k = 0; ops.getKeyName(doc, "MCU", k, name); ++k) {
+        const CIniKey* key = mcuKeys->Key(k);
+        doc.GetQuotedString("MCU", name, 0, text);
+        std::string why;
+        if (rows >= MAX_MCU_ENTRIES)
+            why = "is beyond the " + std::to_string(MAX_MCU_ENTRIES) + " series ravel_tool can hold";
+        else if (!FitsField(name, NAME_SIZE))
+            why = WhyNotHeld("name", name, NAME_SIZE);
+        else if (!FitsField(text, TEXT_SIZE))
+            why = WhyNotHeld("parts text", text, TEXT_SIZE);
+        if (!why.empty()) {
+            NotHeld(header, key, name, name, "series \"" + name + "\" in [MCU] " + why);
             continue;
+        }
         McuEntry& row = config.mcus[rows++];
         CopyText(row.series, name);
-        doc.GetQuotedString("MCU", name, 0, text);
         CopyText(row.parts, text);
     }
     if (rows < MAX_MCU_ENTRIES) {
@@ -257,17 +301,29 @@ int ReadConfigSections(const CIniFile& doc, void* user, const IniReadOps& ops)
         const bool check = std::find(checkedSections.begin(), checkedSections.end(), sectionIndex) == checkedSections.end();
         checkedSections.push_back(sectionIndex);
         const CIniSection* keys = doc.Section(sectionIndex);
+        const std::string where = keys ? doc.m_sectionNames[static_cast<size_t>(sectionIndex)] : section;
         int used = 0;
-        for (int k = 0; used < MAX_IP_ENTRIES && ops.getKeyName(doc, section, k, name); ++k) {
-            if (name[0] == '\0')
+        for (int k = 0; ops.getKeyName(doc, section, k, name); ++k) {
+            const CIniKey* key = keys->Key(k);
+            doc.GetQuotedString(section, name, 1, text);
+            std::string why;
+            if (used >= MAX_IP_ENTRIES)
+                why = "is beyond the " + std::to_string(MAX_IP_ENTRIES) + " IPs a series can hold";
+            else if (!FitsField(name, NAME_SIZE))
+                why = WhyNotHeld("name", name, NAME_SIZE);
+            else if (!FitsField(text, TEXT_SIZE))
+                why = WhyNotHeld("series list", text, TEXT_SIZE);
+            if (!why.empty()) {
+                if (check)
+                    NotHeld(header, key, config.mcus[t].series, name, "IP \"" + name + "\" in [" + where + "] " + why);
                 continue;
+            }
             IpEntry& row = config.ipTables[t][used++];
             CopyText(row.name, name);
             ops.getValue(doc, section, name, 0, &row.checked, sizeof row.checked, kBoolType);
-            doc.GetQuotedString(section, name, 1, text);
             CopyText(row.seriesFilter, text);
             if (check)
-                CheckIpLine(header, doc.m_sectionNames[static_cast<size_t>(sectionIndex)], name, keys->Key(k));
+                CheckIpLine(header, where, name, key);
         }
     }
     return 1;
@@ -313,6 +369,64 @@ int WriteConfigSections(CIniFile& doc, void* user, const IniWriteOps& ops)
         }
     }
     return 1;
+}
+
+void RemoveDroppedKeys(CIniFile& doc, const DriverConfig& config)
+{
+    std::string text;
+    // A key the record has no row for was dropped only if the record could
+    // have held it; what did not fit stays.
+    auto removeDropped = [&](const std::string& sectionName, bool full, int valueIndex, size_t valueSize,
+                             const std::function<bool(const std::string&)>& held) {
+        CIniSection* section = doc.Section(doc.FindSection(sectionName));
+        if (!section || full)
+            return;
+        for (int k = section->KeyCount() - 1; k >= 0; --k) {
+            const std::string& name = section->m_keyNames[static_cast<size_t>(k)];
+            doc.GetQuotedString(sectionName, name, valueIndex, text);
+            if (!held(name) && FitsField(name, NAME_SIZE) && FitsField(text, valueSize))
+                section->RemoveKey(k);
+        }
+    };
+    const int mcuRows = McuRowCount(config);
+    removeDropped("MCU", mcuRows >= MAX_MCU_ENTRIES, 0, TEXT_SIZE, [&](const std::string& name) {
+        for (int t = 0; t < mcuRows; ++t) {
+            if (EqualNoCase(config.mcus[t].series, name))
+                return true;
+        }
+        return false;
+    });
+    for (int t = 0; t < mcuRows; ++t) {
+        const int rows = IpRowCount(config, t);
+        removeDropped(IpSectionName(config.mcus[t].series), rows >= MAX_IP_ENTRIES, 1, TEXT_SIZE,
+                      [&](const std::string& name) {
+                          for (int i = 0; i < rows; ++i) {
+                              if (EqualNoCase(config.ipTables[t][i].name, name))
+                                  return true;
+                          }
+                          return false;
+                      });
+    }
+}
+
+std::string GenerationRefusal(const ConfigLoadReport& report, const DriverConfig& config)
+{
+    if (config.mcuIndex < 0 || config.mcuIndex >= McuRowCount(config))
+        return std::string();
+    const char* series = config.mcus[config.mcuIndex].series;
+    std::string names;
+    size_t count = 0;
+    for (const ConfigNotHeld& item : report.notHeld) {
+        if (!EqualNoCase(item.series, series))
+            continue;
+        names += (count++ > 0 ? ", " : "") + item.name;
+    }
+    if (count == 0)
+        return std::string();
+    return report.file + ": the IP list of series " + series + " holds " + std::to_string(count) +
+           (count == 1 ? " IP" : " IPs") + " that ravel_tool cannot hold (" + names +
+           "); the generated lists would leave " + (count == 1 ? "it" : "them") +
+           " out and number the others differently, so nothing was generated";
 }
 
 // ---- loading and saving ----------------------------------------------------------------
@@ -378,13 +492,23 @@ int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* e
     out.understood = out.problem.empty();
     out.convertedFrom = info.convertedFrom;
     out.warnings = std::move(header.warnings);
+    if (info.notUtf8Line > 0) {
+        out.warnings.insert(out.warnings.begin(),
+                            file + ":" + std::to_string(info.notUtf8Line) +
+                                ": warning: not UTF-8 (from this line on, the text is probably in the ANSI code page "
+                                "of a Windows system, which is not known here); its bytes are read as they stand");
+    }
+    out.notHeld = std::move(header.notHeld);
     out.error = header.problem;
 
     // Kept as it is now; the next save keeps the old file aside.
     if (!out.understood)
         SetKeepOnSave(file, "was not understood when it was loaded (" + out.problem + ")");
     else if (!out.convertedFrom.empty())
-        SetKeepOnSave(file, "was " + out.convertedFrom + " text and is now written as UTF-8");
+        SetKeepOnSave(file, "was " + out.convertedFrom + " text and is now written as UTF-8", true);
+    else if (info.notUtf8Line > 0 && !PathExists(file + ".bak"))
+        // Saving cannot make such a file UTF-8 here, so it stays so: one backup, not one per save.
+        SetKeepOnSave(file, "was not UTF-8 text (line " + std::to_string(info.notUtf8Line) + ")", true);
     else
         SetKeepOnSave(file, std::string());
 
@@ -415,30 +539,50 @@ int SaveConfigFile(const std::string& path, const DriverConfig& config, std::str
     if (!lock.Acquire(file, error))
         return 0;
 
-    std::string keptAs;
+    // What the file holds beyond the record is kept: the record's values go
+    // into the file's own document. A file that was not understood (at its
+    // load, or now) is written anew, the original kept aside.
     std::string reason;
+    bool keepLines = true;
     auto keep = g_keepOnSave.find(file);
     if (keep != g_keepOnSave.end()) {
-        reason = keep->second;
-        if (PathExists(file)) {
-            const std::string backup = BackupName(file);
-            std::string why;
-            if (!MoveFile(file, backup, &why)) {
-                if (error)
-                    *error = why + " (keeping the file that " + reason + " as " + backup + ")";
-                return 0;
-            }
-            keptAs = backup;
-        } else {
-            g_keepOnSave.erase(keep);
+        reason = keep->second.reason;
+        keepLines = keep->second.keepLines;
+    }
+    auto doc = std::make_unique<CIniFile>();
+    const bool exists = PathExists(file);
+    if (exists && keepLines) {
+        IniLoadInfo info;
+        if (!doc->Load(file, nullptr, &info)) {
+            // A file this process wrote itself is no one else's to keep.
+            const auto stamp = g_stamps.find(file);
+            const bool ownWrite = stamp != g_stamps.end() && stamp->second == info.stamp;
+            if (reason.empty() && !ownWrite)
+                reason = "was not understood when it was saved over (" + info.problem + ")";
+            doc = std::make_unique<CIniFile>();
         }
+    }
+    std::string keptAs;
+    if (!reason.empty() && exists) {
+        const std::string backup = BackupName(file);
+        std::string why;
+        if (!MoveFile(file, backup, &why)) {
+            if (error)
+                *error = why + " (keeping the file that " + reason + " as " + backup + ")";
+            return 0;
+        }
+        keptAs = backup;
+    } else if (!exists) {
+        g_keepOnSave.erase(file);
     }
 
     ConfigHeader header = FileHeader(file, const_cast<DriverConfig*>(&config));  // the write steps only read it
     header.writeMapping = WriteConfigSections;
+    WriteInformation(*doc, &header, g_iniWriteOps);
+    RemoveDroppedKeys(*doc, config);
 
     IniFileStamp written;
-    if (!SaveIniFile(file, 0, WriteInformation, &header, error, &written)) {
+    if (!doc->Save(file, error, &written)) {
         // What the user had goes back where it was.
         if (!keptAs.empty())
             MoveFile(keptAs, file, nullptr);

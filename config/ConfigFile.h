@@ -47,12 +47,18 @@ struct ConfigLoadReport {
     // .bak.<n>) and says so in its notice.
     bool understood = true;
     std::string problem;  // why not, without the file name: "no [Config] section found"
-    // The encoding the file was converted from ("UTF-16LE", "UTF-16BE"); the
+    // The encoding the file was converted from ("UTF-16LE", "UTF-16BE", or on
+    // Windows "ANSI code page <n>" for bytes that are not UTF-8); the
     // next save writes the usual format and keeps the original as a backup.
     std::string convertedFrom;
     // Lines of the file that were read all the same but are probably not
-    // what the user meant, each "<file>:<line>: warning: <text>".
+    // what the user meant, or that were left out because they do not fit
+    // (those stay in the file), each "<file>:<line>: warning: <text>".
     std::vector<std::string> warnings;
+    // What was left out because it does not fit: a series beyond the 16 or
+    // with a name or parts too long, an IP beyond the 256 of its series or
+    // with a name or series list too long. Each has its warning above too.
+    std::vector<ConfigNotHeld> notHeld;
     // "<file>: <cause>" when a value could not be taken (a Path that does
     // not fit) or the first-run file could not be written; empty otherwise.
     std::string error;
@@ -69,9 +75,19 @@ struct ConfigLoadReport {
 int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error, int writeFirstRun = 1,
                    ConfigLoadReport* report = nullptr);
 
+// Why a generation for the current series of the record would be wrong:
+// the file lists IPs of that series that the record could not hold, so the
+// generated lists would leave them out and number the others differently.
+// Empty when there are none; otherwise "<file>: ..." naming each of them.
+std::string GenerationRefusal(const ConfigLoadReport& report, const DriverConfig& config);
+
 // Writes the record to the file through a safe replacement, holding the
-// file's ConfigFileLock. Returns 1 on success; 0 with the reason (path and
-// cause) in *error, the file unchanged. *notice, when not null, receives
+// file's ConfigFileLock. What the file holds that the record does not own
+// (other sections and keys, lines that are no key, what did not fit) stays
+// as it stands and in its place; the lines of changed values are rewritten
+// where they are. A missing file, or one that was not understood, is
+// written anew. Returns 1 on success; 0 with the reason (path and cause) in
+// *error, the file unchanged. *notice, when not null, receives
 // "<file>: <text>" when the save did something beyond writing: keeping a
 // file that was not understood, or was converted, as .bak.
 int SaveConfigFile(const std::string& path, const DriverConfig& config, std::string* error,

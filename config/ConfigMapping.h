@@ -27,6 +27,8 @@ struct ConfigHeader {
     // "<file>:<line>: warning: <text>" lines about IP lines read all the same.
     bool hasConfigSection = false;
     std::vector<std::string> warnings;
+    // Set at load: what was left out because it does not fit.
+    std::vector<ConfigNotHeld> notHeld;
 };
 
 // Clears the block and fills it: execution is the executable's base name.
@@ -40,3 +42,7 @@ int ReadConfigSections(const CIniFile& doc, void* user, const IniReadOps& ops);
 int WriteInformation(CIniFile& doc, void* user, const IniWriteOps& ops);
 // Mapping at save. 1.
 int WriteConfigSections(CIniFile& doc, void* user, const IniWriteOps& ops);
+// After the mapping wrote the record into a document read from the file:
+// removes the keys of [MCU] and of the series' IP lists that the record
+// dropped, that is keys it has no row for although it could have held them.
+void RemoveDroppedKeys(CIniFile& doc, const DriverConfig& config);

@@ -179,12 +179,41 @@ int IsCIdentifier(std::string_view text)
     return 1;
 }
 
+size_t Utf8Length(std::string_view text)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t width = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        size_t n = 1;
+        while (n < width && i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+            ++n;
+        i += n == width ? width : 1;
+        ++count;
+    }
+    return count;
+}
+
+std::string LengthText(std::string_view text)
+{
+    const size_t characters = Utf8Length(text);
+    std::string out = std::to_string(characters) + (characters == 1 ? " character" : " characters");
+    if (characters != text.size())
+        out += ", " + std::to_string(text.size()) + " bytes in UTF-8";
+    return out;
+}
+
+bool FitsField(std::string_view text, size_t fieldSize)
+{
+    return text.size() < fieldSize && text.find('\0') == std::string_view::npos;
+}
+
 bool SetConfigFolder(DriverConfig& config, std::string_view folder, std::string* error)
 {
     if (folder.size() >= sizeof config.folder) {
         if (error) {
-            *error = std::string(folder) + ": folder path too long (" + std::to_string(folder.size()) +
-                     " characters, at most " + std::to_string(sizeof config.folder - 1) + ")";
+            *error = std::string(folder) + ": folder path too long (" + LengthText(folder) + "; at most " +
+                     std::to_string(sizeof config.folder - 1) + " bytes in UTF-8)";
         }
         return false;
     }

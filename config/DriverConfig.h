@@ -9,10 +9,16 @@
 #include <type_traits>
 #include <vector>
 
+// Capacities. What a configuration file holds beyond them is not cut: the
+// load leaves it out with a warning, the save keeps it in the file as it
+// stands, and a generation that would need it refuses.
 constexpr int MAX_MCU_ENTRIES = 16;
 constexpr int MAX_IP_ENTRIES = 256;
-constexpr int FOLDER_SIZE = 260;
-constexpr int NAME_SIZE = 32;
+// Any path the system takes: Linux's 4,096 bytes, and Windows long paths of
+// 32,767 UTF-16 units, each at most three bytes of UTF-8.
+constexpr int FOLDER_SIZE = 3 * 32768;
+// 63 bytes: names as long as C compilers take as identifiers.
+constexpr int NAME_SIZE = 64;
 constexpr int TEXT_SIZE = 256;
 
 struct McuEntry {
@@ -51,6 +57,14 @@ extern const int BUILTIN_PART_COUNT;
 extern const IpEntry BUILTIN_IP_CATALOG[];
 extern const int BUILTIN_IP_COUNT;
 
+// A series or IP of the configuration file that the record cannot hold: one
+// beyond a table's capacity, or whose texts do not fit their fields.
+struct ConfigNotHeld {
+    std::string series;   // the [MCU] key, or the series whose IP list holds it
+    std::string name;     // the series or IP name, as the file has it
+    std::string warning;  // "<file>:<line>: warning: <text>"
+};
+
 // Copies text into a fixed field, cut to the field's width, always
 // zero-terminated; the rest of the field is zeroed.
 void CopyText(char* field, size_t fieldSize, std::string_view text);
@@ -59,6 +73,17 @@ void CopyText(char (&field)[N], std::string_view text)
 {
     CopyText(field, N, text);
 }
+
+// The number of characters (UTF-8 code points) of a text; a byte that is no
+// part of a well-formed UTF-8 character counts as one.
+size_t Utf8Length(std::string_view text);
+// "N characters", with the bytes as well when they differ: messages count
+// what users see.
+std::string LengthText(std::string_view text);
+
+// Whether the text fits a field of fieldSize bytes as it stands: shorter
+// than the field and without a zero byte, which would end it early.
+bool FitsField(std::string_view text, size_t fieldSize);
 
 // Case-insensitive equality of two texts with ASCII letters folded.
 bool EqualNoCase(std::string_view a, std::string_view b);

@@ -66,7 +66,7 @@ void CheckRecord(const DriverConfig& config)
 
 // Records the file format cannot carry as they stand: a name that a written
 // line would turn into a section header or whose section name would end at
-// its ']'; two names that became one when cut to their field; a series named
+// its ']'; two names equal but for letter case; a series named
 // exactly "ALL", which is never written to [MCU]; a current series (a key
 // name, which is never unescaped) holding an escape text, which reads back as
 // the character it stands for once written as the MCU value.
@@ -123,7 +123,9 @@ std::string FirstDifference(const DriverConfig& a, const DriverConfig& b)
     return "no difference byte for byte";
 }
 
-void CheckRoundTrip(const DriverConfig& loaded, const std::string& file)
+// The loaded record, written into a fresh document or (keeping what the
+// file holds beyond the record) into the file's own, reads back the same.
+void CheckRoundTrip(const DriverConfig& loaded, const std::string& file, const std::string* original)
 {
     ConfigHeader out;
     InitConfigHeader(out, "1.0", "Orvanta");
@@ -131,7 +133,11 @@ void CheckRoundTrip(const DriverConfig& loaded, const std::string& file)
     out.config = const_cast<DriverConfig*>(&loaded);
     out.writeMapping = WriteConfigSections;
     CIniFile written;
+    if (original)
+        written.Parse(*original);
     WriteInformation(written, &out, g_iniWriteOps);
+    if (original)
+        RemoveDroppedKeys(written, loaded);
     const std::string text = written.ToText();
 
     static DriverConfig again;
@@ -173,8 +179,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(config.mcuIndex >= 0 && config.mcuIndex < McuRowCount(config));
     FUZZ_CHECK(Terminated(config.mcuName));
 
-    if (!SkipRoundTrip(config))
-        CheckRoundTrip(config, file);
+    if (!SkipRoundTrip(config)) {
+        CheckRoundTrip(config, file, nullptr);
+        // A file read as it stands is saved into its own lines.
+        std::string text(reinterpret_cast<const char*>(data), size);
+        if (error.empty() && IniTakeText(text).empty())
+            CheckRoundTrip(config, file, &text);
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // INI text is outside input: whatever a file holds, parsing and every typed
-// read must neither crash nor write past a destination. The same bytes also
+// read must neither crash nor write past a destination, and the parsed
+// document, unchanged, writes back every line as it stood. The same bytes also
 // drive a script of library operations with ordinary names; the document it
 // builds, written out and read back, must be the same document, and every
 // typed value must read back as it was stored.
@@ -108,6 +109,18 @@ void CheckArbitraryText(std::string_view text)
         FUZZ_CHECK(read >= 0 && read <= 3);
     }
     const std::string written = doc.ToText();
+    // Nothing changed: every line comes back as it stood, ended by CR LF.
+    std::string kept;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        kept.append(line);
+        kept += "\r\n";
+        start = end + 1;
+    }
+    FUZZ_CHECK(written == kept);
     if (!written.empty())
         FUZZ_CHECK(written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0);
     for (size_t i = 0; i < written.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "ini/IniFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_map>
 
@@ -203,10 +204,49 @@ std::string CauseOf(const std::string& message, const std::string& path)
 
 // ---- text and stamps ------------------------------------------------------------
 
-std::string IniTakeText(std::string& bytes, std::string* convertedFrom)
+size_t IniFirstNotUtf8(std::string_view bytes)
+{
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t width = 0;
+        uint32_t code = 0;
+        uint32_t least = 0;
+        if ((c & 0xE0) == 0xC0) {
+            width = 2, code = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            width = 3, code = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            width = 4, code = c & 0x07, least = 0x10000;
+        } else {
+            return i;
+        }
+        if (i + width > n)
+            return i;
+        for (size_t k = 1; k < width; ++k) {
+            const unsigned char t = static_cast<unsigned char>(bytes[i + k]);
+            if ((t & 0xC0) != 0x80)
+                return i;
+            code = (code << 6) | (t & 0x3F);
+        }
+        // Overlong forms, surrogates and codes beyond Unicode are no UTF-8.
+        if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+            return i;
+        i += width;
+    }
+    return std::string_view::npos;
+}
+
+std::string IniTakeText(std::string& bytes, std::string* convertedFrom, int* notUtf8Line)
 {
     if (convertedFrom)
         convertedFrom->clear();
+    if (notUtf8Line)
+        *notUtf8Line = 0;
     if (StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4)))
         return "is UTF-32 text, which the reader cannot take (save it as UTF-8)";
     if (StartsWith(bytes, "\xEF\xBB\xBF")) {
@@ -224,6 +264,18 @@ std::string IniTakeText(std::string& bytes, std::string* convertedFrom)
         if (const char* wide = WideEncodingWithoutMark(bytes))
             return std::string("looks like ") + wide + " text without a byte-order mark, which the reader cannot take " +
                    "(save it as UTF-8)";
+    } else if (const size_t bad = IniFirstNotUtf8(bytes); bad != std::string::npos) {
+        // The file says nothing of its encoding: what is not UTF-8 was
+        // written in a Windows system's ANSI code page.
+        std::string text;
+        std::string name;
+        if (AnsiToUtf8(bytes, text, 0, &name)) {
+            bytes.swap(text);
+            if (convertedFrom)
+                *convertedFrom = name;
+        } else if (notUtf8Line) {
+            *notUtf8Line = static_cast<int>(LineAt(bytes, bad));
+        }
     }
     for (size_t i = 0; i < bytes.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -358,6 +410,15 @@ int CIniSection::AddKey(std::string_view name)
     m_keyNames.emplace_back(name);
     m_keys.push_back(std::make_unique<CIniKey>());
     return KeyCount() - 1;
+}
+
+int CIniSection::RemoveKey(int index)
+{
+    if (index < 0 || index >= KeyCount())
+        return 0;
+    m_keyNames.erase(m_keyNames.begin() + index);
+    m_keys.erase(m_keys.begin() + index);
+    return 1;
 }
 
 int CIniSection::ParseKeyLine(std::string_view line, std::string& name, std::string_view& valueText) const
@@ -506,6 +567,18 @@ void CIniFile::Parse(std::string_view text)
         return keys;
     };
 
+    // Only a document that holds nothing but parsed text can give that text back.
+    if (m_sections.empty() && m_layout.empty())
+        m_keepsLayout = true;
+    const bool keep = m_keepsLayout;
+    if (keep)
+        m_layout.reserve(m_layout.size() + 1 + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
+    auto keepLine = [&](std::string_view line, Line::Kind kind) {
+        if (keep)
+            m_layout.push_back({std::string(line), kind});
+        return static_cast<int>(m_layout.size()) - 1;
+    };
+
     int current = -1;
     std::string name;
     std::string_view valueText;
@@ -521,22 +594,31 @@ void CIniFile::Parse(std::string_view text)
 
         if (ScanName(line, m_headerPrefix, m_headerSuffix, name)) {
             auto [entry, added] = sectionAt.emplace(FoldedName(name), SectionCount());
+            const int at = keepLine(line, Line::Header);
             if (added) {
                 m_sectionNames.push_back(name);
                 m_sections.push_back(std::make_unique<CIniSection>());
+                m_sections.back()->m_layoutIndex = keep ? at : -1;
             }
             current = entry->second;
             continue;
         }
         // Lines before the first header belong to no section.
-        if (current < 0)
+        CIniSection* section = current < 0 ? nullptr : m_sections[static_cast<size_t>(current)].get();
+        if (!section || !section->ParseKeyLine(line, name, valueText)) {
+            keepLine(line, Line::Other);
             continue;
-        CIniSection& section = *m_sections[static_cast<size_t>(current)];
-        if (!section.ParseKeyLine(line, name, valueText))
-            continue;
-        const int at = keysOf(current).emplace(FoldedName(name), section.KeyCount()).first->second;
-        section.SetKeyFromLine(at, name, valueText);
-        section.m_keys[static_cast<size_t>(at)]->m_line = lineNumber;
+        }
+        const int at = keysOf(current).emplace(FoldedName(name), section->KeyCount()).first->second;
+        section->SetKeyFromLine(at, name, valueText);
+        CIniKey& key = *section->m_keys[static_cast<size_t>(at)];
+        key.m_line = lineNumber;
+        if (keep) {
+            // The earlier line of a repeated key no longer counts: it stays as it stands.
+            if (key.m_layoutIndex >= 0 && key.m_layoutIndex < static_cast<int>(m_layout.size()))
+                m_layout[static_cast<size_t>(key.m_layoutIndex)].kind = Line::Other;
+            key.m_layoutIndex = keepLine(line, Line::Key);
+        }
     }
 }
 
@@ -555,7 +637,7 @@ bool CIniFile::Load(const std::string& path, std::string* error, IniLoadInfo* in
         return false;
     }
     out.stamp = IniStampOf(contents);
-    out.problem = IniTakeText(contents, &out.convertedFrom);
+    out.problem = IniTakeText(contents, &out.convertedFrom, &out.notUtf8Line);
     Parse(contents);
     if (out.problem.empty())
         return true;
@@ -566,20 +648,95 @@ bool CIniFile::Load(const std::string& path, std::string* error, IniLoadInfo* in
 
 std::string CIniFile::ToText() const
 {
+    // Which key each kept key line still belongs to (none: the key was
+    // removed), and after which kept line each section's new keys go: its
+    // last key line, else its header.
+    const size_t lines = m_layout.size();
+    auto inLayout = [&](int index, Line::Kind kind) {
+        return index >= 0 && static_cast<size_t>(index) < lines && m_layout[static_cast<size_t>(index)].kind == kind;
+    };
+    struct KeyRef {
+        const CIniSection* section = nullptr;
+        int index = -1;
+    };
+    std::vector<KeyRef> keyAt(lines);
+    std::vector<std::vector<size_t>> newKeysAfter(lines);
+    std::vector<size_t> newSections;
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        const CIniSection& section = *m_sections[s];
+        int anchor = inLayout(section.m_layoutIndex, Line::Header) ? section.m_layoutIndex : -1;
+        for (int k = 0; k < section.KeyCount(); ++k) {
+            const int at = section.m_keys[static_cast<size_t>(k)]->m_layoutIndex;
+            if (anchor >= 0 && inLayout(at, Line::Key)) {
+                keyAt[static_cast<size_t>(at)] = {&section, k};
+                anchor = at > anchor ? at : anchor;
+            }
+        }
+        if (anchor >= 0)
+            newKeysAfter[static_cast<size_t>(anchor)].push_back(s);
+        else
+            newSections.push_back(s);
+    }
+
     std::string out;
     std::string line;
-    for (size_t s = 0; s < m_sections.size(); ++s) {
-        if (s > 0)
-            out += kLineEnd;
-        out += m_headerPrefix + m_sectionNames[s] + m_headerSuffix + kLineEnd;
-        const CIniSection& section = *m_sections[s];
+    auto writeNewKeys = [&](const CIniSection& section, bool all) {
         for (int k = 0; k < section.KeyCount(); ++k) {
+            const int at = section.m_keys[static_cast<size_t>(k)]->m_layoutIndex;
+            if (!all && inLayout(at, Line::Key) && keyAt[static_cast<size_t>(at)].section == &section)
+                continue;
             section.GetKeyLine(k, line);
             out += line;
             out += kLineEnd;
         }
+    };
+    bool lastEmpty = true;
+    for (size_t i = 0; i < lines; ++i) {
+        const Line& kept = m_layout[i];
+        if (kept.kind == Line::Key) {
+            const KeyRef& ref = keyAt[i];
+            if (!ref.section)
+                continue;
+            if (KeyLineHolds(*ref.section, ref.index, kept.text))
+                out += kept.text;
+            else if (ref.section->GetKeyLine(ref.index, line))
+                out += line;
+        } else {
+            out += kept.text;
+        }
+        out += kLineEnd;
+        lastEmpty = kept.text.empty();
+        for (size_t s : newKeysAfter[i]) {
+            writeNewKeys(*m_sections[s], false);
+            lastEmpty = false;
+        }
+    }
+    for (size_t s : newSections) {
+        if (!lastEmpty)
+            out += kLineEnd;
+        out += m_headerPrefix + m_sectionNames[s] + m_headerSuffix + kLineEnd;
+        writeNewKeys(*m_sections[s], true);
+        lastEmpty = false;
     }
     return out;
+}
+
+bool CIniFile::KeyLineHolds(const CIniSection& section, int index, std::string_view text)
+{
+    std::string name;
+    std::string_view valueText;
+    if (!section.ParseKeyLine(text, name, valueText) || name != section.m_keyNames[static_cast<size_t>(index)])
+        return false;
+    const CIniKey& key = *section.m_keys[static_cast<size_t>(index)];
+    std::vector<std::string> pieces;
+    SplitValues(valueText, key.m_separator, pieces);
+    if (pieces.size() != key.m_values.size())
+        return false;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (key.UnescapeValue(pieces[i]) != key.m_values[i])
+            return false;
+    }
+    return true;
 }
 
 bool CIniFile::Save(const std::string& path, std::string* error, IniFileStamp* written) const

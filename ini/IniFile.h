@@ -13,10 +13,16 @@
 //
 // Written files end every line in CR LF, hold an empty line between two
 // sections and none after the last. Reading accepts CR LF and bare LF.
+// A document parsed from a text keeps that text's lines: writing it gives
+// back every line as it stood (comments, lines it does not read, keys whose
+// values are unchanged) with CR LF, rewrites in place the lines of keys whose
+// values changed, puts new keys after the last key of their section and new
+// sections at the end.
 //
 // Names are compared without regard to the case of ASCII letters. Texts are
-// bytes, written as they are; reading converts only a file that announces
-// itself as UTF-16 by a byte-order mark (to UTF-8) and drops a UTF-8 one.
+// bytes, written as they are; reading converts a file that announces itself
+// as UTF-16 by a byte-order mark (to UTF-8), drops a UTF-8 one, and on
+// Windows takes bytes that are not UTF-8 in the system's ANSI code page.
 // Nothing limits the length of a name or a value: only the typed reads into
 // fixed destinations cut texts.
 #pragma once
@@ -41,6 +47,8 @@ public:
     // The line of the parsed text that last set this key (the first line is
     // 1), so that callers can point at it; 0 for a key not set by parsing.
     int m_line = 0;
+    // The line of the document's kept text that holds this key, or -1.
+    int m_layoutIndex = -1;
 
     // Sets value index to the text, first appending empty values up to it.
     // Returns 1; 0 for a negative index.
@@ -88,21 +96,33 @@ struct IniLoadInfo {
     // Empty when the file was read whole and its bytes are text the reader
     // takes; otherwise the cause, without the path.
     std::string problem;
-    // "UTF-16LE" or "UTF-16BE" when the text was converted to UTF-8 from
-    // that encoding; empty when the bytes were taken as they are.
+    // "UTF-16LE", "UTF-16BE" or "ANSI code page <n>" when the text was
+    // converted to UTF-8 from that encoding; empty when the bytes were taken
+    // as they are.
     std::string convertedFrom;
+    // The first line that is not UTF-8 when the bytes were taken as they are
+    // all the same (where the system has no ANSI code page); 0 otherwise.
+    int notUtf8Line = 0;
     // The bytes as they were read.
     IniFileStamp stamp;
 };
 
 // Makes a file's bytes the text the parser reads, in place: a UTF-8
 // byte-order mark is dropped and UTF-16 that starts with a byte-order mark is
-// converted to UTF-8 (*convertedFrom, when not null, names it). Returns
-// empty when the bytes are text the reader takes; otherwise the cause, and
-// the bytes hold what could be taken. Not taken: UTF-32, UTF-16 without a
-// byte-order mark or with a broken character, control bytes other than tab,
-// CR, LF, VT and FF, and lines that end in CR alone.
-std::string IniTakeText(std::string& bytes, std::string* convertedFrom = nullptr);
+// converted to UTF-8 (*convertedFrom, when not null, names it). Bytes
+// without a byte-order mark that are not UTF-8 were written in the ANSI code
+// page of a Windows system: on Windows they are converted from the system's
+// (*convertedFrom names it); elsewhere they are taken as they are and
+// *notUtf8Line, when not null, receives the first line that is not UTF-8.
+// Returns empty when the bytes are text the reader takes; otherwise the
+// cause, and the bytes hold what could be taken. Not taken: UTF-32, UTF-16
+// without a byte-order mark or with a broken character, control bytes other
+// than tab, CR, LF, VT and FF, and lines that end in CR alone.
+std::string IniTakeText(std::string& bytes, std::string* convertedFrom = nullptr, int* notUtf8Line = nullptr);
+
+// The offset of the first byte that is no part of a well-formed UTF-8
+// character, or npos.
+size_t IniFirstNotUtf8(std::string_view bytes);
 
 class CIniSection {
 public:
@@ -114,6 +134,9 @@ public:
     std::string m_keyPrefix;
     std::string m_keySuffix;
     std::string m_assign{"="};
+    // The line of the document's kept text that holds this section's first
+    // header, or -1.
+    int m_layoutIndex = -1;
 
     int KeyCount() const { return static_cast<int>(m_keys.size()); }
     CIniKey* Key(int index);
@@ -125,6 +148,9 @@ public:
     int FindKey(std::string_view name) const;
     // Appends a key with no values; returns its index.
     int AddKey(std::string_view name);
+    // Removes the key (and, when the document is written, its line). 1; 0
+    // past the end.
+    int RemoveKey(int index);
     // 1 and the key name of a key line; 0 when the line holds no m_assign or
     // no name before it.
     int ParseKeyName(std::string_view line, std::string& name) const;
@@ -164,6 +190,16 @@ public:
     std::string m_headerPrefix;
     std::string m_headerSuffix;
 
+    // The lines of the parsed text, as they stood (without line breaks). A
+    // document keeps them when it was empty when parsing began.
+    struct Line {
+        enum Kind { Other, Header, Key };
+        std::string text;
+        Kind kind = Other;
+    };
+    std::vector<Line> m_layout;
+    bool m_keepsLayout = false;
+
     // Merges the file into the document (its text taken by IniTakeText).
     // False with "<path>: <cause>" when it could not be read whole (the
     // document then keeps what it held) or is no text the reader takes (the
@@ -200,6 +236,9 @@ public:
     void GetQuotedString(std::string_view section, std::string_view key, int index, std::string& text) const;
 
 private:
+    // Whether the text is a key line that gives the key its name and values as they are now.
+    static bool KeyLineHolds(const CIniSection& section, int index, std::string_view text);
+
     // The section FindSection found last: readers ask for one section many
     // times in a row (a table's keys one by one), and a large file may hold
     // many sections before it.

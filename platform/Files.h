@@ -44,3 +44,9 @@ bool MoveFile(const std::string& from, const std::string& to, std::string* error
 // the permission bits without writing; on Windows, where access control
 // lists decide, a file is created and removed again.
 bool CanCreateFilesIn(const std::string& folder);
+
+// Text in a Windows code page as UTF-8: the system's ANSI code page when
+// codePage is 0. *name, when not null, receives "ANSI code page <n>". False
+// (out untouched) where there is no such code page, as on POSIX systems,
+// which say nothing of what encoding a file's bytes are in.
+bool AnsiToUtf8(std::string_view bytes, std::string& out, unsigned codePage = 0, std::string* name = nullptr);

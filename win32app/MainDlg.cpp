@@ -5,8 +5,10 @@
 #include <commctrl.h>
 #include <ole2.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 #include <shellapi.h>
 
+#include "config/DriverConfig.h"
 #include "platform/Path.h"
 #include "res/resource.h"
 #include "win32app/AboutDlg.h"
@@ -266,6 +268,9 @@ BOOL CMainDlg::OnInitDialog()
 {
     m_ipList = GetDlgItem(m_hWnd, IDC_IP_LIST);
     m_folderEdit = GetDlgItem(m_hWnd, IDC_FOLDER);
+    // The edit's own limit (32,767) would cut a long path silently; one too
+    // long for the configuration is shown and refused instead.
+    SendMessageW(m_folderEdit, EM_LIMITTEXT, FOLDER_SIZE + 1, 0);
     m_mcuCombo = GetDlgItem(m_hWnd, IDC_MCU_TYPE);
 
     HMENU menu = GetSystemMenu(m_hWnd, FALSE);
@@ -590,10 +595,13 @@ std::string CMainDlg::ChooseFolder(const std::string& title, const std::string& 
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
     if (!chosen)
         return std::string();
-    wchar_t path[MAX_PATH] = {};
-    const BOOL ok = SHGetPathFromIDListW(chosen, path);
+    // Asked for by name rather than into a buffer of MAX_PATH, so that a long path comes back whole.
+    PWSTR path = nullptr;
+    const HRESULT got = SHGetNameFromIDList(chosen, SIGDN_FILESYSPATH, &path);
     CoTaskMemFree(chosen);
-    return ok ? Utf8(path) : std::string();
+    std::string folder = SUCCEEDED(got) && path ? Utf8(path) : std::string();
+    CoTaskMemFree(path);
+    return folder;
 }
 
 void CMainDlg::CloseWindow()

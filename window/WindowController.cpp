@@ -118,6 +118,8 @@ WindowController::WindowController(WindowView& view) : m_view(view)
     m_loadNotUnderstood = !report.understood;
     for (const std::string& warning : report.warnings)
         m_loadWarnings += "\n" + warning;
+    m_configFile = report.file;
+    m_notHeld = report.notHeld;
 }
 
 WindowController::~WindowController()
@@ -327,8 +329,23 @@ void WindowController::DoSelectAll()
     UpdateControlsFromConfig();
 }
 
+bool WindowController::RefuseGeneration()
+{
+    ConfigLoadReport loaded;
+    loaded.file = m_configFile;
+    loaded.notHeld = m_notHeld;
+    const std::string refusal = GenerationRefusal(loaded, g_liveConfig);
+    if (refusal.empty())
+        return false;
+    m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
+                       "The driver could not be created:\n" + refusal + "\n\nThe driver files are unchanged.");
+    return true;
+}
+
 void WindowController::DoGenerate()
 {
+    if (RefuseGeneration())
+        return;
     std::vector<ForeignLine> agreed;
     agreed.swap(m_agreedForeignLines);
     GenerateReport report;
@@ -383,6 +400,9 @@ void WindowController::OnGenerateClicked()
 {
     // The preview shows what the next tick will generate from these controls.
     UpdateConfigFromControls();
+    // Not asked at all when the answer could only end in that refusal.
+    if (RefuseGeneration())
+        return;
     GenerationPlan plan;
     std::string error;
     std::string question = "Sure to create driver?";

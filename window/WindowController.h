@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/DriverConfig.h"
 #include "generator/GenerationWarning.h"
 #include "window/WindowView.h"
 
@@ -86,6 +87,9 @@ private:
     void DoSave();
     void DoSelectAll();
     void DoGenerate();
+    // Shows why the current series cannot be generated, if it cannot: its IP
+    // list in the file holds IPs the configuration could not hold.
+    bool RefuseGeneration();
     void ShowLoadProblems();
     // Saves the configuration and shows what went wrong (the error box adds
     // `afterError`) or what was noticed. A file that another program changed
@@ -128,4 +132,8 @@ private:
     bool m_loadNotUnderstood = false;
     std::string m_loadWarnings;  // one "\n<line>" per warning
     bool m_loadProblemsShown = false;
+    // What the load left out because it does not fit: a series whose list
+    // holds such IPs is not generated.
+    std::string m_configFile;
+    std::vector<ConfigNotHeld> m_notHeld;
 };

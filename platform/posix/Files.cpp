@@ -168,3 +168,8 @@ bool CanCreateFilesIn(const std::string& folder)
     // there stands for a new file.
     return CanReplaceFile(CombinePath(folder, ".ravel_tool-write-check"), nullptr);
 }
+
+bool AnsiToUtf8(std::string_view, std::string&, unsigned, std::string*)
+{
+    return false;
+}

@@ -211,3 +211,26 @@ bool CanCreateFilesIn(const std::string& folder)
     }
     return false;
 }
+
+bool AnsiToUtf8(std::string_view bytes, std::string& out, unsigned codePage, std::string* name)
+{
+    const UINT page = codePage == 0 ? GetACP() : codePage;
+    if (name)
+        *name = "ANSI code page " + std::to_string(page);
+    if (bytes.empty()) {
+        out.clear();
+        return true;
+    }
+    // The system counts in ints.
+    if (bytes.size() > 0x3FFFFFFF)
+        return false;
+    const int size = static_cast<int>(bytes.size());
+    const int units = MultiByteToWideChar(page, 0, bytes.data(), size, nullptr, 0);
+    if (units <= 0)
+        return false;
+    std::wstring wide(static_cast<size_t>(units), L'\0');
+    if (MultiByteToWideChar(page, 0, bytes.data(), size, &wide[0], units) != units)
+        return false;
+    out = Utf8(wide);
+    return true;
+}

@@ -141,7 +141,9 @@ TEST_F(ButtonsTest, FolderTooLongIsRefusedNotCut)
     SetFolder(LibraryFolder());
     ASSERT_TRUE(window.GenerateButton()->isEnabled());
 
-    const std::string tooLong = LibraryFolder() + "/" + std::string(FOLDER_SIZE, 'a');
+    // One byte more than the configuration holds: within the edit's limit, which cuts nothing.
+    const std::string base = LibraryFolder() + "/";
+    const std::string tooLong = base + std::string(FOLDER_SIZE - base.size(), 'a');
     SetFolder(tooLong);
     EXPECT_FALSE(window.GenerateButton()->isEnabled());
     EXPECT_EQ(g_liveConfig.folder, LibraryFolder());

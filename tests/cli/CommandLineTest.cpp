@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "config/DriverConfig.h"
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 
@@ -73,33 +74,36 @@ TEST(CommandLine, ErrorsAreOneLineNamingTheItemAndRunNothing)
 
 TEST(CommandLine, ALongPathAppearsOnceInAMessage)
 {
-    // A driver library about 3,800 characters deep, with the first run's
-    // configuration beside it: its Path "./driver" gives a folder too long
-    // for the record.
+    // A folder longer than any system takes (the record holds every path
+    // one does take), in the configuration file and, where a command line
+    // can be that long, as --folder.
     ScratchDir dir;
     std::string deep = dir.Path();
-    while (deep.size() < 3800)
+    while (deep.size() < static_cast<size_t>(FOLDER_SIZE))
         deep += PathSeparator() + std::string(200, 'd');
-    const std::string config = CombinePath(deep, "ravel_tool.ini");
-    WriteFileOrDie(config, TestData("first_run.ini"));
-    const std::string library = CombinePath(deep, "driver");
-    CopyTree(std::string(RAVEL_SOURCE_DIR) + "/examples/driver", library);
+    const std::string config = dir / "deep.ini";
+    std::string text = TestData("first_run.ini");
+    text.replace(text.find("./driver"), 8, deep);
+    WriteFileOrDie(config, text);
     const std::string plainConfig = dir / "plain.ini";
     WriteFileOrDie(plainConfig, TestData("first_run.ini"));
-    const std::string tooLong = "folder path too long (" + std::to_string(deep.size() + 7) + " characters, at most 259)";
-    const std::string fromConfig = config + ": Path \"./driver\" cannot be used: " + tooLong;
+    const std::string tooLong = "folder path too long (" + std::to_string(deep.size()) + " characters; at most " +
+                                std::to_string(FOLDER_SIZE - 1) + " bytes in UTF-8)";
+    const std::string fromConfig = config + ": Path \"" + deep + "\" cannot be used: " + tooLong;
 
-    const struct {
+    struct Case {
         std::vector<std::string> args;
         std::string message;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {{"list", "--config", config}, fromConfig},
         {{"set", "--mcu", "zr5a1", "--config", config}, fromConfig},
         {{"generate", "--config", config}, fromConfig},
-        {{"set", "--folder", library, "--config", plainConfig}, library + ": " + tooLong},
-        {{"generate", "--folder", deep, "--config", plainConfig},
-         deep + ": folder path too long (" + std::to_string(deep.size()) + " characters, at most 259)"},
     };
+#ifndef _WIN32
+    // A Windows command line holds at most 32,767 characters.
+    cases.push_back({{"generate", "--folder", deep, "--config", plainConfig}, deep + ": " + tooLong});
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front() + " " + c.args[1]);
         ProcessResult r = RunProcess(RAVEL_TOOL_EXE, c.args, "", kNoDisplay);

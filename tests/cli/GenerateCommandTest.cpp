@@ -438,4 +438,45 @@ TEST_F(GenerateCommand, PrototypesLeftOutsideTheListAreNamed)
     EXPECT_EQ(check.out.find("up to date: " + m_source), std::string::npos) << check.out;
 }
 
+// Lists generated without an IP the configuration names would number the
+// others differently: a series whose list holds IPs beyond what can be held
+// is refused, naming each; another series still generates.
+TEST_F(GenerateCommand, SeriesWithIpsThatCannotBeHeldIsRefused)
+{
+    const std::string longName = "A_VERY_LONG_PERIPHERAL_DRIVER_NAME_THAT_NEEDS_MORE_THAN_63_CHARACTERS";
+    std::string config = ReadFileOrDie(m_config);
+    // After the 27 IPs of the list (lines 18 to 44).
+    std::string extra = longName + "=true,\"ZR7A1\"\r\n";
+    for (int i = 0; i < 240; ++i)
+        extra += "EXTRA" + std::to_string(i) + "=false,\"ZR7A1\"\r\n";
+    config.insert(config.find("\r\n[IP_list_ZR5A1]"), extra);
+    WriteFileOrDie(m_config, config);
+    const FileState source = StateOf(m_source);
+    const FileState header = StateOf(m_header);
+
+    // 27 + 241 IPs: the long name and the last 11 are left out.
+    ProcessResult run = Run({"generate", "--config", m_config});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    const std::string refusal = "ravel_tool: " + m_config +
+                                ": the IP list of series ZR7A1 holds 12 IPs that ravel_tool cannot hold (" + longName +
+                                ", EXTRA229, EXTRA230, EXTRA231, EXTRA232, EXTRA233, EXTRA234, EXTRA235, EXTRA236, "
+                                "EXTRA237, EXTRA238, EXTRA239); the generated lists would leave them out and number "
+                                "the others differently, so nothing was generated\n";
+    ASSERT_GE(run.err.size(), refusal.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - refusal.size()), refusal);
+    EXPECT_NE(run.err.find(m_config + ":45: warning: IP \"" + longName + "\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(m_config + ":285: warning: IP \"EXTRA239\" in [IP_list_ZR7A1] is beyond the 256 IPs a "
+                                      "series can hold; it is left out, and kept in the file as it stands\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(StateOf(m_source) == source);
+    EXPECT_TRUE(StateOf(m_header) == header);
+    EXPECT_EQ(Run({"generate", "--check", "--config", m_config}).exitCode, 2);
+
+    // Another series' list is whole.
+    run = Run({"generate", "--mcu", "zr5a1", "--config", m_config});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
 }  // namespace

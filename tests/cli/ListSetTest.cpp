@@ -507,4 +507,56 @@ TEST_F(ListSet, SetWaitsForAnotherRavelToolThenGivesUp)
     EXPECT_EQ(names, (std::vector<std::string>{"driver", "ravel_tool.ini"}));
 }
 
+// A save keeps what the configuration does not own (notes, other sections,
+// unknown keys, the list of a series [MCU] does not name, spacing) where it
+// stands: selecting one IP changes one line.
+TEST_F(ListSet, SetChangesItsOwnLinesAndKeepsEverythingElse)
+{
+    WriteFileOrDie(m_config, WithHostPathValue(TestData("config_keep/input.ini")));
+    ProcessResult r = Run({"--config", m_config, "set", "--select", "gpio"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    EXPECT_EQ(ReadFileOrDie(m_config), WithHostPathValue(TestData("config_keep/after_select_gpio.ini")));
+    EXPECT_FALSE(PathExists(m_config + ".bak"));
+
+    // The first-run file saved after a change is the same file but for that change.
+    WriteFileOrDie(m_config, TestData("first_run.ini"));
+    r = Run({"--config", m_config, "set", "--deselect", "adc"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadFileOrDie(m_config),
+              WithHostPathValue(ReplaceAll(TestData("first_run.ini"), "[IP_list_ZR7A1]\r\nKEYBOARD=true,\"ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1\"\r\nDISPLAY=true,\"ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1\"\r\nADC=true",
+                                           "[IP_list_ZR7A1]\r\nKEYBOARD=true,\"ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1\"\r\nDISPLAY=true,\"ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1\"\r\nADC=false")));
+}
+
+// An IP name longer than a record holds is never cut to find a row: --select
+// of one the file lists beyond capacity is refused, and the file stays.
+TEST_F(ListSet, SelectOfAnIpThatCannotBeHeldIsRefused)
+{
+    const std::string longName = "A_VERY_LONG_PERIPHERAL_DRIVER_NAME_THAT_GOES_ON_AND_ON_PAST_63_CHARS";
+    ASSERT_GT(longName.size(), 63u);
+    std::string text = TestData("first_run.ini");
+    const std::string gpio = "GPIO=true,\"ZR7A1;ZR5A1;ZR5B1;ZR5C1;ZR7B1\"\r\n";
+    text.replace(text.find(gpio), gpio.size(), gpio + longName + "=false,\"ZR7A1\"\r\n");
+    WriteFileOrDie(m_config, text);
+    ProcessResult r = Run({"--config", m_config, "set", "--select", longName});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, m_config + ":32: warning: IP \"" + longName + "\" in [IP_list_ZR7A1] has a name of " +
+                         std::to_string(longName.size()) +
+                         " characters, longer than the 63 characters a name can have; it is left out, and kept in "
+                         "the file as it stands\n"
+                         "ravel_tool: " + longName +
+                         ": listed for series ZR7A1 in the configuration file, but ravel_tool cannot hold it (see the "
+                         "warning above)\n");
+    EXPECT_EQ(ReadFileOrDie(m_config), text);
+
+    // A name given on the command line alone says what the limit is.
+    const std::string other = std::string(70, 'Z');
+    r = Run({"--config", m_config, "set", "--select", other});
+    EXPECT_EQ(r.exitCode, 2);
+    const std::string refused =
+        "ravel_tool: " + other + ": no such IP on series ZR7A1 (an IP name has at most 63 characters; this one has 70)\n";
+    ASSERT_GE(r.err.size(), refused.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - refused.size()), refused);
+}
+
 }  // namespace

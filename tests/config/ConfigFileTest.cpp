@@ -154,7 +154,7 @@ TEST_F(ConfigFile, LoadTakesWhatTheFileSaysAndIgnoresTheRest)
                    "[Information]\nVersion=9.9\nExecution=\"other\"\n"
                    "[Config]\nPath=\".\\sub\\lib\"\nMCU=\"zr5a1\"\n"
                    "[MCU]\nZR5A1=\"KQ2260\"\n" +
-                       longSeries + "=\"" + std::string(300, 'p') + "\"\n" +
+                       longSeries + "=\"KQ1\"\n" + "ZR6A1=\"" + std::string(300, 'p') + "\"\n" +
                        "[IP_list_ZR5A1]\n"
                        "GPIO=True,\"ZR5A1\"\nUART=T,\"ZR5A1\"\nSPI=t,\"ZR5A1\"\nADC=TRUE,\"ZR5A1\"\n"
                        "DAC=yes,\"ZR5A1\"\nCAN=1,\"ZR5A1\"\nDMA=,\"ZR5A1\"\nRTC=true,\"ZR7A1\"\n"
@@ -167,9 +167,10 @@ TEST_F(ConfigFile, LoadTakesWhatTheFileSaysAndIgnoresTheRest)
     const DriverConfig& saved = g_savedConfig;
     EXPECT_STREQ(saved.folder, CombinePath(app, "sub/lib").c_str());
     EXPECT_STREQ(saved.mcuName, "zr5a1");
+    // A row is taken whole or not at all: parts that do not fit leave their series out.
     ASSERT_EQ(McuRowCount(saved), 3);
-    EXPECT_EQ(std::string(saved.mcus[1].series), longSeries.substr(0, NAME_SIZE - 1));
-    EXPECT_EQ(std::string(saved.mcus[1].parts), std::string(TEXT_SIZE - 1, 'p'));
+    EXPECT_EQ(std::string(saved.mcus[1].series), longSeries);
+    EXPECT_STREQ(saved.mcus[1].parts, "KQ1");
     EXPECT_STREQ(saved.mcus[2].series, "ALL");
 
     ASSERT_EQ(IpRowCount(saved, 0), 8);
@@ -189,13 +190,17 @@ TEST_F(ConfigFile, LoadTakesWhatTheFileSaysAndIgnoresTheRest)
     EXPECT_EQ(IsConfigDirty(), 0);
 
     ASSERT_EQ(SaveConfig(&error), 1) << error;
+    // What the configuration does not own stays where it was; its own lines are rewritten in place.
     const std::string written = ReadFileOrDie(path);
-    EXPECT_EQ(written.find("[Extra]"), std::string::npos);
-    EXPECT_EQ(written.find("stray"), std::string::npos);
-    EXPECT_NE(written.find("[Information]\r\nVersion=1.0\r\nExecution=\"ravel_tool\"\r\n"), std::string::npos);
+    EXPECT_EQ(written.find("stray=before any header\r\n[Information]\r\nVersion=1.0\r\nExecution=\"ravel_tool\"\r\n"),
+              0u)
+        << written;
     EXPECT_NE(written.find("Path=\"" + ToHostSeparators("./sub/lib") + "\"\r\nMCU=\"ZR5A1\""), std::string::npos);
-    EXPECT_NE(written.find("[MCU]\r\nZR5A1=\"KQ2260\"\r\n" + longSeries.substr(0, NAME_SIZE - 1) + "=\""),
-              std::string::npos);
+    EXPECT_NE(written.find("[MCU]\r\nZR5A1=\"KQ2260\"\r\n" + longSeries + "=\"KQ1\"\r\nZR6A1=\"" +
+                           std::string(300, 'p') + "\"\r\n[IP_list_ZR5A1]\r\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("  =no name\r\n[Extra]\r\nfoo=bar\r\n"), std::string::npos) << written;
 }
 
 TEST_F(ConfigFile, TableLimitsAndAMissingMcuSection)
@@ -228,7 +233,9 @@ TEST_F(ConfigFile, TableLimitsAndAMissingMcuSection)
     EXPECT_EQ(IpRowCount(g_savedConfig, 0), 27);
     ASSERT_EQ(SaveConfig(&error), 1) << error;
     const std::string written = ReadFileOrDie(path);
-    EXPECT_NE(written.find("Path=\"\"\r\nMCU=\"ALL\"\r\n\r\n[IP_list_ALL]\r\n"), std::string::npos) << written;
+    // The file's own section first, then the ones the record adds.
+    EXPECT_EQ(written.rfind("[Config]\r\nPath=\"\"\r\nMCU=\"ALL\"\r\n\r\n[Information]\r\n", 0), 0u) << written;
+    EXPECT_NE(written.find("\"\r\n\r\n[IP_list_ALL]\r\n"), std::string::npos) << written;
 }
 
 TEST_F(ConfigFile, PathTexts)
@@ -262,7 +269,7 @@ TEST_F(ConfigFile, PathTexts)
     }
 
     // A path that does not fit is not cut: the folder stays empty and the load says why.
-    const std::string tooLong = "/" + std::string(300, 'x');
+    const std::string tooLong = "/" + std::string(FOLDER_SIZE, 'x');
     const std::string text = "[Config]\r\nPath=\"" + tooLong + "\"\r\n";
     WriteFileOrDie(path, text);
     EXPECT_EQ(LoadConfigFile(path, *config, &error), 0);

@@ -191,4 +191,59 @@ TEST_F(ConfigLoadReportTest, QuestionableIpLinesAreReadAsTheFormatSaysAndWarnedA
     EXPECT_EQ(config->ipTables[0][6].checked, 1);  // t
 }
 
+// An older tool on Windows wrote the file in the system's ANSI code page.
+// Windows reads it in that code page; elsewhere, where nothing tells which
+// it was, the bytes are read as they stand and the first such line is named.
+// Either way the next save keeps the original aside and says so.
+TEST_F(ConfigLoadReportTest, AFileThatIsNotUtf8)
+{
+    const std::string utf8Folder = "Pr\xc3\xbc" "fung";
+    const std::string latin1Folder = "Pr\xfc" "fung";
+    const std::string bytes = "[Config]\r\n"                                  // 1
+                              "Path=\"" + ToHostSeparators("./") + latin1Folder + "\"\r\n"  // 2
+                              "MCU=\"ZR7A1\"\r\n"                              // 3
+                              "[MCU]\r\n"                                       // 4
+                              "ZR7A1=\"KQ4410\"\r\n"                           // 5
+                              "[Review]\r\n"                                    // 6
+                              "note=\"gepr\xfc" "ft\"\r\n";                   // 7
+    WriteFileOrDie(m_path, bytes);
+    auto config = NewConfig();
+    std::string error;
+    ConfigLoadReport report;
+    ASSERT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+    EXPECT_TRUE(report.understood);
+#ifdef _WIN32
+    // The tests run where the ANSI code page is 1252.
+    EXPECT_EQ(report.convertedFrom, "ANSI code page 1252");
+    EXPECT_TRUE(report.warnings.empty());
+    EXPECT_EQ(std::string(config->folder), CombinePath(m_dir / "app", utf8Folder));
+    const std::string reason = "was ANSI code page 1252 text and is now written as UTF-8";
+    const std::string written = "[Config]\r\nPath=\"" + ToHostSeparators("./") + utf8Folder + "\"\r\nMCU=\"ZR7A1\"\r\n[MCU]\r\n"
+                                "ZR7A1=\"KQ4410\"\r\n[Review]\r\nnote=\"gepr\xc3\xbc" "ft\"\r\n";
+#else
+    EXPECT_EQ(report.convertedFrom, "");
+    EXPECT_EQ(report.warnings,
+              std::vector<std::string>{m_path + ":2: warning: not UTF-8 (from this line on, the text is probably in "
+                                                 "the ANSI code page of a Windows system, which is not known here); "
+                                                 "its bytes are read as they stand"});
+    EXPECT_EQ(std::string(config->folder), CombinePath(m_dir / "app", latin1Folder));
+    const std::string reason = "was not UTF-8 text (line 2)";
+    const std::string written = bytes;
+#endif
+    std::string notice;
+    ASSERT_EQ(SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+    EXPECT_EQ(notice, m_path + ": " + reason + "; saved anew, the original kept as " + m_path + ".bak");
+    EXPECT_EQ(ReadFileOrDie(m_path + ".bak"), bytes);
+    // Its other lines kept; the series' IP list the record adds follows.
+    EXPECT_EQ(ReadFileOrDie(m_path).substr(0, written.size()), written);
+
+    // Loaded and saved again, it is kept aside no more (where it still is not UTF-8, once is enough).
+    ASSERT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+    config->ipTables[0][0].checked = 0;
+    ASSERT_EQ(SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+    EXPECT_EQ(notice, "");
+    EXPECT_FALSE(PathExists(m_path + ".bak.1"));
+    EXPECT_EQ(ReadFileOrDie(m_path + ".bak"), bytes);
+}
+
 }  // namespace

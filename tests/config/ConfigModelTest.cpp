@@ -98,7 +98,7 @@ TEST(FirstRunFolder, DriverSubFolderOrTheExecutablesFolder)
 
 TEST(FirstRunFolder, AFolderTooLongStaysEmptyRatherThanCut)
 {
-    std::string deep = "/" + std::string(300, 'd') + "/ravel_tool";
+    std::string deep = "/" + std::string(FOLDER_SIZE, 'd') + "/ravel_tool";
     auto config = FirstRunConfig(deep);
     EXPECT_STREQ(config->folder, "");
 }
@@ -106,15 +106,23 @@ TEST(FirstRunFolder, AFolderTooLongStaysEmptyRatherThanCut)
 TEST(Texts, CutToTheFieldButFoldersAreRefused)
 {
     auto config = NewConfig();
-    CopyText(config->mcuName, std::string(40, 'M'));
+    CopyText(config->mcuName, std::string(NAME_SIZE + 8, 'M'));
     EXPECT_EQ(std::strlen(config->mcuName), sizeof config->mcuName - 1);
 
     std::string error;
     ASSERT_TRUE(SetConfigFolder(*config, "/srv/driver", &error));
-    EXPECT_FALSE(SetConfigFolder(*config, std::string(260, 'f'), &error));
-    EXPECT_NE(error.find("too long"), std::string::npos) << error;
-    EXPECT_STREQ(config->folder, "/srv/driver") << "a refused folder leaves the old one";
-    EXPECT_TRUE(SetConfigFolder(*config, std::string(259, 'f'), &error));
+    // Any path the systems take fits: Linux's 4,096 bytes, and a Windows
+    // long path of 32,767 characters even when each takes three bytes.
+    EXPECT_TRUE(SetConfigFolder(*config, "/" + std::string(4095, 'f'), &error)) << error;
+    std::string wide;
+    while (wide.size() < 3 * 32767)
+        wide += "\xe4\xb8\xad";  // 中
+    EXPECT_TRUE(SetConfigFolder(*config, wide, &error)) << error;
+    // Beyond it a folder is refused, never cut, and the message counts characters.
+    EXPECT_FALSE(SetConfigFolder(*config, wide + "\xe4\xb8\xad/x", &error));
+    EXPECT_EQ(error, wide + "\xe4\xb8\xad/x: folder path too long (32770 characters, 98306 bytes in UTF-8; at most " +
+                         std::to_string(FOLDER_SIZE - 1) + " bytes in UTF-8)");
+    EXPECT_EQ(std::string(config->folder), wide) << "a refused folder leaves the old one";
 }
 
 class DirtyTest : public ::testing::Test {

@@ -185,8 +185,8 @@ TEST_F(ConfigFaults, FolderPathsOfThousandsOfCharacters)
     const std::string before = TestData("first_run.ini");
     WriteFileOrDie(m_config, before);
 
-    // A real driver library about 3,800 characters deep: too long for the
-    // record's folder field, so it is refused whole rather than cut.
+    // A real driver library about 3,800 characters deep: the record holds
+    // any path the system takes, so it is taken whole and written back.
     std::string deep = m_dir.Path();
     while (deep.size() < 3800)
         deep += "/" + std::string(200, 'd');
@@ -194,8 +194,11 @@ TEST_F(ConfigFaults, FolderPathsOfThousandsOfCharacters)
     WriteFileOrDie(deep + "/drv.c", "x\r\n");
     WriteFileOrDie(deep + "/inc/drv.h", "y\r\n");
     LimitedResult r = RunLimited({"--config", m_config, "set", "--folder", deep}, Limits{});
-    ExpectCleanFailure(r, "too long");
-    EXPECT_EQ(ReadFileOrDie(m_config), before);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    r = RunLimited({"--config", m_config, "list", "--json"}, Limits{});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\"folder\": \"" + deep + "\""), std::string::npos) << r.out.substr(0, 200);
+    WriteFileOrDie(m_config, before);
 
     // 4096 characters: more than the system takes for a path.
     const std::string huge = "/" + std::string(4095, 'a');
@@ -205,15 +208,16 @@ TEST_F(ConfigFaults, FolderPathsOfThousandsOfCharacters)
     r = RunLimited({"--config", huge, "list"}, Limits{});
     ExpectCleanFailure(r, "aaaa");
 
-    // The same lengths in the file's Path value.
-    for (const std::string& path : {deep, huge}) {
-        std::string text = before;
-        text.replace(text.find("\"./driver\""), 10, "\"" + path + "\"");
-        WriteFileOrDie(m_config, text);
-        r = RunLimited({"--config", m_config, "list"}, Limits{});
-        ExpectCleanFailure(r, "too long");
-        EXPECT_EQ(ReadFileOrDie(m_config), text);
-    }
+    // A Path value longer than any system takes is refused whole, not cut.
+    std::string endless = m_dir.Path();
+    while (endless.size() < 100000)
+        endless += "/" + std::string(200, 'e');
+    std::string text = before;
+    text.replace(text.find("\"./driver\""), 10, "\"" + endless + "\"");
+    WriteFileOrDie(m_config, text);
+    r = RunLimited({"--config", m_config, "list"}, Limits{});
+    ExpectCleanFailure(r, "too long");
+    EXPECT_EQ(ReadFileOrDie(m_config), text);
 }
 
 }  // namespace

@@ -81,11 +81,13 @@ TEST(SaveIniFile, WritesTheWholeFileIntoAMissingFolderTree)
     EXPECT_EQ(SaveIniFile(path, 0, Writer, &text, &error), 1) << error;
     EXPECT_EQ(ReadFileOrDie(path), "[Main]\r\ntext=hello%44 world\r\n\r\n[Second]\r\nk=1,2\r\n");
 
-    // Without loading, what was there is gone; with loading, it stays and is updated.
-    WriteFileOrDie(path, "[Old]\r\nx=1\r\n[Main]\r\ntext=old\r\nkeep=yes\r\n");
+    // Without loading, what was there is gone; with loading, it stays as it
+    // stood (its lines too) and is updated in place.
+    WriteFileOrDie(path, "; note\n[Old]\r\nx=1\r\n[Main]\r\ntext=old\r\nkeep=yes\r\n");
     text = "new";
     EXPECT_EQ(SaveIniFile(path, 1, Writer, &text, &error), 1) << error;
-    EXPECT_EQ(ReadFileOrDie(path), "[Old]\r\nx=1\r\n\r\n[Main]\r\ntext=new\r\nkeep=yes\r\n\r\n[Second]\r\nk=1,2\r\n");
+    EXPECT_EQ(ReadFileOrDie(path),
+              "; note\r\n[Old]\r\nx=1\r\n[Main]\r\ntext=new\r\nkeep=yes\r\n\r\n[Second]\r\nk=1,2\r\n");
     EXPECT_EQ(SaveIniFile(path, 0, Writer, &text, &error), 1) << error;
     EXPECT_EQ(ReadFileOrDie(path), "[Main]\r\ntext=new\r\n\r\n[Second]\r\nk=1,2\r\n");
 

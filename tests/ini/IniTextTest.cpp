@@ -64,8 +64,16 @@ std::vector<TakeCase> TakeCases()
 
     return {
         {"plain text stays as it is", ini, ini, "", ""},
-        {"bytes above 127 (a code page, UTF-8) are text", "[A]\r\nk=\xB5\xC4\xE9\r\n", "[A]\r\nk=\xB5\xC4\xE9\r\n", "",
+        {"UTF-8 is text as it stands", "[A]\r\nk=\xC2\xB5\xE4\xB8\xAD\xF0\x9F\x98\x80\r\n",
+         "[A]\r\nk=\xC2\xB5\xE4\xB8\xAD\xF0\x9F\x98\x80\r\n", "", ""},
+#ifdef _WIN32
+        // The tests run where the ANSI code page is 1252.
+        {"bytes that are not UTF-8 are the system's ANSI code page", "[A]\r\nk=\xB5\xC4\xE9\r\n",
+         "[A]\r\nk=\xC2\xB5\xC3\x84\xC3\xA9\r\n", "", "ANSI code page 1252"},
+#else
+        {"bytes that are not UTF-8 stay as they are", "[A]\r\nk=\xB5\xC4\xE9\r\n", "[A]\r\nk=\xB5\xC4\xE9\r\n", "",
          ""},
+#endif
         {"tab, VT and FF are text", "[A]\tx\r\nk=\v\f\r\n", "[A]\tx\r\nk=\v\f\r\n", "", ""},
         {"one CR at the very end is a last line's end", "[A]\r", "[A]\r", "", ""},
         {"a UTF-8 byte-order mark is dropped", "\xEF\xBB\xBF" + ini, ini, "", ""},
@@ -91,6 +99,36 @@ std::vector<TakeCase> TakeCases()
         {"lines that end in CR alone", "[Config]\rMCU=\"ZR7A1\"\r", "[Config]\rMCU=\"ZR7A1\"\r",
          "its lines end in CR alone; the format takes CR LF or LF", ""},
     };
+}
+
+TEST(IniTakeText, NamesTheFirstLineThatIsNotUtf8WhereItIsNotConverted)
+{
+    // Overlong forms, surrogates, stray continuation bytes and cut characters are no UTF-8.
+    const struct {
+        std::string bytes;
+        int line;  // 0: UTF-8
+    } cases[] = {
+        {"[A]\nk=\xE4\xB8\xAD\n", 0},
+        {"[A]\nk=ok\nv=\xC0\xAF\n", 3},
+        {"[A]\r\nk=\xED\xA0\x80\r\n", 2},
+        {"\x80[A]\n", 1},
+        {"[A]\nk=\xE4\xB8", 2},
+        {"[A]\nk=\xF4\x90\x80\x80\n", 2},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = c.bytes;
+        std::string convertedFrom;
+        int line = -1;
+        EXPECT_EQ(IniTakeText(bytes, &convertedFrom, &line), "");
+        EXPECT_EQ(IniFirstNotUtf8(c.bytes) == std::string::npos, c.line == 0);
+#ifdef _WIN32
+        EXPECT_EQ(line, 0);
+        EXPECT_EQ(convertedFrom.empty(), c.line == 0);
+#else
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(bytes, c.bytes);
+#endif
+    }
 }
 
 TEST(IniTakeText, ConvertsWhatAnnouncesItselfAndNamesWhatItCannotTake)

@@ -79,7 +79,8 @@ TEST_F(ButtonsTest, FolderTooLongIsRefusedNotCut)
     SetFolder(LibraryFolder());
     ASSERT_TRUE(m_view.generateEnabled);
 
-    const std::string tooLong = JoinPath(LibraryFolder(), std::string(FOLDER_SIZE, 'a'));
+    const std::string base = JoinPath(LibraryFolder(), "a");
+    const std::string tooLong = base + std::string(FOLDER_SIZE - base.size(), 'a');
     SetFolder(tooLong);
     EXPECT_FALSE(m_view.generateEnabled);
     EXPECT_EQ(std::string(g_liveConfig.folder), LibraryFolder());

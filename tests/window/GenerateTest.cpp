@@ -213,3 +213,28 @@ TEST_F(GenerateTest, YesDoesNotReplaceALineThatCameWhileTheQuestionWasUp)
     EXPECT_EQ(m_view.BoxesOf(ShownBox::InfoDialog).size(), 1u);
     EXPECT_EQ(ReadFileOrDie(Source()).find("keep me"), std::string::npos);
 }
+
+// The configuration lists an IP of the current series that it cannot hold:
+// lists generated without it would number the others differently, so
+// Generate refuses and names it.
+TEST_F(GenerateTest, ASeriesWithAnIpThatCannotBeHeldIsNotGenerated)
+{
+    const std::string longName = "A_VERY_LONG_PERIPHERAL_DRIVER_NAME_THAT_NEEDS_MORE_THAN_63_CHARACTERS";
+    std::string config = TestData("first_run.ini");
+    config.insert(config.find("\r\n[IP_list_ZR5A1]"), longName + "=true,\"ZR7A1\"\r\n");
+    WriteFileOrDie(m_path, config);
+    OpenOnLibrary();
+    m_controller->OnGenerateClicked();
+    Tick();
+    // Said at once, without asking first.
+    EXPECT_TRUE(m_view.BoxesOf(ShownBox::Question).empty());
+    const std::vector<ShownBox> errors = m_view.BoxesOf(ShownBox::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].text, "The driver could not be created:\n" + m_path +
+                                  ": the IP list of series ZR7A1 holds 1 IP that ravel_tool cannot hold (" + longName +
+                                  "); the generated lists would leave it out and number the others differently, so "
+                                  "nothing was generated\n\nThe driver files are unchanged.");
+    EXPECT_TRUE(m_view.BoxesOf(ShownBox::InfoDialog).empty());
+    EXPECT_EQ(ReadFileOrDie(Source()), m_oldSource);
+    EXPECT_EQ(ReadFileOrDie(Header()), m_oldHeader);
+}

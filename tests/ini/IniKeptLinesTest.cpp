@@ -1,0 +1,94 @@
+// A parsed document gives its text back: lines it does not read stay as they
+// stood and in their place, changed keys are rewritten where they are.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ini/IniFile.h"
+
+namespace {
+
+const char kFile[] =
+    "; notes before the first section\r\n"
+    "[Alpha]   ; trailing text after the header\r\n"
+    "  spaced = 1 , two \r\n"
+    "; a team note\r\n"
+    "no assignment here\r\n"
+    "dup=first\r\n"
+    "dup=second\r\n"
+    "\r\n"
+    "[Beta]\r\n"
+    "k=v\r\n"
+    "\r\n"
+    "[alpha]\r\n"
+    "late=x\r\n"
+    "# last words\r\n";
+
+std::string Parsed(const std::string& text)
+{
+    CIniFile doc;
+    doc.Parse(text);
+    return doc.ToText();
+}
+
+TEST(IniKeptLines, UnchangedDocumentComesBackByteForByte)
+{
+    EXPECT_EQ(Parsed(kFile), kFile);
+    // Line ends become CR LF and a last line gets its line break; nothing else changes.
+    EXPECT_EQ(Parsed("[A]\nk = 1\n;c"), "[A]\r\nk = 1\r\n;c\r\n");
+    EXPECT_EQ(Parsed(""), "");
+}
+
+TEST(IniKeptLines, ChangedKeysAreRewrittenInPlaceAndNewOnesFollowTheirSection)
+{
+    CIniFile doc;
+    doc.Parse(kFile);
+    CIniSection& alpha = *doc.Section(doc.FindSection("Alpha"));
+    // A value that reads the same keeps the line; another value rewrites it.
+    alpha.Key(alpha.FindKey("spaced"))->SetValueText(1, "two");
+    alpha.Key(alpha.FindKey("dup"))->SetValueText(0, "third");
+    alpha.Key(alpha.AddKey("added"))->SetValueText(0, "new");
+    CIniSection& beta = *doc.Section(doc.FindSection("Beta"));
+    beta.RemoveKey(beta.FindKey("k"));
+    beta.Key(beta.AddKey("fresh"))->SetValueText(0, "1");
+    CIniSection& gamma = *doc.Section(doc.FindOrAddSection("Gamma"));
+    gamma.Key(gamma.AddKey("g"))->SetValueText(0, "2");
+
+    EXPECT_EQ(doc.ToText(),
+              "; notes before the first section\r\n"
+              "[Alpha]   ; trailing text after the header\r\n"
+              "  spaced = 1 , two \r\n"
+              "; a team note\r\n"
+              "no assignment here\r\n"
+              "dup=first\r\n"     // overridden when read, so kept as it stood
+              "dup=third\r\n"
+              "\r\n"
+              "[Beta]\r\n"
+              "fresh=1\r\n"
+              "\r\n"
+              "[alpha]\r\n"
+              "late=x\r\n"
+              "added=new\r\n"     // after the section's last key
+              "# last words\r\n"
+              "\r\n"
+              "[Gamma]\r\n"
+              "g=2\r\n");
+
+    // And it reads back as it was left.
+    CIniFile back;
+    back.Parse(doc.ToText());
+    const CIniSection& again = *back.Section(back.FindSection("alpha"));
+    EXPECT_EQ(again.Key(again.FindKey("dup"))->m_values.at(0), "third");
+    EXPECT_EQ(again.FindKey("added"), again.KeyCount() - 1);
+    EXPECT_EQ(back.Section(back.FindSection("Beta"))->FindKey("k"), -1);
+}
+
+TEST(IniKeptLines, DocumentBuiltBeforeParsingIsWrittenAsBuilt)
+{
+    CIniFile doc;
+    doc.FindOrAddSection("First");
+    doc.Parse("; dropped, since the document was not empty\r\n[Second]\r\nk=1\r\n");
+    EXPECT_EQ(doc.ToText(), "[First]\r\n\r\n[Second]\r\nk=1\r\n");
+}
+
+}  // namespace
