@@ -37,27 +37,6 @@ bool HoldsLibrary(const std::string& folder)
     return PathExists(DriverSourcePath(folder)) && PathExists(DriverHeaderPath(folder));
 }
 
-// A name as it can be shown on one line: control bytes spelled out.
-std::string Printable(std::string_view text)
-{
-    std::string shown;
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if (u < 0x20 || u == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", u);
-            shown += buf;
-        } else {
-            shown.push_back(c);
-        }
-    }
-    return shown;
-}
-
 // Names go into generated lines whole: a line break would split a line and
 // turn the rest of a commented-out entry into live code, so it is refused. A
 // selected name that is not an identifier would write code that cannot
@@ -69,7 +48,7 @@ bool CheckIpNames(const DriverConfig& config, std::vector<GenerationWarning>& wa
     const int rows = CurrentIpRowCount(config);
     for (int i = 0; i < rows; ++i) {
         const std::string_view name = IpRowName(table[i]);
-        const std::string item = "IP \"" + Printable(name) + "\"";
+        const std::string item = "IP \"" + ShownText(name, false) + "\"";
         if (name.find_first_of("\r\n") != std::string_view::npos) {
             if (error)
                 *error = item + ": the name holds a line break and cannot be written into a source line";
@@ -80,7 +59,7 @@ bool CheckIpNames(const DriverConfig& config, std::vector<GenerationWarning>& wa
         std::string broken;
         for (const std::string& generated : {IpEnumName(name), CreateFileFunctionName(name)}) {
             if (!IsCIdentifier(generated))
-                broken += (broken.empty() ? "\"" : " and \"") + Printable(generated) + "\"";
+                broken += (broken.empty() ? "\"" : " and \"") + ShownText(generated, false) + "\"";
         }
         if (IsSelectedIp(table[i])) {
             if (error) {

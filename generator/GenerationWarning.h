@@ -33,8 +33,8 @@ inline std::string WarningText(const GenerationWarning& warning)
 }
 
 // A line of a file as it can be shown on one line of a message: control
-// bytes other than tabs spelled out.
-inline std::string ShownText(std::string_view text)
+// bytes other than tabs (with keepTabs false, tabs too) spelled out.
+inline std::string ShownText(std::string_view text, bool keepTabs = true)
 {
     std::string shown;
     for (char c : text) {
@@ -43,7 +43,7 @@ inline std::string ShownText(std::string_view text)
             shown += "\\n";
         } else if (c == '\r') {
             shown += "\\r";
-        } else if ((u < 0x20 && c != '\t') || u == 0x7f) {
+        } else if ((u < 0x20 && !(keepTabs && c == '\t')) || u == 0x7f) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02x", u);
             shown += buf;

@@ -26,16 +26,6 @@ bool EndsWith(std::string_view text, std::string_view end)
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-std::string UpperAscii(std::string_view name)
-{
-    std::string upper(name);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
 // The first IP an identifier of the line names (X in X_CreateFile or
 // emIP_X) that is not among `listed` (upper case); empty when none.
 std::string UnlistedIpOf(std::string_view line, const std::unordered_set<std::string>& listed)

@@ -48,6 +48,8 @@ int IsEnumTagLine(std::string_view line);
 int IsLoneBraceLine(std::string_view line);
 int IsPrototypeLine(std::string_view line);
 
+// Letters a-z upper-cased, every other byte as it is.
+std::string UpperAscii(std::string_view name);
 // KEYBOARD -> KEYBOARD_CreateFile (letters a-z upper-cased).
 std::string CreateFileFunctionName(std::string_view name);
 // KEYBOARD -> emIP_KEYBOARD; an empty name gives emIP_COUNT.

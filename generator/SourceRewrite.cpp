@@ -14,16 +14,6 @@ bool Contains(std::string_view line, std::string_view what)
     return line.find(what) != std::string_view::npos;
 }
 
-std::string UpperAscii(std::string_view name)
-{
-    std::string upper(name);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
 }  // namespace
 
 int IsDocLine(std::string_view line)
@@ -77,6 +67,16 @@ int IsPrototypeLine(std::string_view line)
 {
     const std::string_view marked = MarkedPart(line);
     return Contains(marked, "_CreateFile") && Contains(marked, "HANDLE handle") ? 1 : 0;
+}
+
+std::string UpperAscii(std::string_view name)
+{
+    std::string upper(name);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
 }
 
 std::string CreateFileFunctionName(std::string_view name)
