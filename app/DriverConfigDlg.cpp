@@ -12,9 +12,12 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QWindow>
 
 #include "app/AboutDlg.h"
 #include "app/AppResources.h"
@@ -127,6 +130,11 @@ void CDriverConfigDlg::CreateControls()
     for (QLabel* label : {mcuLabel, folderLabel, ipLabel})
         label->setTextFormat(Qt::PlainText);
 
+    m_templateHeight = du.Y(321);
+    m_templateListHeight = m_ipList->height();
+    m_templateSaveTop = m_saveButton->y();
+    FitIntoScreen();
+
     setTabOrder(m_generateButton, m_closeButton);
     setTabOrder(m_closeButton, m_folderEdit);
     setTabOrder(m_folderEdit, m_browseButton);
@@ -152,9 +160,39 @@ void CDriverConfigDlg::CreateControls()
     m_dropTarget.Register(this, &m_controller);
 }
 
+void CDriverConfigDlg::FitIntoScreen()
+{
+    const QScreen* where = screen();
+    if (!where)
+        return;
+    const QRect area = where->availableGeometry();
+    // The frame is known once the window is on the screen; before, a title bar is allowed for.
+    const int frame = isVisible() ? frameGeometry().height() - height()
+                                  : style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const int row = m_ipList->count() > 0 ? m_ipList->sizeHintForRow(0) : fontMetrics().height();
+    const int shortest = qMin(m_templateListHeight, 4 * qMax(1, row) + 2 * m_ipList->frameWidth());
+    const int shrink = qBound(0, m_templateHeight + qMax(0, frame) - area.height(), m_templateListHeight - shortest);
+    m_ipList->resize(m_ipList->width(), m_templateListHeight - shrink);
+    m_saveButton->move(m_saveButton->x(), m_templateSaveTop - shrink);
+    setFixedSize(width(), m_templateHeight - shrink);
+    if (isVisible()) {
+        // Back onto the screen where the larger window had been placed off its edge.
+        const QRect outer = frameGeometry();
+        const int x = qMax(area.left(), qMin(outer.left(), area.right() + 1 - outer.width()));
+        const int y = qMax(area.top(), qMin(outer.top(), area.bottom() + 1 - outer.height()));
+        if (x != outer.left() || y != outer.top())
+            move(x, y);
+    }
+}
+
 void CDriverConfigDlg::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!m_followsScreen && windowHandle()) {
+        m_followsScreen = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] { FitIntoScreen(); });
+    }
+    FitIntoScreen();
     // After the window has appeared, so that a box has it as its owner on screen.
     QTimer::singleShot(0, this, [this] { m_controller.OnShown(); });
 }

@@ -71,6 +71,9 @@ protected:
 
 private:
     void CreateControls();
+    // The template's height where the screen has room for it; otherwise the
+    // IP list gives up height (it scrolls) and Save moves up with its bottom.
+    void FitIntoScreen();
     void OnIpItemChanged(QListWidgetItem* item);
     void OnBrowseFolder();
 
@@ -107,4 +110,9 @@ private:
     QPushButton* m_saveButton = nullptr;
     CSelectAllBox* m_selectAllBox = nullptr;
     int m_timerId = 0;
+    // The template's heights and Save's top, in pixels, before any fitting.
+    int m_templateHeight = 0;
+    int m_templateListHeight = 0;
+    int m_templateSaveTop = 0;
+    bool m_followsScreen = false;
 };

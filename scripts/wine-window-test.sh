@@ -1,13 +1,14 @@
 #!/bin/sh
 # The Windows build's real dialogs under wine, on a virtual screen:
 #   scripts/wine-window-test.sh [build-win folder]
-# Runs the dialog suite (tests/win32app_tests.exe), then shows each dialog
+# Runs the dialog suite (tests/win32app_tests.exe) at 144, 192 and 96 DPI on a
+# 1366x768 screen, then shows each dialog
 # with tests/show_dialogs.exe, finds it by its caption, takes a picture into
 # <build>/screenshots/, presses keys, and checks that the information dialog
 # closes itself after about a second; then runs ravel_tool.exe's main window
 # on a scratch library (about box from F1 and the system menu, close
 # prompt, generating with the diff under the confirmation's expander, mouse
-# clicks on the IP list, Browse), and last,
+# clicks on the IP list, Browse, and at 144 and 192 DPI within the screen), and last,
 # ravel_tool.com without a command starts ravel_tool.exe. Every wait has a
 # limit, so a hung wine fails the run.
 # Exits 77 (CTest: skipped) when Xvfb, xdotool, ImageMagick's import or wine
@@ -65,7 +66,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A laptop's screen: at 192 DPI the main window's template is taller than it.
+Xvfb "$DISPLAY" -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 i=0
 until xdotool getdisplaygeometry >/dev/null 2>&1; do
@@ -145,8 +147,19 @@ run_wine() {
 
 started=$(ms)
 
-# 1. The suite of the dialogs' layout and behaviour.
-timeout 90 "$wine" "$build/tests/win32app_tests.exe" || fail "the dialog suite (tests/win32app_tests.exe) failed"
+# The screen's DPI for the programs started after this: wine takes it from
+# the registry when a program starts.
+set_dpi() {
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' "$1" >"$work/dpi.reg"
+    timeout 60 "$wine" regedit /S "Z:$work/dpi.reg" >/dev/null 2>&1 || fail "wine regedit could not set $1 DPI"
+}
+
+# 1. The suite of the dialogs' layout and behaviour, at 100, 150 and 200 %.
+for dpi in 144 192 96; do
+    set_dpi $dpi
+    echo "wine-window-test: the dialog suite at $dpi DPI"
+    timeout 90 "$wine" "$build/tests/win32app_tests.exe" || fail "the dialog suite (tests/win32app_tests.exe) failed at $dpi DPI"
+done
 
 # 2. The about box: found by its Chinese caption, closed with Enter (its default button).
 run_wine "$build/tests/show_dialogs.exe" about >"$work/about.out" 2>&1 &
@@ -438,6 +451,27 @@ shown=$(folder_text)
 press "$main" Escape
 wait_gone "$main" 50 || fail "Escape did not close the window opened with --config within 5 s"
 cmp -s "$ini" "$work/ini.before" || fail "the window opened with --config changed $ini"
+
+# 6j. At 150 and 200 % the main window opens within the screen, its rows
+# and check boxes scaled; pictures for a look.
+screen_height=$(xdotool getdisplaygeometry | cut -d' ' -f2)
+for dpi in 144 192; do
+    set_dpi $dpi
+    start_exe
+    main=$(open_main)
+    sleep 0.5
+    geometry=$(xdotool getwindowgeometry --shell "$main")
+    top=$(echo "$geometry" | sed -n 's/^Y=//p')
+    height=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
+    [ "$top" -ge 0 ] && [ $((top + height)) -le "$screen_height" ] ||
+        fail "at $dpi DPI the main window is $height px high at y $top on a screen $screen_height px high"
+    echo "wine-window-test: at $dpi DPI the main window is $height px high at y $top"
+    shoot "$main" "main-window-${dpi}dpi"
+    press "$main" Escape
+    wait_gone "$main" 50 || fail "Escape did not close the main window at $dpi DPI within 5 s"
+    wait_exe
+done
+set_dpi 96
 
 # 7. ravel_tool.com without a command starts ravel_tool.exe and returns; the
 # window is ravel_tool.exe's.

@@ -20,6 +20,7 @@ namespace {
 // then have a visible owner.
 constexpr UINT WM_APP_SHOWN = WM_APP + 1;
 constexpr UINT WM_APP_ABOUT = WM_APP + 2;
+constexpr UINT WM_APP_RESCALE = WM_APP + 3;
 constexpr UINT_PTR PUMP_TIMER_ID = 1;
 
 // The one main window of the process, for the keyboard filter.
@@ -42,10 +43,34 @@ RECT ChildRect(HWND dialog, HWND child)
     return r;
 }
 
-// Side of a row's check box, in pixels.
-int CheckBoxSide(int rowHeight)
+// The DPI functions of Windows 10; looked up at run time, as the program also runs on Windows 7.
+UINT WindowDpi(HWND window)
 {
-    return std::max(8, std::min(rowHeight - 4, 13));
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (getDpi && window) {
+        if (const UINT dpi = getDpi(window))
+            return dpi;
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96u;
+}
+
+int SystemMetricForDpi(int index, UINT dpi)
+{
+    using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
+    static const auto forDpi = reinterpret_cast<GetSystemMetricsForDpiFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")));
+    if (forDpi)
+        return forDpi(index, dpi);
+    // Before Windows 10 the metrics are those of the system DPI.
+    HDC screen = GetDC(nullptr);
+    const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), systemDpi > 0 ? systemDpi : 96);
 }
 
 int CALLBACK BrowseCallback(HWND browser, UINT message, LPARAM, LPARAM data)
@@ -150,6 +175,62 @@ bool AskWithDetails(HWND owner, const std::string& caption, const std::string& t
     return true;
 }
 
+IpRowMetrics MeasureIpRows(HWND list)
+{
+    const UINT dpi = WindowDpi(list);
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    TEXTMETRICW text{};
+    GetTextMetricsW(dc, &text);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    IpRowMetrics metrics;
+    metrics.margin = MulDiv(2, static_cast<int>(dpi), 96);
+    // The system's check box for this DPI, and never much smaller than the
+    // text beside it (faces with Chinese glyphs are tall).
+    metrics.boxSide = std::max<int>(SystemMetricForDpi(SM_CXMENUCHECK, dpi), text.tmHeight - 2);
+    metrics.rowHeight = std::max<int>(text.tmHeight, metrics.boxSide) + metrics.margin;
+    return metrics;
+}
+
+void FitDialogIntoWorkArea(HWND dialog, HWND list)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor))
+        return;
+    const RECT& area = monitor.rcWork;
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    const RECT listRect = ChildRect(dialog, list);
+    const LONG listHeight = listRect.bottom - listRect.top;
+    // The list keeps a few rows; below that the window is left to the screen's edge.
+    const int row = std::max<int>(1, static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0)));
+    const LONG shortest = std::min<LONG>(listHeight, 4 * row + 2 * GetSystemMetrics(SM_CYEDGE));
+    const LONG excess = (window.bottom - window.top) - (area.bottom - area.top);
+    const LONG shrink = std::max<LONG>(0, std::min<LONG>(excess, listHeight - shortest));
+    if (shrink > 0) {
+        // What stands in the lower half of the list's height belongs to its bottom and moves up with it.
+        const LONG lowerHalf = listRect.top + listHeight / 2;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            if (child == list)
+                continue;
+            const RECT r = ChildRect(dialog, child);
+            if (r.top >= lowerHalf)
+                SetWindowPos(child, nullptr, r.left, r.top - shrink, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        SetWindowPos(list, nullptr, 0, 0, listRect.right - listRect.left, listHeight - shrink,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        window.bottom -= shrink;
+    }
+    const LONG width = window.right - window.left;
+    const LONG height = window.bottom - window.top;
+    const LONG top = std::max(area.top, std::min(window.top, area.bottom - height));
+    const LONG left = std::max(area.left, std::min(window.left, area.right - width));
+    SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 CMainDlg::CMainDlg() : m_controller(*this)
 {
     m_hIcon = static_cast<HICON>(LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
@@ -246,8 +327,24 @@ INT_PTR CMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return TRUE;
+    case WM_DPICHANGED:
+        // The dialog manager scales the window, its font and its controls
+        // first; the rows and the fit to the new monitor follow.
+        PostMessageW(m_hWnd, WM_APP_RESCALE, 0, 0);
+        return FALSE;
+    case WM_APP_RESCALE:
+        ScaleToDpi();
+        InvalidateRect(m_ipList, nullptr, TRUE);
+        return TRUE;
     }
     return FALSE;
+}
+
+void CMainDlg::ScaleToDpi()
+{
+    m_rowMetrics = MeasureIpRows(m_ipList);
+    SendMessageW(m_ipList, LB_SETITEMHEIGHT, 0, m_rowMetrics.rowHeight);
+    FitDialogIntoWorkArea(m_hWnd, m_ipList);
 }
 
 void CMainDlg::ShowAboutOnce()
@@ -285,15 +382,7 @@ BOOL CMainDlg::OnInitDialog()
     SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hSmallIcon ? m_hSmallIcon : m_hIcon));
     DragAcceptFiles(m_hWnd, TRUE);
 
-    // Rows as tall as the dialog font's text, and never shorter than their check box.
-    HDC dc = GetDC(m_ipList);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(m_hWnd, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(m_ipList, dc);
-    const int rowHeight = std::max<int>(metrics.tmHeight + 2, 13 + 4);
-    SendMessageW(m_ipList, LB_SETITEMHEIGHT, 0, rowHeight);
+    ScaleToDpi();
 
     // The check boxes take clicks and Space themselves.
     SetWindowLongPtrW(m_ipList, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -351,7 +440,7 @@ int CMainDlg::CheckBoxRowAt(LPARAM lParam) const
     if (SendMessageW(m_ipList, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&rect)) == LB_ERR)
         return -1;
     const int x = static_cast<short>(LOWORD(lParam));
-    return x < rect.left + 2 + CheckBoxSide(rect.bottom - rect.top) + 2 ? row : -1;
+    return x < rect.left + 2 * m_rowMetrics.margin + m_rowMetrics.boxSide ? row : -1;
 }
 
 LRESULT CALLBACK CMainDlg::IpListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
@@ -403,8 +492,8 @@ void CMainDlg::DrawIpRow(const DRAWITEMSTRUCT& item)
     const IpRow state = row < static_cast<int>(m_rows.size()) ? m_rows[static_cast<size_t>(row)] : IpRow{};
 
     FillRect(dc, &rect, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    const int side = CheckBoxSide(rect.bottom - rect.top);
-    RECT box{rect.left + 2, rect.top + (rect.bottom - rect.top - side) / 2, 0, 0};
+    const int side = std::min<int>(m_rowMetrics.boxSide, rect.bottom - rect.top);
+    RECT box{rect.left + m_rowMetrics.margin, rect.top + (rect.bottom - rect.top - side) / 2, 0, 0};
     box.right = box.left + side;
     box.bottom = box.top + side;
     // The box on a window-coloured square, so that it reads on a selected row too.
@@ -420,7 +509,7 @@ void CMainDlg::DrawIpRow(const DRAWITEMSTRUCT& item)
             SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()))));
     else
         text.clear();
-    RECT textRect{box.right + 4, rect.top, rect.right - 2, rect.bottom};
+    RECT textRect{box.right + 2 * m_rowMetrics.margin, rect.top, rect.right - m_rowMetrics.margin, rect.bottom};
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(!state.available ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect,

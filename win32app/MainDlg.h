@@ -12,6 +12,19 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+// The IP list's rows for its font and its window's DPI, in pixels.
+struct IpRowMetrics {
+    int rowHeight = 17;
+    int boxSide = 13;
+    int margin = 2;  // left of the box, and half the gap between box and text
+};
+IpRowMetrics MeasureIpRows(HWND list);
+
+// Makes `dialog` no taller than its monitor's work area by taking height
+// from `list` (which then scrolls) and moving the controls below up with it,
+// then moves it into the work area.
+void FitDialogIntoWorkArea(HWND dialog, HWND list);
+
 class CMainDlg : public WindowView {
 public:
     // Loads the configuration (through the controller).
@@ -37,6 +50,8 @@ private:
     void OnDropFiles(HDROP drop);
     // The IP list row under a click at `lParam` when the click is on its check box; -1 otherwise.
     int CheckBoxRowAt(LPARAM lParam) const;
+    // Rows and check boxes for the window's DPI, and the window fitted to its monitor.
+    void ScaleToDpi();
 
     // WindowView
     std::string FolderText() const override;
@@ -75,6 +90,7 @@ private:
     WNDPROC m_ipListDefault = nullptr;
     bool m_aboutOpen = false;
     std::vector<IpRow> m_rows;
+    IpRowMetrics m_rowMetrics;
     std::string m_folderProblem;
 };
 

@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+
+#include <vector>
 
 #include "AppTestSupport.h"
 
@@ -63,4 +68,56 @@ TEST_F(LayoutTest, EveryTextFitsItsControl)
         EXPECT_LE(button->fontMetrics().height(), button->height()) << text.toStdString();
     }
     EXPECT_LE(window.SelectAllBox()->sizeHint().width(), window.SelectAllBox()->width());
+}
+
+// On a screen too small for the template (the offscreen screen, or a
+// scaled one), the window stays within the available area: the IP list
+// scrolls, Save moves up with the list's bottom, and nothing overlaps.
+TEST_F(LayoutTest, WindowFitsTheScreenWithTheListScrolling)
+{
+    CDriverConfigDlg& window = OpenWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Tick();
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height() << " at "
+        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " on an area of " << area.width()
+        << "x" << area.height() << " (scale " << window.devicePixelRatio() << ")";
+    EXPECT_EQ(window.size(), window.minimumSize());
+
+    // What each control paints on: a label its text, the others the whole control.
+    struct Painted {
+        QString name;
+        QRect rect;
+    };
+    std::vector<Painted> painted;
+    for (QWidget* child : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible())
+            continue;
+        QRect rect = child->geometry();
+        QString name = child->objectName();
+        if (auto* label = qobject_cast<QLabel*>(child)) {
+            rect.setSize(label->sizeHint().boundedTo(rect.size()));
+            name = label->text();
+        }
+        EXPECT_TRUE(window.rect().contains(child->geometry())) << name.toStdString() << " leaves the window";
+        painted.push_back({name, rect});
+    }
+    for (size_t i = 0; i < painted.size(); ++i) {
+        for (size_t j = i + 1; j < painted.size(); ++j) {
+            const QRect both = painted[i].rect.intersected(painted[j].rect);
+            EXPECT_FALSE(both.width() > 1 && both.height() > 1)
+                << painted[i].name.toStdString() << " overlaps " << painted[j].name.toStdString();
+        }
+    }
+
+    // Save's bottom stays level with the list's, as in the template.
+    QListWidget* list = window.IpList();
+    EXPECT_LE(qAbs(window.SaveButton()->geometry().bottom() - list->geometry().bottom()), window.fontMetrics().height() / 2);
+    ASSERT_GT(list->count(), 0);
+    QListWidgetItem* last = list->item(list->count() - 1);
+    list->scrollToItem(last);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(last))) << "the last IP cannot be scrolled to";
+    if (list->sizeHintForRow(0) * list->count() > list->viewport()->height())
+        EXPECT_TRUE(list->verticalScrollBar()->isVisible()) << "the list does not show that it scrolls";
 }

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <string>
+
 #include "AppTestSupport.h"
 #include "app/AboutDlg.h"
 #include "app/AppResources.h"
@@ -22,11 +24,15 @@ QString ScreenshotPath(const char* name)
     return QStringLiteral(RAVEL_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name));
 }
 
+// Pictures taken at another scale are kept beside those at 1, not over them.
 void Save(QWidget& widget, const char* name)
 {
     const QPixmap picture = widget.grab();
     ASSERT_FALSE(picture.isNull());
-    ASSERT_TRUE(picture.save(ScreenshotPath(name))) << name;
+    const qreal scale = widget.devicePixelRatioF();
+    const std::string file = scale == 1.0 ? std::string(name)
+                                          : std::string(name) + "-scale" + QString::number(scale).toStdString();
+    ASSERT_TRUE(picture.save(ScreenshotPath(file.c_str()))) << file;
 }
 
 }  // namespace
@@ -47,6 +53,8 @@ TEST_F(ScreenshotTest, MainWindowAboutBoxAndInformationDialog)
         greyed += (window.IpList()->item(i)->flags() & Qt::ItemIsEnabled) ? 0 : 1;
     EXPECT_GT(greyed, 0);
     Save(window, "main-greyed-rows");
+    window.IpList()->scrollToBottom();
+    Save(window, "main-list-scrolled-to-end");
 
     CAboutDlg about(&window);
     about.show();

@@ -4,7 +4,9 @@
 // every text fits, with whatever font the machine gives the template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -253,6 +255,57 @@ TEST_F(DialogTest, MainTemplateControlsNeitherOverlapNorCutTheirTexts)
     EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog, IDC_IP_LIST), GWL_STYLE) & LBS_SORT, 0);
     EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog, IDC_MCU_TYPE), GWL_STYLE) & CBS_SORT, 0);
     EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog, IDC_SELECT_ALL), GWL_STYLE) & BS_TYPEMASK, BS_AUTO3STATE);
+    ExpectTidyLayout(dialog);
+    DestroyWindow(dialog);
+}
+
+// The main window's rows and its size at the DPI the suite runs at
+// (scripts/wine-window-test.sh runs it at 96, 144 and 192 on a 1366x768
+// screen): check boxes as large as the system's and about as tall as the
+// text, rows that hold both, and a window within the work area, its list
+// shortened where the template is taller than the screen.
+TEST_F(DialogTest, MainWindowRowsFollowTheDpiAndTheWindowFitsTheWorkArea)
+{
+    const HWND dialog = CreateModelessDialog(
+        ResourceModule(), IDD_DRIVERCONFIG_DIALOG, nullptr,
+        [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR { return message == WM_INITDIALOG; }, 0);
+    ASSERT_NE(dialog, nullptr);
+    const HWND list = GetDlgItem(dialog, IDC_IP_LIST);
+    for (const wchar_t* name : {L"UART", L"I2C", L"SPI", L"CAN"})
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    RECT before{};
+    GetWindowRect(dialog, &before);
+
+    const IpRowMetrics rows = MeasureIpRows(list);
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, rows.rowHeight);
+    FitDialogIntoWorkArea(dialog, list);
+    const SIZE text = TextSize(list, "UART");
+    const std::string at = "at " + std::to_string(dpi) + " DPI";
+    EXPECT_GE(rows.boxSide, GetSystemMetrics(SM_CXMENUCHECK)) << at;
+    EXPECT_GE(rows.boxSide, text.cy - 2) << at << ": the text is " << text.cy << " high";
+    EXPECT_GE(rows.rowHeight, std::max<int>(rows.boxSide, text.cy)) << at;
+    EXPECT_GE(rows.margin, dpi / 96) << at;
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), rows.rowHeight) << at;
+
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor));
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    const RECT& area = monitor.rcWork;
+    EXPECT_TRUE(window.left >= area.left && window.top >= area.top && window.right <= area.right &&
+                window.bottom <= area.bottom)
+        << at << ": the window is " << window.right - window.left << "x" << window.bottom - window.top << " at "
+        << window.left << "," << window.top << ", the work area " << area.right - area.left << "x"
+        << area.bottom - area.top << " (the template alone is " << before.bottom - before.top << " high)";
+    // Save stays level with the list's bottom, wherever that is now.
+    RECT listRect{}, saveRect{};
+    GetWindowRect(list, &listRect);
+    GetWindowRect(GetDlgItem(dialog, IDC_SAVE_CONFIG), &saveRect);
+    EXPECT_LE(std::abs(listRect.bottom - saveRect.bottom), rows.rowHeight / 2) << at;
     ExpectTidyLayout(dialog);
     DestroyWindow(dialog);
 }
