@@ -118,6 +118,7 @@ TEST_F(LayoutTest, WindowFitsTheScreenWithTheListScrolling)
     QListWidgetItem* last = list->item(list->count() - 1);
     list->scrollToItem(last);
     EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(last))) << "the last IP cannot be scrolled to";
-    if (list->sizeHintForRow(0) * list->count() > list->viewport()->height())
+    if (list->sizeHintForRow(0) * list->count() > list->viewport()->height()) {
         EXPECT_TRUE(list->verticalScrollBar()->isVisible()) << "the list does not show that it scrolls";
+    }
 }
