@@ -7,7 +7,7 @@
 _ravel_tool_listing()
 {
     local word i
-    local -a cmd=("${COMP_WORDS[0]}")
+    local -a cmd=("${COMP_WORDS[0]}" list --json)
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
@@ -19,7 +19,7 @@ _ravel_tool_listing()
             --config=* | --mcu=*) cmd+=("$word") ;;
         esac
     done
-    "${cmd[@]}" list --json 2>/dev/null
+    "${cmd[@]}" 2>/dev/null
 }
 
 # The series codes.

@@ -82,7 +82,7 @@ Register-ArgumentCompleter -Native -CommandName 'ravel_tool', 'ravel_tool.exe', 
         $encoding = [Console]::OutputEncoding
         try {
             try { [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false } catch { }
-            $text = (& $path @arguments list --json 2>$null) -join "`n"
+            $text = (& $path list --json @arguments 2>$null) -join "`n"
             if ($LASTEXITCODE -ne 0 -or -not $text) {
                 return $null
             }
