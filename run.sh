@@ -20,7 +20,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     fi
     if "$scratch/ravel_tool" --help | grep -q "^  generate"; then
         "$scratch/ravel_tool" list
+        # What generating would change, then the generation itself.
         "$scratch/ravel_tool" generate --diff
+        "$scratch/ravel_tool" generate
     else
         "$scratch/ravel_tool" --help
     fi

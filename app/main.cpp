@@ -58,10 +58,8 @@ int OpenWindow(int argc, char** argv)
     std::string reasons;
     for (const char* place : {".", RAVEL_WINDOW_PROGRAM_DIR}) {
         const std::string program = CombinePath(CombinePath(folder, place), WINDOW_PROGRAM_FILE);
-        if (!PathExists(program)) {
-            reasons += (reasons.empty() ? "" : "; ") + program + ": not there";
+        if (!PathExists(program))
             continue;
-        }
         // The name ravel_tool was called by first: the window is ravel_tool's
         // to the desktop. The command line was taken here already; only
         // what it decided goes on.
@@ -71,6 +69,15 @@ int OpenWindow(int argc, char** argv)
         std::string error;
         RunInPlaceOfThisProcess(program, arguments, &error);
         reasons += (reasons.empty() ? "" : "; ") + error;
+    }
+    // Neither place holds it: what the user needs is the package, not the
+    // paths looked at.
+    if (reasons.empty()) {
+        std::cerr << "ravel_tool: the window is not installed: install the package ravel-tool-gui (or, in a build "
+                     "tree, build the target ravel_tool_window with RAVEL_BUILD_GUI=ON); the command line works "
+                     "without it (see ravel_tool --help)"
+                  << std::endl;
+        return EXIT_ERROR;
     }
     std::cerr << "ravel_tool: the window cannot be opened: " << reasons << std::endl;
     return EXIT_ERROR;

@@ -101,10 +101,12 @@ int RunGenerate(const GenerateOptions& options)
 {
     std::string error;
     ConfigLoadReport loaded;
-    // --check writes nothing at all: a first-run configuration stays in memory.
-    // Nothing is saved either, so the file is read straight into the live
-    // record: no saved snapshot is filled and copied (a megabyte each).
-    if (!LoadConfigFile(GetConfigFilePath(), g_liveConfig, &error, options.check ? 0 : 1, &loaded)) {
+    // --check and --diff write nothing at all: a first-run configuration
+    // stays in memory. Nothing is saved either, so the file is read straight
+    // into the live record: no saved snapshot is filled and copied (a
+    // megabyte each).
+    const bool preview = options.check || options.diff;
+    if (!LoadConfigFile(GetConfigFilePath(), g_liveConfig, &error, preview ? 0 : 1, &loaded)) {
         PrintError(ConfigLoadRefusal(loaded, error));
         return EXIT_ERROR;
     }
@@ -141,8 +143,8 @@ int RunGenerate(const GenerateOptions& options)
     FolderLock lock;
     LockLibrary(config, lock);
     // What a killed run left goes before anything else is written there;
-    // --check writes nothing and removes nothing.
-    if (!options.check) {
+    // a preview writes nothing and removes nothing.
+    if (!preview) {
         for (const std::string& leftover : RemoveLeftoverTempFiles(config, lock))
             PrintError("removed " + leftover + " (left by an interrupted run)");
     }
@@ -156,6 +158,15 @@ int RunGenerate(const GenerateOptions& options)
     }
 
     const bool changes = plan.SourceChanges() || plan.HeaderChanges();
+    if (options.diff && !options.check) {
+        // A preview: stdout holds the diff alone, and what a generation
+        // would say about the files goes to stderr as --check says it.
+        PrintWarnings(plan.warningDetails);
+        PrintForeignLines(plan.foreignLines, options.force ? ForeignLineFate::WouldBeReplaced : ForeignLineFate::Refused,
+                          config);
+        std::cout.flush();
+        return EXIT_OK;
+    }
     if (options.check) {
         // What a generation would say, at the lines as they stand now.
         PrintWarnings(plan.warningDetails);
@@ -209,12 +220,15 @@ void AddGenerateCommand(CLI::App& app, int* exitCode)
                      "A line inside a generated region that ravel_tool would not write (a note, an IP the\n"
                      "configuration does not list) is refused, one \"<file>:<line>: error: ...\" line each,\n"
                      "unless --force is given.\n"
-                     "Exit status: 0 done (with --check: up to date); 1 with --check: a file would change, a\n"
-                     "region cannot be generated, a region holds such lines, or a listed IP's prototype stands\n"
-                     "outside the prototype list; 2 error (nothing on disk changed), also when the series' IP\n"
-                     "list in the configuration file holds IPs beyond what ravel_tool can hold; 3 the files were\n"
-                     "written, but a region of drv.c or inc/drv.h could not be generated, so the library is\n"
-                     "incomplete (each such region is named on a line \"incomplete: <file>:<line>: <cause>\").");
+                     "--diff is a preview: it writes nothing, with or without --check; run generate without it\n"
+                     "to write.\n"
+                     "Exit status: 0 done (with --check: up to date; with --diff alone: the diff was printed);\n"
+                     "1 with --check: a file would change, a region cannot be generated, a region holds such\n"
+                     "lines, or a listed IP's prototype stands outside the prototype list; 2 error (nothing on\n"
+                     "disk changed), also when the series' IP list in the configuration file holds IPs beyond\n"
+                     "what ravel_tool can hold; 3 the files were written, but a region of drv.c or inc/drv.h\n"
+                     "could not be generated, so the library is incomplete (each such region is named on a line\n"
+                     "\"incomplete: <file>:<line>: <cause>\").");
     options->folderOption =
         generate
             ->add_option("--folder", options->folder,
@@ -226,7 +240,8 @@ void AddGenerateCommand(CLI::App& app, int* exitCode)
             ->type_name("SERIES");
     generate->add_flag("--check", options->check,
                        "write nothing; exit 1 when the library is not up to date (see below), 0 when it is");
-    generate->add_flag("--diff", options->diff, "print a unified diff of what changes");
+    generate->add_flag("--diff", options->diff,
+                       "print a unified diff of what a generation would change, and write nothing");
     generate->add_flag("--force", options->force,
                        "replace lines inside the generated regions that ravel_tool did not write");
     generate->callback([options, exitCode]() { *exitCode = RunGenerate(*options); });

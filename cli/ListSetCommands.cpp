@@ -130,15 +130,41 @@ void PrintListText(const DriverConfig& config, int table)
     out.flush();
 }
 
+// The part names of a parts text ("KQ4410;KQ4460"), without the blanks
+// around each and without empty pieces.
+nlohmann::ordered_json PartNames(const std::string& parts)
+{
+    nlohmann::ordered_json names = nlohmann::ordered_json::array();
+    size_t start = 0;
+    while (start <= parts.size()) {
+        size_t end = parts.find(';', start);
+        if (end == std::string::npos)
+            end = parts.size();
+        const size_t first = parts.find_first_not_of(" \t", start);
+        if (first != std::string::npos && first < end) {
+            const size_t last = parts.find_last_not_of(" \t", end - 1);
+            names.push_back(parts.substr(first, last + 1 - first));
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+// The layout is described by doc/list.schema.json; LIST_JSON_SCHEMA goes up
+// when a key goes away or changes its meaning, not when one is added.
+constexpr int LIST_JSON_SCHEMA = 1;
+
 void PrintListJson(const DriverConfig& config, int table)
 {
     nlohmann::ordered_json doc;
+    doc["schema"] = LIST_JSON_SCHEMA;
     doc["config"] = GetConfigFilePath();
     doc["folder"] = config.folder;
     doc["current"] = config.mcuName;
+    doc["mcu"] = config.mcus[table].series;
     nlohmann::ordered_json series = nlohmann::ordered_json::array();
     for (int m = 0; m < McuRowCount(config); ++m)
-        series.push_back({{"code", config.mcus[m].series}, {"parts", config.mcus[m].parts}});
+        series.push_back({{"code", config.mcus[m].series}, {"parts", PartNames(config.mcus[m].parts)}});
     doc["series"] = series;
     nlohmann::ordered_json ips = nlohmann::ordered_json::array();
     for (const IpLine& line : IpLines(config, table)) {

@@ -1,23 +1,40 @@
 # bash completion for ravel_tool: subcommands, options, and the series codes
 # and IP names of the configuration in use (from "ravel_tool list --json").
 
-# The values of one key of the JSON listing, e.g. "code" or "name". The
-# listing is printed one key per line, so no JSON parser is needed.
-_ravel_tool_listed()
+# "ravel_tool list --json" for the configuration and series that the command
+# line names so far (--config, --mcu), else the usual file's current series.
+# The listing prints one key per line, so no JSON parser is needed.
+_ravel_tool_listing()
 {
-    local key=$1 word i
-    local -a cmd=("${COMP_WORDS[0]}")
-    # The configuration the command line names, if any.
+    local word i
+    local -a cmd=("${COMP_WORDS[0]}" list --json)
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
-        if [[ $word == --config ]] && ((i + 1 < COMP_CWORD)); then
-            cmd+=(--config "${COMP_WORDS[i + 1]}")
-        elif [[ $word == --config=* ]]; then
-            cmd+=("$word")
-        fi
+        case $word in
+            --config | --mcu)
+                # "--mcu=X" comes as three words where "=" breaks words.
+                [[ ${COMP_WORDS[i + 1]} == = ]] && ((i++))
+                ((i + 1 < COMP_CWORD)) && cmd+=("$word" "${COMP_WORDS[i + 1]}")
+                ;;
+            --config=* | --mcu=*) cmd+=("$word") ;;
+        esac
     done
-    "${cmd[@]}" list --json 2>/dev/null |
-        sed -n 's/^ *"'"$key"'": *"\([^"]*\)",\{0,1\}$/\1/p'
+    "${cmd[@]}" 2>/dev/null
+}
+
+# The series codes.
+_ravel_tool_series()
+{
+    _ravel_tool_listing | sed -n 's/^ *"code": *"\([^"]*\)",\{0,1\}$/\1/p'
+}
+
+# The IP names of the series in use; with "available", only those that can
+# be selected on it.
+_ravel_tool_ips()
+{
+    _ravel_tool_listing | awk -v only="$1" '
+        /^ *"name": *"[^"]*",?$/ { sub(/^ *"name": *"/, ""); sub(/",?$/, ""); name = $0; next }
+        /^ *"available": / { if (only != "available" || $0 ~ /true/) print name }'
 }
 
 _ravel_tool()
@@ -55,12 +72,15 @@ _ravel_tool()
             return
             ;;
         --mcu)
-            COMPREPLY=($(compgen -W "$(_ravel_tool_listed code)" -- "$cur"))
+            COMPREPLY=($(compgen -W "$(_ravel_tool_series)" -- "$cur"))
             return
             ;;
     esac
+    # --select offers what the series can select; --deselect every IP it lists.
     if [[ $cur != -* && $command == set && ($option == --select || $option == --deselect) ]]; then
-        COMPREPLY=($(compgen -W "$(_ravel_tool_listed name)" -- "$cur"))
+        local which=all
+        [[ $option == --select ]] && which=available
+        COMPREPLY=($(compgen -W "$(_ravel_tool_ips $which)" -- "$cur"))
         return
     fi
 

@@ -133,7 +133,7 @@ TEST(CommandLine, WindowWithoutADisplaySaysSoInsteadOfHanging)
 TEST(CommandLine, TheCommandLineNeedsNeitherQtNorTheWindowProgram)
 {
     // The executable alone in a folder: the command line works, and opening
-    // the window says where it looked for the window program.
+    // the window names the package that brings it.
     ScratchDir dir;
     const std::string exe = dir / "ravel_tool";
     WriteFileOrDie(exe, ReadFileOrDie(RAVEL_TOOL_EXE));
@@ -144,9 +144,10 @@ TEST(CommandLine, TheCommandLineNeedsNeitherQtNorTheWindowProgram)
 
     ProcessResult window = RunProcess(exe, {}, "", {"QT_QPA_PLATFORM=offscreen"});
     EXPECT_EQ(window.exitCode, 2);
-    EXPECT_NE(window.err.find("the window cannot be opened: " + (dir / "ravel_tool_window") + ": not there"),
-              std::string::npos)
-        << window.err;
+    EXPECT_EQ(window.err, "ravel_tool: the window is not installed: install the package ravel-tool-gui (or, in a "
+                          "build tree, build the target ravel_tool_window with RAVEL_BUILD_GUI=ON); the command line "
+                          "works without it (see ravel_tool --help)\n");
+    EXPECT_EQ(window.out, "");
 }
 
 // ravel_tool hands its --config on to the window program, which works on

@@ -102,6 +102,60 @@ TEST_F(GenerateCommand, CheckWithDiffShowsTheChangeAndWritesNothing)
     EXPECT_TRUE(StateOf(m_header) == header);
 }
 
+// --diff is a preview, with or without --check: the diff alone on stdout,
+// nothing written, and the same diff that generating then carries out.
+TEST_F(GenerateCommand, DiffAlonePreviewsAndWritesNothing)
+{
+    const std::string configBefore = ReadFileOrDie(m_config);
+    const FileState source = StateOf(m_source);
+    const FileState header = StateOf(m_header);
+    ProcessResult check = Run({"generate", "--config", m_config, "--check", "--diff"});
+    EXPECT_EQ(check.exitCode, 1) << check.err;
+
+    ProcessResult diff = Run({"generate", "--config", m_config, "--diff"});
+    EXPECT_EQ(diff.exitCode, 0) << diff.err;
+    EXPECT_EQ(diff.err, "");
+    EXPECT_EQ(diff.out + "would change: " + m_source + "\nwould change: " + m_header + "\n", check.out);
+    EXPECT_NE(diff.out.find("\n+//  COMP_CreateFile,                // \r\n"), std::string::npos) << diff.out;
+    EXPECT_TRUE(StateOf(m_source) == source);
+    EXPECT_TRUE(StateOf(m_header) == header);
+
+#ifndef _WIN32
+    // Read only in part: the reader going away ends the preview, and still
+    // nothing was written before or after.
+    ProcessResult head = RunProcess("/bin/sh", {"-c", "\"$0\" generate --config \"$1\" --diff | head -n 1",
+                                                RAVEL_TOOL_EXE, m_config});
+    EXPECT_EQ(head.exitCode, 0) << head.err;
+    EXPECT_EQ(head.out, "--- a/drv.c\n");
+    EXPECT_TRUE(StateOf(m_source) == source);
+    EXPECT_TRUE(StateOf(m_header) == header);
+#endif
+
+    // Lines the tool did not write are named as --check names them; the
+    // preview still writes nothing, and with --force shows them replaced.
+    const std::string foreign = "/* kept by hand */\r\n";
+    const std::string edited = Replace(ReadFileOrDie(m_source), "    DISPLAY_CreateFile,", foreign + "    DISPLAY_CreateFile,");
+    WriteFileOrDie(m_source, edited);
+    diff = Run({"generate", "--config", m_config, "--diff"});
+    EXPECT_EQ(diff.exitCode, 0) << diff.err;
+    EXPECT_NE(diff.err.find(": error: "), std::string::npos) << diff.err;
+    EXPECT_EQ(diff.out.find("would change"), std::string::npos) << diff.out;
+    diff = Run({"generate", "--config", m_config, "--diff", "--force"});
+    EXPECT_EQ(diff.exitCode, 0) << diff.err;
+    EXPECT_NE(diff.err.find(": warning: "), std::string::npos) << diff.err;
+    EXPECT_NE(diff.out.find("\n-" + foreign), std::string::npos) << diff.out;
+    EXPECT_EQ(ReadFileOrDie(m_source), edited);
+
+    // Generating writes what the preview showed; a preview then shows nothing.
+    WriteFileOrDie(m_source, ReadFileOrDie(kExample + "/drv.c"));
+    ASSERT_EQ(Run({"generate", "--config", m_config}).exitCode, 0);
+    EXPECT_NE(ReadFileOrDie(m_source).find("\n//  COMP_CreateFile,                // \r\n"), std::string::npos);
+    diff = Run({"generate", "--config", m_config, "--diff"});
+    EXPECT_EQ(diff.exitCode, 0) << diff.err;
+    EXPECT_EQ(diff.out, "");
+    EXPECT_EQ(ReadFileOrDie(m_config), configBefore);
+}
+
 TEST_F(GenerateCommand, FolderAndSeriesApplyToThisRunOnly)
 {
     CopyTree(kExample, m_dir / "work/other/driver");

@@ -100,9 +100,10 @@ TEST_F(ListSet, FirstRunBesideTheExecutableCreatesTheKnownFile)
     EXPECT_EQ(KeyLine(ReadFileOrDie(m_dir / "without/ravel_tool.ini"), "Config", "MCU"), "MCU=\"ZR5A1\"");
 }
 
-// The bash completion runs `list --json` on every TAB, and CI runs
-// `generate --check`: neither, nor `list` or `--version`, creates or changes
-// a file, with or without a configuration file.
+// The completions run `list --json` on every TAB, CI runs `generate --check`,
+// and `generate --diff` is a preview: none of them, nor `list` or
+// `--version`, creates or changes a file, with or without a configuration
+// file.
 TEST_F(ListSet, ReadingCommandsWriteNothing)
 {
     const std::string exe = CopiedExecutable("app");
@@ -117,6 +118,7 @@ TEST_F(ListSet, ReadingCommandsWriteNothing)
         {{"list", "--mcu", "ZR5A1"}, 0},
         {{"generate", "--check"}, 1},
         {{"generate", "--check", "--diff"}, 1},
+        {{"generate", "--diff"}, 0},
         {{"--version"}, 0},
     };
     auto snapshot = [&] {
@@ -146,13 +148,17 @@ TEST_F(ListSet, JsonListing)
     std::vector<std::string> keys;
     for (auto it = doc.begin(); it != doc.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"config", "folder", "current", "series", "ips"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"schema", "config", "folder", "current", "mcu", "series", "ips"}));
+    EXPECT_EQ(doc["schema"], 1);
     EXPECT_EQ(doc["config"], m_config);
     EXPECT_EQ(doc["folder"], m_dir / "cfg/driver");
     EXPECT_EQ(doc["current"], "ZR7A1");
+    EXPECT_EQ(doc["mcu"], "ZR7A1");
     ASSERT_EQ(doc["series"].size(), 6u);
-    EXPECT_EQ(doc["series"][0], (nlohmann::ordered_json{{"code", "ZR7A1"}, {"parts", "KQ4410;KQ4460"}}));
-    EXPECT_EQ(doc["series"][5], (nlohmann::ordered_json{{"code", "ALL"}, {"parts", "ALL"}}));
+    using List = std::vector<std::string>;
+    EXPECT_EQ(doc["series"][0], (nlohmann::ordered_json{{"code", "ZR7A1"}, {"parts", List{"KQ4410", "KQ4460"}}}));
+    EXPECT_EQ(doc["series"][1], (nlohmann::ordered_json{{"code", "ZR5A1"}, {"parts", List{"KQ2260"}}}));
+    EXPECT_EQ(doc["series"][5], (nlohmann::ordered_json{{"code", "ALL"}, {"parts", List{"ALL"}}}));
     ASSERT_EQ(doc["ips"].size(), 27u);
     EXPECT_EQ(doc["ips"][6],
               (nlohmann::ordered_json{{"name", "COMP"}, {"available", false}, {"selected", false}, {"index", nullptr}}));
@@ -160,14 +166,35 @@ TEST_F(ListSet, JsonListing)
               (nlohmann::ordered_json{{"name", "CRC"}, {"available", true}, {"selected", true}, {"index", 6}}));
     EXPECT_EQ(doc["ips"][26]["index"], 21);
 
-    // Another series' IPs; the current one stays.
+    // Another series' IPs, named as the configuration spells it; the current one stays.
     r = Run({"--config", m_config, "list", "--mcu", "zr5c1", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const nlohmann::json other = nlohmann::json::parse(r.out);
     EXPECT_EQ(other["current"], "ZR7A1");
+    EXPECT_EQ(other["mcu"], "ZR5C1");
     EXPECT_EQ(other["ips"][3]["name"], "AES");
     EXPECT_EQ(other["ips"][3]["available"], false);
     EXPECT_EQ(other["ips"][26]["index"], 18);
+
+    // Parts texts as hand-edited files hold them: cut at ";", blanks and
+    // empty pieces left out.
+    const struct {
+        const char* text;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"KQ1; KQ2 ;;KQ3;", {"KQ1", "KQ2", "KQ3"}},
+        {"", {}},
+        {" ; ", {}},
+        {"KQ 22", {"KQ 22"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteFileOrDie(m_config, ReplaceAll(TestData("first_run.ini"), "ZR5A1=\"KQ2260\"",
+                                            std::string("ZR5A1=\"") + c.text + "\""));
+        r = Run({"--config", m_config, "list", "--json"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["series"][1]["parts"], nlohmann::json(c.parts));
+    }
 }
 
 TEST_F(ListSet, SetAppliesItsOptionsInOrderAndSaves)

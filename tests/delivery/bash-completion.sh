@@ -11,6 +11,11 @@ trap 'rm -rf "$work"' EXIT
 cp "$exe" "$work/ravel_tool"
 cp -R "$example" "$work/driver"
 PATH="$work:$PATH"
+# A second configuration whose current series is ZR5C1, named relative to
+# the working folder as a user would.
+cd "$work"
+ravel_tool set --mcu ZR5C1 >/dev/null
+mv ravel_tool.ini zr5c1.ini
 
 # shellcheck source=/dev/null
 source "$script"
@@ -39,8 +44,16 @@ ravel_tool gen|generate
 ravel_tool |generate list set
 ravel_tool --v|--version
 ravel_tool set --select G|GPIO
-ravel_tool set --select ADC C|CAN COMP CRC CRS
+ravel_tool set --select ADC C|CAN CRC
+ravel_tool set --deselect C|CAN COMP CRC CRS
 ravel_tool set --deselect SP|SPI
+ravel_tool set --mcu ZR5C1 --select C|COMP CRC
+ravel_tool set --mcu=zr5a1 --select C|CAN COMP CRC CRS
+ravel_tool set --select GPIO --mcu ALL --select CR|CRC CRS
+ravel_tool set --mcu ZR5C1 --deselect GPIO A|ADC AES
+ravel_tool --config zr5c1.ini set --select C|COMP CRC
+ravel_tool set --config zr5c1.ini --mcu ZR7A1 --select C|CAN CRC
+ravel_tool set --mcu XX --select G|
 ravel_tool set --mcu ZR5|ZR5A1 ZR5B1 ZR5C1
 ravel_tool generate --mcu A|ALL
 ravel_tool generate --c|--check --config
