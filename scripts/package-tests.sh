@@ -242,9 +242,10 @@ reg_path() { # the user's PATH as the registry holds it, or nothing
     WINEPREFIX=$prefix timeout 60 "$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' |
         sed -n 's/^ *Path  *REG_[A-Z_]*SZ  *//p'
 }
-# Entries around the one the installer adds, which must come through its
-# install and uninstall byte for byte (an empty one and a variable too).
-user_path='C:\keep\one;;%SystemRoot%\keep two'
+# Entries before the one the installer adds, which must come through its
+# install and uninstall byte for byte. (No empty entry: wine's cmd stops
+# searching PATH at one.)
+user_path='C:\keep\one;%SystemRoot%\keep two;C:\keep\three\'
 WINEPREFIX=$prefix timeout 60 "$wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$user_path" /f >/dev/null 2>&1 ||
     fail "could not set the scratch prefix's PATH"
 expect_status 0 run_wine "$setup" /S && ok "the installer ran silently"
