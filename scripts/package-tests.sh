@@ -4,6 +4,7 @@
 # there (the executable, the window program, the man page, the completion);
 # the Windows zip and installer under wine, in a scratch wine prefix that is
 # removed afterwards. Exit status 77: a tool it needs is missing.
+#   scripts/package-tests.sh [--windows]   (--windows: the zip and the installer alone)
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/utf8-locale.sh
@@ -12,6 +13,12 @@ cli_deb=dist/ravel-tool_${version}_amd64.deb
 gui_deb=dist/ravel-tool-gui_${version}_amd64.deb
 zip=dist/ravel_tool-${version}-win64.zip
 setup=dist/ravel_tool-${version}-win64-setup.exe
+windows_only=""
+case "${1:-}" in
+--windows) windows_only=yes ;;
+"") ;;
+*) echo "usage: $0 [--windows]" >&2; exit 2 ;;
+esac
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 
 for tool in lintian dpkg-deb unzip timeout ldd; do
@@ -28,7 +35,9 @@ if [ -z "$wine" ] || [ -z "$wineserver" ]; then
     echo "package-tests: skipped: wine is not installed (scripts/install-deps.sh --all installs it)"
     exit 77
 fi
-for f in "$cli_deb" "$gui_deb" "$zip" "$setup"; do
+packages="$zip $setup"
+[ -n "$windows_only" ] || packages="$cli_deb $gui_deb $packages"
+for f in $packages; do
     [ -f "$f" ] || { echo "package-tests: $f: not there (run scripts/package.sh first)"; exit 1; }
 done
 
@@ -57,147 +66,149 @@ expect_status() {
     return 0
 }
 
-echo "== lintian"
-if lintian --fail-on error --tag-display-limit 0 "$cli_deb" "$gui_deb" >"$work/lintian" 2>&1; then
-    ok "lintian: no errors"
-else
-    fail "lintian found errors"
-fi
-grep -v "running with root privileges" "$work/lintian" | sed 's/^/    /' || true
-
-echo "== ravel-tool unpacked alone"
-root=$work/cli-root
-dpkg-deb -x "$cli_deb" "$root"
-exe=$root/usr/bin/ravel_tool
-if expect_status 0 "$exe" --version && grep -qx "ravel_tool $version" "$work/out"; then
-    ok "--version: $(cat "$work/out")"
-else
-    fail "--version printed: $(cat "$work/out")"
-fi
-cp -R examples/driver "$work/library"
-expect_status 0 "$exe" generate --folder "$work/library" && ok "a generation into a scratch copy of the example library"
-expect_status 0 "$exe" generate --check --folder "$work/library" && ok "generate --check: up to date after it"
-echo "/* a change */" >>"$work/library/drv.c"
-expect_status 1 "$exe" generate --check --folder "$work/library" && ok "generate --check: 1 when a file would change"
-if ldd "$exe" | grep -i qt; then
-    fail "the executable of ravel-tool links Qt"
-else
-    ok "ldd: no Qt library ($(ldd "$exe" | awk '{print $1}' | tr '\n' ' '))"
-fi
-gunzip -c "$root/usr/share/man/man1/ravel_tool.1.gz" >"$work/ravel_tool.1"
-if sh tests/delivery/man-page-options.sh "$exe" "$work/ravel_tool.1"; then
-    ok "the installed man page lists the options of --help"
-else
-    fail "the installed man page and --help differ"
-fi
-if bash tests/delivery/bash-completion.sh "$exe" "$root/usr/share/bash-completion/completions/ravel_tool" examples/driver; then
-    ok "the installed bash completion completes commands, options, series and IPs"
-else
-    fail "the installed bash completion"
-fi
-# Installed under /usr/local/bin (a scratch folder mounted there, seen by
-# this one process only): the configuration goes to the XDG folder, not
-# beside the executable, though root could write there.
-if unshare -m sh -c 'mount -t tmpfs ravel-test /usr/local/bin' 2>/dev/null; then
-    unshare -m sh -c '
-        mount -t tmpfs ravel-test /usr/local/bin && cp "$1" /usr/local/bin/ravel_tool &&
-        XDG_CONFIG_HOME="$2" /usr/local/bin/ravel_tool set >/dev/null &&
-        ls /usr/local/bin' sh "$exe" "$work/xdg" >"$work/out" 2>&1 || fail "ravel_tool set from /usr/local/bin: $(cat "$work/out")"
-    if [ -f "$work/xdg/ravel_tool/ravel_tool.ini" ] && [ "$(cat "$work/out")" = "ravel_tool" ]; then
-        ok "run by root from /usr/local/bin, it keeps its configuration in \$XDG_CONFIG_HOME/ravel_tool"
+if [ -z "$windows_only" ]; then
+    echo "== lintian"
+    if lintian --fail-on error --tag-display-limit 0 "$cli_deb" "$gui_deb" >"$work/lintian" 2>&1; then
+        ok "lintian: no errors"
     else
-        fail "run from /usr/local/bin: files there: $(cat "$work/out" | tr '\n' ' '); in the XDG folder: $(ls -R "$work/xdg" 2>&1 | tr '\n' ' ')"
+        fail "lintian found errors"
     fi
-    # With neither HOME nor XDG_CONFIG_HOME it refuses in one line instead
-    # of writing into the working folder.
-    mkdir "$work/cwd"
-    rc=0
-    (cd "$work/cwd" && unshare -m sh -c '
-        mount -t tmpfs ravel-test /usr/local/bin && cp "$1" /usr/local/bin/ravel_tool &&
-        env -i PATH=/usr/bin:/bin /usr/local/bin/ravel_tool list' sh "$exe" >"$work/out" 2>&1) || rc=$?
-    if [ "$rc" -eq 2 ] && grep -q "set HOME" "$work/out" && [ "$(wc -l <"$work/out")" -eq 1 ] && [ -z "$(ls -A "$work/cwd")" ]; then
-        ok "with HOME unset, an installed copy refuses and names what to set"
-    else
-        fail "with HOME unset, an installed copy: status $rc, said: $(cat "$work/out"); in the working folder: $(ls -A "$work/cwd")"
-    fi
-else
-    echo "package-tests: not checked: the configuration of a copy in /usr/local/bin (needs root, to mount a scratch folder there)"
-fi
+    grep -v "running with root privileges" "$work/lintian" | sed 's/^/    /' || true
 
-echo "== ravel-tool-gui unpacked with ravel-tool"
-root=$work/gui-root
-dpkg-deb -x "$cli_deb" "$root"
-dpkg-deb -x "$gui_deb" "$root"
-exe=$root/usr/bin/ravel_tool
-program=$root/usr/lib/$multiarch/ravel_tool/ravel_tool_window
-[ -x "$program" ] || fail "$program: not in the package, or not executable"
-# ravel_tool starts the window program in its place (the same process): the
-# window opens on a virtual screen (Xvfb), run by the program from its
-# installed place, and closes on Escape with status 0. Without Xvfb and
-# xdotool, Qt's offscreen platform shows it, and it is ended once seen.
-program_running() {
-    grep -qF "$program" "/proc/$1/maps" 2>/dev/null && grep -q "libQt6Widgets" "/proc/$1/maps" 2>/dev/null
-}
-if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
-    display=150
-    while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-        display=$((display + 1))
-    done
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 1 100); do
-        DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-    DISPLAY=":$display" "$exe" >"$work/window.out" 2>&1 &
-    pid=$!
-    window=$(DISPLAY=":$display" timeout 30 xdotool search --sync --name "^ravel_cfg" 2>/dev/null | head -1 || true)
-    if [ -z "$window" ]; then
-        fail "no window appeared"
-    elif ! program_running "$pid"; then
-        fail "the window is up, but not run by $program"
+    echo "== ravel-tool unpacked alone"
+    root=$work/cli-root
+    dpkg-deb -x "$cli_deb" "$root"
+    exe=$root/usr/bin/ravel_tool
+    if expect_status 0 "$exe" --version && grep -qx "ravel_tool $version" "$work/out"; then
+        ok "--version: $(cat "$work/out")"
     else
-        ok "the window opened, run by $program"
-        DISPLAY=":$display" xdotool windowfocus --sync "$window" key Escape
+        fail "--version printed: $(cat "$work/out")"
+    fi
+    cp -R examples/driver "$work/library"
+    expect_status 0 "$exe" generate --folder "$work/library" && ok "a generation into a scratch copy of the example library"
+    expect_status 0 "$exe" generate --check --folder "$work/library" && ok "generate --check: up to date after it"
+    echo "/* a change */" >>"$work/library/drv.c"
+    expect_status 1 "$exe" generate --check --folder "$work/library" && ok "generate --check: 1 when a file would change"
+    if ldd "$exe" | grep -i qt; then
+        fail "the executable of ravel-tool links Qt"
+    else
+        ok "ldd: no Qt library ($(ldd "$exe" | awk '{print $1}' | tr '\n' ' '))"
+    fi
+    gunzip -c "$root/usr/share/man/man1/ravel_tool.1.gz" >"$work/ravel_tool.1"
+    if sh tests/delivery/man-page-options.sh "$exe" "$work/ravel_tool.1"; then
+        ok "the installed man page lists the options of --help"
+    else
+        fail "the installed man page and --help differ"
+    fi
+    if bash tests/delivery/bash-completion.sh "$exe" "$root/usr/share/bash-completion/completions/ravel_tool" examples/driver; then
+        ok "the installed bash completion completes commands, options, series and IPs"
+    else
+        fail "the installed bash completion"
+    fi
+    # Installed under /usr/local/bin (a scratch folder mounted there, seen by
+    # this one process only): the configuration goes to the XDG folder, not
+    # beside the executable, though root could write there.
+    if unshare -m sh -c 'mount -t tmpfs ravel-test /usr/local/bin' 2>/dev/null; then
+        unshare -m sh -c '
+            mount -t tmpfs ravel-test /usr/local/bin && cp "$1" /usr/local/bin/ravel_tool &&
+            XDG_CONFIG_HOME="$2" /usr/local/bin/ravel_tool set >/dev/null &&
+            ls /usr/local/bin' sh "$exe" "$work/xdg" >"$work/out" 2>&1 || fail "ravel_tool set from /usr/local/bin: $(cat "$work/out")"
+        if [ -f "$work/xdg/ravel_tool/ravel_tool.ini" ] && [ "$(cat "$work/out")" = "ravel_tool" ]; then
+            ok "run by root from /usr/local/bin, it keeps its configuration in \$XDG_CONFIG_HOME/ravel_tool"
+        else
+            fail "run from /usr/local/bin: files there: $(cat "$work/out" | tr '\n' ' '); in the XDG folder: $(ls -R "$work/xdg" 2>&1 | tr '\n' ' ')"
+        fi
+        # With neither HOME nor XDG_CONFIG_HOME it refuses in one line instead
+        # of writing into the working folder.
+        mkdir "$work/cwd"
+        rc=0
+        (cd "$work/cwd" && unshare -m sh -c '
+            mount -t tmpfs ravel-test /usr/local/bin && cp "$1" /usr/local/bin/ravel_tool &&
+            env -i PATH=/usr/bin:/bin /usr/local/bin/ravel_tool list' sh "$exe" >"$work/out" 2>&1) || rc=$?
+        if [ "$rc" -eq 2 ] && grep -q "set HOME" "$work/out" && [ "$(wc -l <"$work/out")" -eq 1 ] && [ -z "$(ls -A "$work/cwd")" ]; then
+            ok "with HOME unset, an installed copy refuses and names what to set"
+        else
+            fail "with HOME unset, an installed copy: status $rc, said: $(cat "$work/out"); in the working folder: $(ls -A "$work/cwd")"
+        fi
+    else
+        echo "package-tests: not checked: the configuration of a copy in /usr/local/bin (needs root, to mount a scratch folder there)"
+    fi
+
+    echo "== ravel-tool-gui unpacked with ravel-tool"
+    root=$work/gui-root
+    dpkg-deb -x "$cli_deb" "$root"
+    dpkg-deb -x "$gui_deb" "$root"
+    exe=$root/usr/bin/ravel_tool
+    program=$root/usr/lib/$multiarch/ravel_tool/ravel_tool_window
+    [ -x "$program" ] || fail "$program: not in the package, or not executable"
+    # ravel_tool starts the window program in its place (the same process): the
+    # window opens on a virtual screen (Xvfb), run by the program from its
+    # installed place, and closes on Escape with status 0. Without Xvfb and
+    # xdotool, Qt's offscreen platform shows it, and it is ended once seen.
+    program_running() {
+        grep -qF "$program" "/proc/$1/maps" 2>/dev/null && grep -q "libQt6Widgets" "/proc/$1/maps" 2>/dev/null
+    }
+    if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
+        display=150
+        while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+            display=$((display + 1))
+        done
+        Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        xvfb=$!
         for _ in $(seq 1 100); do
-            kill -0 "$pid" 2>/dev/null || break
+            DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
             sleep 0.1
         done
-    fi
-    rc=0
-    if kill -0 "$pid" 2>/dev/null; then
-        [ -n "$window" ] && fail "the window did not close on Escape"
-        kill "$pid"
-        wait "$pid" 2>/dev/null || true
-    else
-        wait "$pid" || rc=$?
-        if [ "$rc" -eq 0 ]; then ok "the window closed on Escape, status 0"; else fail "the window ended with status $rc"; fi
-    fi
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-else
-    echo "package-tests: Xvfb or xdotool missing: the window is shown offscreen and ended once seen, not closed"
-    # (Started directly, not under timeout, so that $! is the program itself.)
-    QT_QPA_PLATFORM=offscreen "$exe" >"$work/window.out" 2>&1 &
-    pid=$!
-    seen=""
-    for _ in $(seq 1 100); do
-        if program_running "$pid"; then
-            seen=yes
-            break
+        DISPLAY=":$display" "$exe" >"$work/window.out" 2>&1 &
+        pid=$!
+        window=$(DISPLAY=":$display" timeout 30 xdotool search --sync --name "^ravel_cfg" 2>/dev/null | head -1 || true)
+        if [ -z "$window" ]; then
+            fail "no window appeared"
+        elif ! program_running "$pid"; then
+            fail "the window is up, but not run by $program"
+        else
+            ok "the window opened, run by $program"
+            DISPLAY=":$display" xdotool windowfocus --sync "$window" key Escape
+            for _ in $(seq 1 100); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.1
+            done
         fi
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.2
-    done
-    if [ -n "$seen" ] && sleep 1 && kill -0 "$pid" 2>/dev/null; then
-        ok "the window opened, run by $program"
+        rc=0
+        if kill -0 "$pid" 2>/dev/null; then
+            [ -n "$window" ] && fail "the window did not close on Escape"
+            kill "$pid"
+            wait "$pid" 2>/dev/null || true
+        else
+            wait "$pid" || rc=$?
+            if [ "$rc" -eq 0 ]; then ok "the window closed on Escape, status 0"; else fail "the window ended with status $rc"; fi
+        fi
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
     else
-        fail "the window did not stay open, run by $program"
+        echo "package-tests: Xvfb or xdotool missing: the window is shown offscreen and ended once seen, not closed"
+        # (Started directly, not under timeout, so that $! is the program itself.)
+        QT_QPA_PLATFORM=offscreen "$exe" >"$work/window.out" 2>&1 &
+        pid=$!
+        seen=""
+        for _ in $(seq 1 100); do
+            if program_running "$pid"; then
+                seen=yes
+                break
+            fi
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.2
+        done
+        if [ -n "$seen" ] && sleep 1 && kill -0 "$pid" 2>/dev/null; then
+            ok "the window opened, run by $program"
+        else
+            fail "the window did not stay open, run by $program"
+        fi
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
     fi
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    [ "$failures" -eq 0 ] || sed 's/^/    /' "$work/window.out"
 fi
-[ "$failures" -eq 0 ] || sed 's/^/    /' "$work/window.out"
 
 echo "== Windows zip under wine"
 mkdir -p "$prefix"
@@ -210,6 +221,12 @@ dir=$work/zip/ravel_tool-${version}-win64
 for f in ravel_tool.exe ravel_tool.com README.txt driver/drv.c; do
     [ -f "$dir/$f" ] || fail "$f: not in the zip"
 done
+# The PowerShell completion ships once the sources have it.
+ps_completion=""
+[ -f completion/ravel_tool.ps1 ] && ps_completion=ravel_tool.ps1
+if [ -n "$ps_completion" ]; then
+    cmp -s "$dir/ravel_tool.ps1" completion/ravel_tool.ps1 && ok "the zip holds the PowerShell completion" || fail "the zip lacks completion/ravel_tool.ps1"
+fi
 if head -1 "$dir/README.txt" | grep -q $'\r$'; then ok "README.txt has Windows line ends"; else fail "README.txt has no CR LF line ends"; fi
 if expect_status 0 run_wine "$dir/ravel_tool.exe" --version && grep -q "ravel_tool $version" "$work/out"; then
     ok "ravel_tool.exe --version: $(tr -d '\r' <"$work/out")"
@@ -221,13 +238,44 @@ expect_status 0 in_dir "$dir" run_wine ./ravel_tool.com generate --check && ok "
 [ -f "$dir/ravel_tool.ini" ] && ok "the unpacked copy keeps ravel_tool.ini beside itself" || fail "no ravel_tool.ini beside the unpacked copy"
 
 echo "== Windows installer under wine"
+reg_path() { # the user's PATH as the registry holds it, or nothing
+    WINEPREFIX=$prefix timeout 60 "$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *Path  *REG_[A-Z_]*SZ  *//p'
+}
+# Entries before the one the installer adds, which must come through its
+# install and uninstall byte for byte. (No empty entry: wine's cmd stops
+# searching PATH at one.)
+user_path='C:\keep\one;%SystemRoot%\keep two;C:\keep\three\'
+WINEPREFIX=$prefix timeout 60 "$wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$user_path" /f >/dev/null 2>&1 ||
+    fail "could not set the scratch prefix's PATH"
 expect_status 0 run_wine "$setup" /S && ok "the installer ran silently"
 timeout 60 env WINEPREFIX="$prefix" "$wineserver" -w || true
 installed=$(ls -d "$prefix"/drive_c/users/*/AppData/Local/Programs/ravel_tool 2>/dev/null | head -1)
-shortcut=$(ls "$prefix"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/ravel_tool.lnk 2>/dev/null | head -1)
+menu=$(ls -d "$prefix"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs 2>/dev/null | head -1)
 if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed/ravel_tool.com" ] && [ -f "$installed/uninstall.exe" ]; then
     ok "installed into $(echo "$installed" | sed "s|^$prefix/||")"
-    [ -n "$shortcut" ] && ok "Start-menu shortcut" || fail "no Start-menu shortcut"
+    user=$(basename "$(dirname "$(dirname "$(dirname "$(dirname "$installed")")")")")
+    installed_win='C:\users\'"$user"'\AppData\Local\Programs\ravel_tool'
+    if [ -n "$ps_completion" ]; then
+        cmp -s "$installed/ravel_tool.ps1" completion/ravel_tool.ps1 && ok "the PowerShell completion is installed" || fail "the installer lacks completion/ravel_tool.ps1"
+    fi
+    if [ -f "$menu/ravel_tool/ravel_tool.lnk" ] && [ -f "$menu/ravel_tool/README.lnk" ] && [ -f "$installed/README.txt" ]; then
+        ok "Start-menu folder ravel_tool with the program and the README"
+    else
+        fail "the Start-menu folder holds: $(ls "$menu/ravel_tool" 2>&1 | tr '\n' ' '); installed: $(ls "$installed" | tr '\n' ' ')"
+    fi
+    got=$(reg_path)
+    if [ "$got" = "$user_path;$installed_win" ]; then
+        ok "/S added the folder to the user's PATH, after its entries"
+    else
+        fail "the user's PATH after /S: \"$got\", expected \"$user_path;$installed_win\""
+    fi
+    # A new console sees it: "ravel_tool" runs from any folder.
+    if expect_status 0 in_dir "$work" run_wine cmd /c ravel_tool --version && grep -q "ravel_tool $version" "$work/out"; then
+        ok "\"ravel_tool --version\" in cmd, found through PATH"
+    else
+        fail "\"ravel_tool --version\" in cmd: $(cat "$work/out")"
+    fi
     if expect_status 0 run_wine "$installed/ravel_tool.com" --version && grep -q "ravel_tool $version" "$work/out"; then
         ok "the installed ravel_tool.com --version"
     else
@@ -235,16 +283,95 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
     fi
     expect_status 0 run_wine "$installed/ravel_tool.com" set && ok "the installed program writes its configuration"
     [ -f "$installed/ravel_tool.ini" ] || fail "no ravel_tool.ini beside the installed program"
+    printf '; the user'"'"'s own note\r\n' >>"$installed/ravel_tool.ini"
+    cp "$installed/ravel_tool.ini" "$work/ini.before"
+
+    # Over an install of an earlier version (its lone Start-menu shortcut):
+    # the configuration stays, PATH gets no second entry.
+    cp "$menu/ravel_tool/ravel_tool.lnk" "$menu/ravel_tool.lnk"
+    expect_status 0 run_wine "$setup" /S && ok "the installer ran again over the install"
+    timeout 60 env WINEPREFIX="$prefix" "$wineserver" -w || true
+    cmp -s "$installed/ravel_tool.ini" "$work/ini.before" && ok "installing over it kept ravel_tool.ini byte for byte" ||
+        fail "installing over it changed ravel_tool.ini"
+    [ -e "$menu/ravel_tool.lnk" ] && fail "the earlier version's Start-menu shortcut is still there" || ok "the earlier version's shortcut was replaced by the folder"
+    got=$(reg_path)
+    [ "$got" = "$user_path;$installed_win" ] && ok "PATH holds the folder once" || fail "the user's PATH after installing again: \"$got\""
+
+    # With the window open, neither the installer nor the uninstaller changes
+    # a file: silently they end with status 3 (the uninstaller's own status
+    # shows when it runs in place, with _?=; started plainly it returns once
+    # its copy runs, and the copy stops just the same).
+    if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
+        display=150
+        while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+            display=$((display + 1))
+        done
+        Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        for _ in $(seq 1 100); do
+            DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
+            sleep 0.1
+        done
+        export DISPLAY=":$display"
+        run_wine "$installed/ravel_tool.exe" >"$work/window.out" 2>&1 &
+        pid=$!
+        window=$(timeout 60 xdotool search --sync --onlyvisible --name '^ravel_cfg v1\.00$' 2>/dev/null | head -1 || true)
+        if [ -z "$window" ]; then
+            fail "the installed ravel_tool.exe opened no window: $(cat "$work/window.out")"
+        else
+            ok "the installed ravel_tool.exe opened its window"
+            ls -l --time-style=+%s.%N "$installed" >"$work/files.before"
+            expect_status 3 run_wine "$setup" /S && ok "with the window open, the silent installer stops with status 3"
+            expect_status 3 run_wine "$installed/uninstall.exe" /S "_?=$installed_win" &&
+                ok "with the window open, the silent uninstaller (in place) stops with status 3"
+            expect_status 0 run_wine "$installed/uninstall.exe" /S
+            # Its copy runs on in a folder of the temporary files: wait for it.
+            for _ in $(seq 1 100); do
+                ls -d "$prefix"/drive_c/users/*/AppData/Local/Temp/~nsu*.tmp >/dev/null 2>&1 || break
+                sleep 0.2
+            done
+            sleep 1
+            ls -l --time-style=+%s.%N "$installed" >"$work/files.after"
+            if cmp -s "$work/files.before" "$work/files.after" && [ -f "$menu/ravel_tool/ravel_tool.lnk" ] && [ "$(reg_path)" = "$user_path;$installed_win" ]; then
+                ok "with the window open, the installer and uninstaller left every file, the shortcuts and PATH as they were"
+            else
+                fail "with the window open, something changed: $(diff "$work/files.before" "$work/files.after" | tr '\n' ' ') PATH: $(reg_path)"
+            fi
+            xdotool windowfocus --sync "$window" key Escape 2>/dev/null || xdotool key Escape
+        fi
+        for _ in $(seq 1 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null && fail "ravel_tool.exe did not close on Escape"
+        wait "$pid" 2>/dev/null || true
+        unset DISPLAY
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    else
+        echo "package-tests: not checked: installing and uninstalling with the window open (needs Xvfb and xdotool)"
+    fi
+
     expect_status 0 run_wine "$installed/uninstall.exe" /S && ok "the uninstaller ran silently"
     # The uninstaller runs on from a copy of itself: wait for it.
     timeout 60 env WINEPREFIX="$prefix" "$wineserver" -w || true
     left=""
-    for f in ravel_tool.exe ravel_tool.com uninstall.exe; do
+    for f in ravel_tool.exe ravel_tool.com README.txt uninstall.exe $ps_completion; do
         [ -e "$installed/$f" ] && left="$left $f"
     done
-    [ -n "$shortcut" ] && [ -e "$shortcut" ] && left="$left the shortcut"
+    [ -e "$menu/ravel_tool" ] && left="$left the Start-menu folder"
     if [ -z "$left" ]; then ok "the uninstaller removed what was installed"; else fail "left after uninstalling:$left"; fi
-    [ -f "$installed/ravel_tool.ini" ] && ok "the user's ravel_tool.ini is kept" || fail "the uninstaller removed ravel_tool.ini"
+    cmp -s "$installed/ravel_tool.ini" "$work/ini.before" && ok "the user's ravel_tool.ini is kept" || fail "the uninstaller removed or changed ravel_tool.ini"
+    got=$(reg_path)
+    [ "$got" = "$user_path" ] && ok "the uninstaller took the folder out of PATH and left its other entries" ||
+        fail "the user's PATH after uninstalling: \"$got\", expected \"$user_path\""
+
+    # /NOPATH: installed, PATH untouched.
+    expect_status 0 run_wine "$setup" /S /NOPATH && ok "the installer ran silently with /NOPATH"
+    timeout 60 env WINEPREFIX="$prefix" "$wineserver" -w || true
+    [ -f "$installed/ravel_tool.exe" ] || fail "/S /NOPATH installed nothing"
+    got=$(reg_path)
+    [ "$got" = "$user_path" ] && ok "/NOPATH left PATH as it was" || fail "the user's PATH after /S /NOPATH: \"$got\""
 else
     fail "nothing installed under drive_c/users/*/AppData/Local/Programs/ravel_tool"
 fi
