@@ -39,6 +39,7 @@ if(NOT WIN32)
     install(FILES ${docs}/ravel_tool.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cli)
     install(FILES ${CMAKE_SOURCE_DIR}/completion/ravel_tool.bash
             DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ravel_tool COMPONENT cli)
+    install(FILES ${CMAKE_SOURCE_DIR}/doc/list.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/ravel_tool COMPONENT cli)
     # Each package has its own copyright file and changelog.
     foreach(pair IN ITEMS "cli;ravel-tool" "gui;ravel-tool-gui")
         list(GET pair 0 component)

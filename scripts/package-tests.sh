@@ -105,6 +105,8 @@ if [ -z "$windows_only" ]; then
     else
         fail "the installed bash completion"
     fi
+    cmp -s "$root/usr/share/ravel_tool/list.schema.json" doc/list.schema.json &&
+        ok "the list --json schema is installed" || fail "no /usr/share/ravel_tool/list.schema.json in $cli_deb"
     # Installed under /usr/local/bin (a scratch folder mounted there, seen by
     # this one process only): the configuration goes to the XDG folder, not
     # beside the executable, though root could write there.
@@ -218,7 +220,7 @@ run_wine() { timeout 120 "$scripts/wine-run.sh" "$prefix" "$@" </dev/null; }
 in_dir() { local d=$1; shift; (cd "$d" && "$@"); }
 unzip -q "$zip" -d "$work/zip"
 dir=$work/zip/ravel_tool-${version}-win64
-for f in ravel_tool.exe ravel_tool.com README.txt driver/drv.c; do
+for f in ravel_tool.exe ravel_tool.com README.txt list.schema.json driver/drv.c; do
     [ -f "$dir/$f" ] || fail "$f: not in the zip"
 done
 # The PowerShell completion ships once the sources have it.
@@ -259,6 +261,7 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
     if [ -n "$ps_completion" ]; then
         cmp -s "$installed/ravel_tool.ps1" completion/ravel_tool.ps1 && ok "the PowerShell completion is installed" || fail "the installer lacks completion/ravel_tool.ps1"
     fi
+    cmp -s "$installed/list.schema.json" doc/list.schema.json && ok "the list --json schema is installed" || fail "the installer lacks doc/list.schema.json"
     if [ -f "$menu/ravel_tool/ravel_tool.lnk" ] && [ -f "$menu/ravel_tool/README.lnk" ] && [ -f "$installed/README.txt" ]; then
         ok "Start-menu folder ravel_tool with the program and the README"
     else
@@ -356,7 +359,7 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
     # The uninstaller runs on from a copy of itself: wait for it.
     timeout 60 env WINEPREFIX="$prefix" "$wineserver" -w || true
     left=""
-    for f in ravel_tool.exe ravel_tool.com README.txt uninstall.exe $ps_completion; do
+    for f in ravel_tool.exe ravel_tool.com README.txt list.schema.json uninstall.exe $ps_completion; do
         [ -e "$installed/$f" ] && left="$left $f"
     done
     [ -e "$menu/ravel_tool" ] && left="$left the Start-menu folder"

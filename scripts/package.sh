@@ -74,6 +74,7 @@ x86_64-w64-mingw32-strip -o "$stage/$name/ravel_tool.com" "$windows_tree/ravel_t
 cp -R examples/driver "$stage/$name/driver"
 sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/windows/README.txt >"$stage/$name/README.txt"
 if [ -f "$ps_completion" ]; then cp "$ps_completion" "$stage/$name/ravel_tool.ps1"; fi
+cp doc/list.schema.json "$stage/$name/list.schema.json"
 
 step "Windows zip"
 rm -f "dist/$name.zip"
