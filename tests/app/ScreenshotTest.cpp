@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
@@ -47,6 +48,13 @@ TEST_F(ScreenshotTest, MainWindowAboutBoxAndInformationDialog)
         greyed += (window.IpList()->item(i)->flags() & Qt::ItemIsEnabled) ? 0 : 1;
     EXPECT_GT(greyed, 0);
     Save(window, "main-greyed-rows");
+
+    // No folder yet: the edit says what to choose, and Generate is off.
+    SetFolder("");
+    EXPECT_FALSE(window.FolderEdit()->placeholderText().isEmpty());
+    EXPECT_FALSE(window.GenerateButton()->isEnabled());
+    window.McuCombo()->setFocus();
+    Save(window, "main-no-folder");
 
     CAboutDlg about(&window);
     about.show();

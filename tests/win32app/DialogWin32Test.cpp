@@ -4,11 +4,13 @@
 // every text fits, with whatever font the machine gives the template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include "res/resource.h"
@@ -240,6 +242,62 @@ TEST_F(DialogTest, InformationDialogClosesAtOnceOnClose)
     CInfoDlg info("Create driver successfully!", 15000, nullptr);
     EXPECT_EQ(info.DoModal(), IDCANCEL);
     EXPECT_LT(MillisecondsSince(start), 15000) << "it waited for its timer";
+}
+
+// The question about a configuration file changed on disk: Yes, Reload and
+// No, with No on Enter and on Escape, where nothing is lost.
+TEST_F(DialogTest, OverwriteQuestionOffersReloadAndDefaultsToNo)
+{
+    enum Action { ClickReload, ClickYes, PressEnter, PressEscape };
+    const struct {
+        Action action;
+        int expected;
+    } cases[] = {{ClickReload, ID_ANSWER_RELOAD}, {ClickYes, IDYES}, {PressEnter, IDNO}, {PressEscape, IDNO}};
+    for (const auto& c : cases) {
+        std::string title;
+        std::vector<std::string> buttons;
+        int defaultId = 0;
+        SetDialogInitHook([&](HWND dialog, int id) {
+            ASSERT_EQ(id, OVERWRITE_QUESTION_ID);
+            Watchdog::Dialog() = dialog;
+            title = WindowText(dialog);
+            EnumChildWindows(
+                dialog,
+                [](HWND child, LPARAM list) {
+                    if (ClassOf(child) == "BUTTON")
+                        reinterpret_cast<std::vector<std::string>*>(list)->push_back(WindowText(child));
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&buttons));
+            defaultId = LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0));
+            switch (c.action) {
+            case ClickReload:
+                PostMessageW(dialog, TDM_CLICK_BUTTON, ID_ANSWER_RELOAD, 0);
+                break;
+            case ClickYes:
+                PostMessageW(dialog, TDM_CLICK_BUTTON, IDYES, 0);
+                break;
+            case PressEnter:
+                PostMessageW(dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(defaultId), 0);
+                break;
+            case PressEscape:
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                break;
+            }
+        });
+        Watchdog watchdog(10000);
+        const auto start = std::chrono::steady_clock::now();
+        int button = 0;
+        ASSERT_TRUE(AskOverwriteOrReloadBox(nullptr, "ravel_tool",
+                                            "ravel_tool.ini was changed by another program. Overwrite it?", &button));
+        EXPECT_LT(MillisecondsSince(start), 10000) << "closed by the watchdog";
+        EXPECT_EQ(button, c.expected) << "case " << c.action;
+        EXPECT_EQ(title, "ravel_tool");
+        EXPECT_EQ(defaultId, IDNO);
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), "&Reload"), buttons.end());
+        SetDialogInitHook(nullptr);
+        Watchdog::Dialog() = nullptr;
+    }
 }
 
 // The main dialog's template, with no logic behind it.
