@@ -105,6 +105,8 @@ bool IsInstalledProgramFolder(const std::string& folder)
         root = ToHostSeparators(root);
         while (EndsWithSeparator(root))
             root.pop_back();
+        if (root.empty() || root.back() == ':')
+            continue;  // a drive root would take in every program
         if (path.size() >= root.size() && SameTextIgnoringCase(std::string_view(path).substr(0, root.size()), root) &&
             (path.size() == root.size() || path[root.size()] == '\\'))
             return true;
