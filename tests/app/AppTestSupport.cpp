@@ -84,7 +84,12 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
 PromptRecorder::PromptRecorder()
 {
     SetPromptHandler([this](QMessageBox& box) {
-        RecordedPrompt prompt{box.windowTitle(), box.text(), box.detailedText(), box.icon(), box.standardButtons()};
+        RecordedPrompt prompt;
+        prompt.caption = box.windowTitle();
+        prompt.text = box.text();
+        prompt.details = box.detailedText();
+        prompt.icon = box.icon();
+        prompt.buttons = box.standardButtons();
         if (box.defaultButton())
             prompt.defaultButton = box.standardButton(box.defaultButton());
         if (auto* escape = qobject_cast<QAbstractButton*>(box.escapeButton()))

@@ -55,6 +55,7 @@ TEST_F(ScreenshotTest, MainWindowAboutBoxAndInformationDialog)
     EXPECT_FALSE(window.GenerateButton()->isEnabled());
     window.McuCombo()->setFocus();
     Save(window, "main-no-folder");
+    SetFolder(LibraryFolder() + "/");
 
     CAboutDlg about(&window);
     about.show();
