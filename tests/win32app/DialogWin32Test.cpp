@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
-#include <commctrl.h>
 #include <shlobj.h>
 
 #include "res/resource.h"
 #include "win32app/AboutDlg.h"
 #include "win32app/DialogTemplate.h"
 #include "win32app/MainDlg.h"
+
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 namespace {
 
@@ -245,14 +247,14 @@ TEST_F(DialogTest, InformationDialogClosesAtOnceOnClose)
 }
 
 // The question about a configuration file changed on disk: Yes, Reload and
-// No, with No on Enter and on Escape, where nothing is lost.
+// No, with No on Enter and on closing the box, where nothing is lost.
 TEST_F(DialogTest, OverwriteQuestionOffersReloadAndDefaultsToNo)
 {
-    enum Action { ClickReload, ClickYes, PressEnter, PressEscape };
+    enum Action { ClickReload, ClickYes, PressEnter, CloseBox };
     const struct {
         Action action;
         int expected;
-    } cases[] = {{ClickReload, ID_ANSWER_RELOAD}, {ClickYes, IDYES}, {PressEnter, IDNO}, {PressEscape, IDNO}};
+    } cases[] = {{ClickReload, ID_ANSWER_RELOAD}, {ClickYes, IDYES}, {PressEnter, IDNO}, {CloseBox, IDNO}};
     for (const auto& c : cases) {
         std::string title;
         std::vector<std::string> buttons;
@@ -280,8 +282,8 @@ TEST_F(DialogTest, OverwriteQuestionOffersReloadAndDefaultsToNo)
             case PressEnter:
                 PostMessageW(dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(defaultId), 0);
                 break;
-            case PressEscape:
-                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            case CloseBox:
+                PostMessageW(dialog, WM_CLOSE, 0, 0);
                 break;
             }
         });
@@ -290,7 +292,7 @@ TEST_F(DialogTest, OverwriteQuestionOffersReloadAndDefaultsToNo)
         int button = 0;
         ASSERT_TRUE(AskOverwriteOrReloadBox(nullptr, "ravel_tool",
                                             "ravel_tool.ini was changed by another program. Overwrite it?", &button));
-        EXPECT_LT(MillisecondsSince(start), 10000) << "closed by the watchdog";
+        EXPECT_LT(MillisecondsSince(start), 10000) << "case " << c.action << ": closed by the watchdog";
         EXPECT_EQ(button, c.expected) << "case " << c.action;
         EXPECT_EQ(title, "ravel_tool");
         EXPECT_EQ(defaultId, IDNO);
