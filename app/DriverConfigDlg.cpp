@@ -265,6 +265,11 @@ void CDriverConfigDlg::ShowFolderProblem(const std::string& reason)
     m_folderEdit->setToolTip(FromUtf8(reason));
 }
 
+void CDriverConfigDlg::SetFolderPlaceholder(const std::string& text)
+{
+    m_folderEdit->setPlaceholderText(FromUtf8(text));
+}
+
 void CDriverConfigDlg::FillSeries(const std::vector<std::string>& entries)
 {
     m_mcuCombo->clear();
@@ -316,6 +321,11 @@ void CDriverConfigDlg::EnableButtons(bool save, bool generate)
     m_generateButton->setEnabled(generate);
 }
 
+void CDriverConfigDlg::ShowGenerateHint(const std::string& reason)
+{
+    m_generateButton->setToolTip(FromUtf8(reason));
+}
+
 void CDriverConfigDlg::StartPumpTimer(int intervalMs)
 {
     m_timerId = startTimer(intervalMs);
@@ -330,6 +340,12 @@ Answer CDriverConfigDlg::Ask(const std::string& caption, const std::string& text
     if (!AskYesNoCancel(FromUtf8(text), &yes, this, FromUtf8(caption)))
         return Answer::Cancel;
     return yes ? Answer::Yes : Answer::No;
+}
+
+Answer CDriverConfigDlg::AskOverwriteOrReload(const std::string& caption, const std::string& text)
+{
+    const QMessageBox::StandardButton answer = ::AskOverwriteOrReload(FromUtf8(text), this, FromUtf8(caption));
+    return answer == QMessageBox::Yes ? Answer::Yes : answer == QMessageBox::Retry ? Answer::Reload : Answer::No;
 }
 
 void CDriverConfigDlg::ShowMessage(MessageKind kind, const std::string& caption, const std::string& text)

@@ -81,15 +81,18 @@ private:
     std::string FolderText() const override;
     void SetFolderText(const std::string& text) override;
     void ShowFolderProblem(const std::string& reason) override;
+    void SetFolderPlaceholder(const std::string& text) override;
     void FillSeries(const std::vector<std::string>& entries) override;
     void SelectSeries(int index) override;
     void FillIpRows(const std::vector<std::string>& names) override;
     void ShowIpRow(int row, bool checked, bool available) override;
     void ShowSelectAll(int state) override;
     void EnableButtons(bool save, bool generate) override;
+    void ShowGenerateHint(const std::string& reason) override;
     void StartPumpTimer(int intervalMs) override;
     Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
                const std::string& details) override;
+    Answer AskOverwriteOrReload(const std::string& caption, const std::string& text) override;
     void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override;
     void ShowInformationDialog(const std::string& text, unsigned int elapseMs) override;
     void ShowAboutBox() override;

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QTextEdit>
 
 namespace {
@@ -81,6 +82,18 @@ bool AskYesNoCancel(const QString& text, bool* yes, QWidget* owner, const QStrin
     *yes = answer == QMessageBox::Yes;
     // A box closed without a button (Escape, the close box) counts as Cancel.
     return answer == QMessageBox::Yes || answer == QMessageBox::No;
+}
+
+QMessageBox::StandardButton AskOverwriteOrReload(const QString& text, QWidget* owner, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::Retry | QMessageBox::No,
+                    owner);
+    box.button(QMessageBox::Retry)->setText(QStringLiteral("&Reload"));
+    // The choice that loses nothing, on Enter and on closing the box alike.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    const QMessageBox::StandardButton answer = RunPrompt(box);
+    return answer == QMessageBox::Yes || answer == QMessageBox::Retry ? answer : QMessageBox::No;
 }
 
 void ShowErrorBox(const QString& text, QWidget* owner, const QString& caption)

@@ -27,6 +27,9 @@ bool AskYesNo(const QString& text, QWidget* owner, const QString& caption, const
 // False only for Cancel; *yes is true for Yes and false otherwise.
 bool AskYesNoCancel(const QString& text, bool* yes, QWidget* owner, const QString& caption);
 
-void ShowErrorBox(const QString& text, QWidget* owner, const QString& caption = QStringLiteral("Error"));
-void ShowWarningBox(const QString& text, QWidget* owner, const QString& caption = QStringLiteral("Warning"));
-void ShowNoticeBox(const QString& text, QWidget* owner, const QString& caption = QStringLiteral("Information"));
+// Yes, "Reload" (the box's Retry button, relabelled) or No; No is the default and what closing the box answers.
+QMessageBox::StandardButton AskOverwriteOrReload(const QString& text, QWidget* owner, const QString& caption);
+
+void ShowErrorBox(const QString& text, QWidget* owner, const QString& caption = QStringLiteral("ravel_tool"));
+void ShowWarningBox(const QString& text, QWidget* owner, const QString& caption = QStringLiteral("ravel_tool"));
+void ShowNoticeBox(const QString& text, QWidget* owner, const QString& caption = QStringLiteral("ravel_tool"));

@@ -103,7 +103,7 @@ void PrintListText(const DriverConfig& config, int table)
 {
     std::ostream& out = std::cout;
     out << "Configuration: " << GetConfigFilePath() << '\n';
-    out << "Folder:        " << (config.folder[0] ? config.folder : "(none)") << '\n';
+    out << "Folder:        " << (config.folder[0] ? config.folder : "none set (use set --folder)") << '\n';
     out << "Current MCU:   " << config.mcuName << '\n';
 
     size_t seriesWidth = 6;

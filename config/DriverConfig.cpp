@@ -265,7 +265,8 @@ void MakeFirstRunConfig(DriverConfig& config, const std::string& exePath)
     FillDefaultMcuTable(config);
     FillDefaultIpTables(config);
     const std::string exeFolder = RemoveLastComponent(exePath);
-    if (!exePath.empty() && !exeFolder.empty()) {
+    // An installed copy's own folders hold no library of the user's: the folder stays to be chosen.
+    if (!exePath.empty() && !exeFolder.empty() && !IsInstalledProgramFolder(exeFolder)) {
         const std::string driver = CombinePath(exeFolder, "driver");
         std::string folder = PathExists(driver) ? driver : exeFolder;
         if (folder == exeFolder && !EndsWithSeparator(folder))

@@ -30,6 +30,11 @@ std::string UserSettingsRoot();
 // on Windows, where an installed copy keeps its settings beside itself.
 bool IsSystemProgramFolder(const std::string& folder);
 
+// Whether this folder, or one above it, is where programs are installed
+// (POSIX: as IsSystemProgramFolder; Windows: %LOCALAPPDATA%\Programs and
+// the Program Files folders), which holds no driver library of the user's.
+bool IsInstalledProgramFolder(const std::string& folder);
+
 // The program's arguments in UTF-8, the program's name first. On Windows
 // they are taken from the UTF-16 command line, whatever the code page;
 // elsewhere they are argv as given.

@@ -231,6 +231,49 @@ void FitDialogIntoWorkArea(HWND dialog, HWND list)
     SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+
+HRESULT CALLBACK OverwriteQuestionEvent(HWND dialog, UINT notification, WPARAM wParam, LPARAM lParam, LONG_PTR data)
+{
+    if (notification == TDN_CREATED)
+        RunDialogInitHook(dialog, OVERWRITE_QUESTION_ID);
+    return KeepTaskDialogOnScreen(dialog, notification, wParam, lParam, data);
+}
+
+}  // namespace
+
+bool AskOverwriteOrReloadBox(HWND owner, const std::string& caption, const std::string& text, int* button)
+{
+    using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+    HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
+    auto taskDialog = comctl ? reinterpret_cast<TaskDialogIndirectFn>(
+                                   reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")))
+                             : nullptr;
+    if (!taskDialog)
+        return false;
+    const std::wstring wideCaption = Wide(caption);
+    const std::wstring wideText = Wide(text);
+    const TASKDIALOG_BUTTON reload = {ID_ANSWER_RELOAD, L"&Reload"};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner;
+    // Escape and the close box answer like No: nothing is lost.
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_USE_HICON_MAIN;
+    config.dwCommonButtons = TDCBF_YES_BUTTON | TDCBF_NO_BUTTON;
+    config.pButtons = &reload;
+    config.cButtons = 1;
+    config.nDefaultButton = IDNO;
+    config.pszWindowTitle = wideCaption.c_str();
+    config.hMainIcon = LoadIconW(nullptr, IDI_QUESTION);
+    config.pszContent = wideText.c_str();
+    config.pfCallback = OverwriteQuestionEvent;
+    int pressed = 0;
+    if (FAILED(taskDialog(&config, &pressed, nullptr, nullptr)))
+        return false;
+    *button = pressed == IDYES || pressed == ID_ANSWER_RELOAD ? pressed : IDNO;
+    return true;
+}
+
 CMainDlg::CMainDlg() : m_controller(*this)
 {
     m_hIcon = static_cast<HICON>(LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
@@ -551,18 +594,24 @@ void CMainDlg::SetFolderText(const std::string& text)
     SetWindowTextW(m_folderEdit, Wide(text).c_str());
 }
 
+HWND CMainDlg::ToolTips()
+{
+    if (!m_folderTip) {
+        m_folderTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                                      m_hWnd, nullptr, ResourceModule(), nullptr);
+        if (m_folderTip)
+            SendMessageW(m_folderTip, TTM_SETMAXTIPWIDTH, 0, 400);
+    }
+    return m_folderTip;
+}
+
 void CMainDlg::ShowFolderProblem(const std::string& reason)
 {
     if (reason == m_folderProblem)
         return;
     m_folderProblem = reason;
-    if (!m_folderTip) {
-        m_folderTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0,
-                                      m_hWnd, nullptr, ResourceModule(), nullptr);
-        if (!m_folderTip)
-            return;
-        SendMessageW(m_folderTip, TTM_SETMAXTIPWIDTH, 0, 400);
-    }
+    if (!ToolTips())
+        return;
     std::wstring text = Wide(reason);
     TOOLINFOW tool{};
     tool.cbSize = sizeof tool;
@@ -573,6 +622,54 @@ void CMainDlg::ShowFolderProblem(const std::string& reason)
     SendMessageW(m_folderTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     if (!reason.empty())
         SendMessageW(m_folderTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void CMainDlg::SetFolderPlaceholder(const std::string& text)
+{
+    // Shown also while the edit has the focus, which it has when the user is about to type.
+    const std::wstring wide = Wide(text);
+    SendMessageW(m_folderEdit, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+void CMainDlg::ShowGenerateHint(const std::string& reason)
+{
+    if (reason == m_generateHint || !ToolTips())
+        return;
+    m_generateHint = reason;
+    // A disabled button gets no mouse messages: the tip is a tool of the
+    // dialog, which gets them, over the button's place.
+    std::wstring text = Wide(reason);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = m_hWnd;
+    tool.uId = IDOK;
+    tool.lpszText = text.data();
+    SendMessageW(m_folderTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    m_generateTipRect = RECT{};
+    if (reason.empty())
+        return;
+    SendMessageW(m_folderTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    PlaceGenerateTip();
+}
+
+void CMainDlg::PlaceGenerateTip()
+{
+    if (m_generateHint.empty() || !m_folderTip)
+        return;
+    RECT rect{};
+    HWND button = GetDlgItem(m_hWnd, IDOK);
+    GetWindowRect(button, &rect);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    if (EqualRect(&rect, &m_generateTipRect))
+        return;
+    m_generateTipRect = rect;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = m_hWnd;
+    tool.uId = IDOK;
+    tool.rect = rect;
+    SendMessageW(m_folderTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void CMainDlg::FillSeries(const std::vector<std::string>& entries)
@@ -627,6 +724,8 @@ void CMainDlg::EnableButtons(bool save, bool generate)
         EnableWindow(saveButton, save);
     if ((IsWindowEnabled(generateButton) != FALSE) != generate)
         EnableWindow(generateButton, generate);
+    if (!generate)
+        PlaceGenerateTip();
 }
 
 void CMainDlg::StartPumpTimer(int intervalMs)
@@ -648,6 +747,17 @@ Answer CMainDlg::Ask(const std::string& caption, const std::string& text, bool w
     if (result == IDNO)
         return Answer::No;
     return withCancel ? Answer::Cancel : Answer::No;
+}
+
+Answer CMainDlg::AskOverwriteOrReload(const std::string& caption, const std::string& text)
+{
+    int button = IDNO;
+    if (!AskOverwriteOrReloadBox(m_hWnd, caption, text, &button)) {
+        // Without a task dialog there is no third button: Yes or No, No the default.
+        button = MessageBoxW(m_hWnd, Wide(text).c_str(), Wide(caption).c_str(),
+                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    }
+    return button == IDYES ? Answer::Yes : button == ID_ANSWER_RELOAD ? Answer::Reload : Answer::No;
 }
 
 void CMainDlg::ShowMessage(MessageKind kind, const std::string& caption, const std::string& text)

@@ -48,6 +48,10 @@ private:
     void ShowAboutOnce();
     void DrawIpRow(const DRAWITEMSTRUCT& item);
     void OnDropFiles(HDROP drop);
+    // The tool tip control of the Folder edit and the Generate button; null when it cannot be made.
+    HWND ToolTips();
+    // Keeps the Generate tip over the button, wherever the layout put it.
+    void PlaceGenerateTip();
     // The IP list row under a click at `lParam` when the click is on its check box; -1 otherwise.
     int CheckBoxRowAt(LPARAM lParam) const;
     // Rows and check boxes for the window's DPI, and the window fitted to its monitor.
@@ -57,15 +61,18 @@ private:
     std::string FolderText() const override;
     void SetFolderText(const std::string& text) override;
     void ShowFolderProblem(const std::string& reason) override;
+    void SetFolderPlaceholder(const std::string& text) override;
     void FillSeries(const std::vector<std::string>& entries) override;
     void SelectSeries(int index) override;
     void FillIpRows(const std::vector<std::string>& names) override;
     void ShowIpRow(int row, bool checked, bool available) override;
     void ShowSelectAll(int state) override;
     void EnableButtons(bool save, bool generate) override;
+    void ShowGenerateHint(const std::string& reason) override;
     void StartPumpTimer(int intervalMs) override;
     Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
                const std::string& details) override;
+    Answer AskOverwriteOrReload(const std::string& caption, const std::string& text) override;
     void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override;
     void ShowInformationDialog(const std::string& text, unsigned int elapseMs) override;
     void ShowAboutBox() override;
@@ -92,6 +99,8 @@ private:
     std::vector<IpRow> m_rows;
     IpRowMetrics m_rowMetrics;
     std::string m_folderProblem;
+    std::string m_generateHint;
+    RECT m_generateTipRect{};
 };
 
 // Opens the main window and returns once it is closed; false with the reason
@@ -105,6 +114,16 @@ std::string DroppedName(HDROP drop, const RECT& target);
 // The generation's diff as the confirmation shows it under its expander: at
 // most 25 lines, then how many more there are.
 std::string DetailsToShow(const std::string& details);
+
+// The Reload button of the overwrite question, and the id its test hook
+// (RunDialogInitHook) is called with when the question is up.
+constexpr int ID_ANSWER_RELOAD = 100;
+constexpr int OVERWRITE_QUESTION_ID = 0x7F01;
+
+// Asks whether to overwrite a file changed on disk, with Yes, Reload and No
+// (a task dialog); No is the default, and closing the box answers it. False
+// when the system has no task dialog. `button` gets IDYES, ID_ANSWER_RELOAD or IDNO.
+bool AskOverwriteOrReloadBox(HWND owner, const std::string& caption, const std::string& text, int* button);
 
 // Asks with Yes/No(/Cancel) and `details` under an expander (a task dialog);
 // false when the system has no task dialog. `button` gets IDYES, IDNO or IDCANCEL.

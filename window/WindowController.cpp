@@ -1,6 +1,7 @@
 #include "window/WindowController.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "config/ConfigFile.h"
 #include "config/DriverConfig.h"
@@ -15,10 +16,12 @@ int g_pumpBusy = 0;
 
 namespace {
 
+// The generate and close questions keep their own caption; every other box names the program.
 const char QUESTION_CAPTION[] = "Question";
-const char ERROR_CAPTION[] = "Error";
-const char WARNING_CAPTION[] = "Warning";
-const char NOTICE_CAPTION[] = "Information";
+const char PROGRAM_CAPTION[] = "ravel_tool";
+const char ERROR_CAPTION[] = "ravel_tool";
+const char WARNING_CAPTION[] = "ravel_tool";
+const char NOTICE_CAPTION[] = "ravel_tool";
 
 // The MCU Type list after it was filled, before the first selection was shown.
 constexpr int SERIES_NOT_SHOWN = -2;
@@ -26,6 +29,11 @@ constexpr int SERIES_NOT_SHOWN = -2;
 // The confirmation lists at most this many foreign lines in its question;
 // the details list all of them.
 constexpr size_t FOREIGN_LINES_ASKED = 10;
+
+std::string NoLibraryHint()
+{
+    return "No drv.c and " + ToHostSeparators("inc/drv.h") + " in this folder or in its driver sub-folder";
+}
 
 std::string ForeignLineText(const ForeignLine& line)
 {
@@ -136,6 +144,7 @@ void WindowController::OnInitDialog()
         m_view.FillSeries(parts);
         m_seriesCount = static_cast<int>(parts.size());
         m_mcuIndex = SERIES_NOT_SHOWN;
+        m_view.SetFolderPlaceholder(FOLDER_PLACEHOLDER);
     }
     FillIpList();
     UpdateControlsFromConfig();
@@ -220,14 +229,29 @@ void WindowController::UpdateConfigFromControls()
     if (folderEdited)
         m_dirtyCheckDue = true;
     const bool refused = folderEdited && !SetConfigFolder(g_liveConfig, folder, &error);
-    if (refused)
+    if (refused) {
         m_refusedFolder = folder;
-    if (refused == m_folderRefused)
-        return;
+        m_refusalText = error;
+    }
     // A path cut to fit would name another folder: the configuration keeps
     // the last folder that fitted, and nothing is generated meanwhile.
     m_folderRefused = refused;
-    m_view.ShowFolderProblem(refused ? error : std::string());
+}
+
+std::string WindowController::GenerateHint() const
+{
+    if (m_folderRefused)
+        return m_refusalText;
+    if (CanGenerate())
+        return std::string();
+    const std::string folder(g_liveConfig.folder, strnlen(g_liveConfig.folder, sizeof g_liveConfig.folder));
+    if (folder.empty())
+        return FOLDER_PLACEHOLDER;
+    if (!PathExists(folder))
+        return "This folder does not exist";
+    if (!IsDirectory(folder))
+        return "This is a file, not a folder";
+    return NoLibraryHint();
 }
 
 void WindowController::OnShown()
@@ -309,10 +333,24 @@ bool WindowController::SaveAndReport(const std::string& afterError)
                            "The configuration could not be saved:\n" + error + afterError);
         return false;
     }
-    if (ConfigFileChangedOnDisk(path) == 1 &&
-        m_view.Ask(QUESTION_CAPTION, FileNameOf(path) + " was changed by another program. Overwrite it?", false,
-                   std::string()) != Answer::Yes)
-        return false;
+    if (ConfigFileChangedOnDisk(path) == 1) {
+        const Answer answer = m_view.AskOverwriteOrReload(
+            PROGRAM_CAPTION, FileNameOf(path) + " was changed by another program. Overwrite it?");
+        if (answer == Answer::Reload)
+            Reload();
+        if (answer != Answer::Yes)
+            return false;
+    }
+    // Saved all the same: the folder may be on a drive that is not mounted now.
+    const std::string folder(g_liveConfig.folder, strnlen(g_liveConfig.folder, sizeof g_liveConfig.folder));
+    if (!folder.empty() && !IsDirectory(folder)) {
+        const std::string what = PathExists(folder) ? "is not a folder" : "does not exist";
+        if (m_view.Ask(PROGRAM_CAPTION,
+                       "The driver folder " + what + ":\n" + folder +
+                           "\n\nSave it anyway? (It may be on a drive that is not mounted now.)",
+                       false, std::string()) != Answer::Yes)
+            return false;
+    }
     if (!SaveConfig(&error, &notice)) {
         m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
                            "The configuration could not be saved:\n" + error + afterError);
@@ -321,6 +359,22 @@ bool WindowController::SaveAndReport(const std::string& afterError)
     if (!notice.empty())
         m_view.ShowMessage(MessageKind::Information, NOTICE_CAPTION, notice);
     return true;
+}
+
+void WindowController::Reload()
+{
+    std::string error;
+    ConfigLoadReport report;
+    const bool loaded = LoadConfig(&error, 0, &report) != 0;
+    m_configFile = report.file;
+    m_notHeld = report.notHeld;
+    m_folderRefused = false;
+    m_dirtyCheckDue = true;
+    UpdateControlsFromConfig();
+    if (!loaded)
+        m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
+                           "The configuration file could not be read:\n" + error +
+                               "\n\nThe settings that could be read are shown.");
 }
 
 void WindowController::DoSelectAll()
@@ -393,7 +447,14 @@ void WindowController::UpdateButtons()
         m_dirtyCheckDue = false;
         m_ticksSinceDirtyCheck = 0;
     }
-    m_view.EnableButtons(m_configDirty != 0, !m_folderRefused && CanGenerate() != 0);
+    const std::string hint = GenerateHint();
+    m_view.EnableButtons(m_configDirty != 0, hint.empty());
+    if (!m_hintShown || hint != m_shownHint) {
+        m_shownHint = hint;
+        m_hintShown = true;
+        m_view.ShowGenerateHint(hint);
+        m_view.ShowFolderProblem(hint);
+    }
 }
 
 void WindowController::OnGenerateClicked()

@@ -26,6 +26,9 @@ constexpr int DIRTY_RECHECK_TICKS = 20;
 // How long the information dialog after a generation stays up.
 constexpr unsigned int INFO_DIALOG_MS = 1000;
 
+// What the empty Folder edit shows, and why Generate is off while it is empty.
+constexpr char FOLDER_PLACEHOLDER[] = "Choose the driver library folder";
+
 // The Select All box's state after a click: unchecked -> checked -> indeterminate -> unchecked.
 int NextSelectAllState(int state);
 
@@ -97,6 +100,10 @@ private:
     // says so. True when it was saved.
     bool SaveAndReport(const std::string& afterError);
     void UpdateButtons();
+    // Why Generate is off; empty when it is on.
+    std::string GenerateHint() const;
+    // Takes the configuration file's values in place of the window's.
+    void Reload();
     bool ConfirmClose();
     // The Folder text as a folder: a relative text is taken against the configuration file's folder.
     std::string FolderFromText(const std::string& text) const;
@@ -120,6 +127,10 @@ private:
     // The Folder edit holds a path too long for the configuration, and which.
     bool m_folderRefused = false;
     std::string m_refusedFolder;
+    std::string m_refusalText;
+    // The Generate hint the view shows.
+    std::string m_shownHint;
+    bool m_hintShown = false;
     // The configuration file's folder, against which a relative Folder text is taken.
     std::string m_configFolder;
     // Comparing the two configuration records is the costliest step of a

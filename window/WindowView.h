@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class Answer { Yes, No, Cancel };
+enum class Answer { Yes, No, Cancel, Reload };
 enum class MessageKind { Error, Warning, Information };
 
 class WindowView {
@@ -20,6 +20,8 @@ public:
     virtual void SetFolderText(const std::string& text) = 0;
     // Why the Folder text is not taken (shown on the edit, e.g. as a tool tip); empty: nothing wrong.
     virtual void ShowFolderProblem(const std::string& reason) = 0;
+    // The grey text the empty Folder edit shows.
+    virtual void SetFolderPlaceholder(const std::string& text) = 0;
 
     // Fills the MCU Type list with these entries, in order, nothing selected.
     virtual void FillSeries(const std::vector<std::string>& entries) = 0;
@@ -35,6 +37,8 @@ public:
     virtual void ShowSelectAll(int state) = 0;
     // Enables or disables the Save Config File and Generate configuration buttons.
     virtual void EnableButtons(bool save, bool generate) = 0;
+    // Why Generate configuration is disabled (shown on the button, e.g. as a tool tip); empty: it is not.
+    virtual void ShowGenerateHint(const std::string& reason) = 0;
 
     // Starts the timer that calls WindowController::OnTimer every `intervalMs`.
     virtual void StartPumpTimer(int intervalMs) = 0;
@@ -43,6 +47,9 @@ public:
     // shown in a fixed-width font. A box closed without a button answers Cancel (No without Cancel).
     virtual Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
                        const std::string& details) = 0;
+    // Asks whether to overwrite a file that changed on disk: Yes overwrites, Reload takes the file's
+    // values, No (the default, also a box closed without a button) leaves both as they are.
+    virtual Answer AskOverwriteOrReload(const std::string& caption, const std::string& text) = 0;
     // Shows a message with an OK button until the user closes it.
     virtual void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) = 0;
     // Shows the information dialog, which closes itself after `elapseMs`; returns once it has closed.

@@ -68,6 +68,11 @@ bool IsSystemProgramFolder(const std::string& folder)
            (folder.size() == prefix.size() || folder[prefix.size()] == '/');
 }
 
+bool IsInstalledProgramFolder(const std::string& folder)
+{
+    return IsSystemProgramFolder(folder);
+}
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv)
 {
     return std::vector<std::string>(argv, argv + argc);

@@ -89,6 +89,31 @@ bool IsSystemProgramFolder(const std::string&)
     return false;
 }
 
+bool IsInstalledProgramFolder(const std::string& folder)
+{
+    const std::string local = EnvironmentValue("LOCALAPPDATA");
+    const std::string roots[] = {
+        local.empty() ? std::string() : CombinePath(local, "Programs"),
+        EnvironmentValue("ProgramFiles"),
+        EnvironmentValue("ProgramFiles(x86)"),
+        EnvironmentValue("ProgramW6432"),
+    };
+    const std::string path = ToHostSeparators(folder);
+    for (std::string root : roots) {
+        if (!IsAbsolutePath(root))
+            continue;
+        root = ToHostSeparators(root);
+        while (EndsWithSeparator(root))
+            root.pop_back();
+        if (root.empty() || root.back() == ':')
+            continue;  // a drive root would take in every program
+        if (path.size() >= root.size() && SameTextIgnoringCase(std::string_view(path).substr(0, root.size()), root) &&
+            (path.size() == root.size() || path[root.size()] == '\\'))
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv)
 {
     int count = 0;

@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -82,8 +84,19 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
 PromptRecorder::PromptRecorder()
 {
     SetPromptHandler([this](QMessageBox& box) {
-        m_prompts.push_back(
-            {box.windowTitle(), box.text(), box.detailedText(), box.icon(), box.standardButtons()});
+        RecordedPrompt prompt;
+        prompt.caption = box.windowTitle();
+        prompt.text = box.text();
+        prompt.details = box.detailedText();
+        prompt.icon = box.icon();
+        prompt.buttons = box.standardButtons();
+        if (box.defaultButton())
+            prompt.defaultButton = box.standardButton(box.defaultButton());
+        if (auto* escape = qobject_cast<QAbstractButton*>(box.escapeButton()))
+            prompt.escapeButton = box.standardButton(escape);
+        for (QAbstractButton* button : box.buttons())
+            prompt.buttonTexts << button->text();
+        m_prompts.push_back(prompt);
         if (m_during) {
             auto action = std::move(m_during);
             m_during = nullptr;
@@ -110,6 +123,14 @@ int PromptRecorder::Count(const QString& caption) const
     int n = 0;
     for (const RecordedPrompt& prompt : m_prompts)
         n += prompt.caption == caption ? 1 : 0;
+    return n;
+}
+
+int PromptRecorder::Count(QMessageBox::Icon icon) const
+{
+    int n = 0;
+    for (const RecordedPrompt& prompt : m_prompts)
+        n += prompt.icon == icon && prompt.caption == QStringLiteral("ravel_tool") ? 1 : 0;
     return n;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 
 #include "app/DriverConfigDlg.h"
 #include "support/TestSupport.h"
@@ -39,6 +40,11 @@ struct RecordedPrompt {
     QString details;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    // The button Enter presses, and the one closing the box presses (NoButton: none).
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QMessageBox::StandardButton escapeButton = QMessageBox::NoButton;
+    // The texts of the buttons.
+    QStringList buttonTexts;
 };
 
 // Answers every box of the window from a queue (No when it is empty) and
@@ -53,6 +59,8 @@ public:
     void WhileNextBoxIsUp(std::function<void()> action) { m_during = std::move(action); }
     const std::vector<RecordedPrompt>& Prompts() const { return m_prompts; }
     int Count(const QString& caption) const;
+    // Messages with this icon, which name the program in their caption.
+    int Count(QMessageBox::Icon icon) const;
     void Clear() { m_prompts.clear(); }
 
 private:

@@ -104,34 +104,39 @@ TEST_F(ButtonsTest, FailedSaveIsShownAndStaysChanged)
 
     QTest::mouseClick(window.SaveButton(), Qt::LeftButton);
     Tick();
-    ASSERT_EQ(m_prompts.Count(QStringLiteral("Error")), 1);
+    ASSERT_EQ(m_prompts.Count(QMessageBox::Critical), 1);
     EXPECT_TRUE(m_prompts.Prompts().back().text.contains(QString::fromStdString(badPath)))
         << m_prompts.Prompts().back().text.toStdString();
     EXPECT_TRUE(IsConfigDirty());
     EXPECT_TRUE(window.SaveButton()->isEnabled());
 }
 
-TEST_F(ButtonsTest, GenerateOnlyForAFolderHoldingTheLibrary)
+TEST_F(ButtonsTest, GenerateOnlyForAFolderHoldingTheLibraryAndSaysWhyNot)
 {
     CDriverConfigDlg& window = OpenWindow();
+    EXPECT_EQ(window.FolderEdit()->placeholderText(), QStringLiteral("Choose the driver library folder"));
     WriteFileOrDie(m_scratch / "half/drv.c", "int x;\r\n");
     CopyTree(LibraryFolder(), m_scratch / "parent/driver");
+    const char noLibrary[] = "No drv.c and inc/drv.h in this folder or in its driver sub-folder";
     struct Case {
         std::string folder;
         bool enabled;
+        const char* why;
     };
     const Case cases[] = {
-        {"", false},
-        {m_scratch / "missing", false},
-        {m_scratch.Path(), false},         // neither the files nor a driver sub-folder
-        {m_scratch / "half", false},       // drv.c without inc/drv.h
-        {LibraryFolder(), true},
-        {LibraryFolder() + "/", true},
-        {m_scratch / "parent", true},      // the library in its "driver" sub-folder
+        {"", false, "Choose the driver library folder"},
+        {m_scratch / "missing", false, "This folder does not exist"},
+        {m_scratch.Path(), false, noLibrary},  // neither the files nor a driver sub-folder
+        {m_scratch / "half", false, noLibrary},  // drv.c without inc/drv.h
+        {LibraryFolder(), true, ""},
+        {LibraryFolder() + "/", true, ""},
+        {m_scratch / "parent", true, ""},  // the library in its "driver" sub-folder
     };
     for (const Case& c : cases) {
         SetFolder(c.folder);
         EXPECT_EQ(window.GenerateButton()->isEnabled(), c.enabled) << "folder: '" << c.folder << "'";
+        EXPECT_EQ(window.GenerateButton()->toolTip(), QString::fromUtf8(c.why)) << "folder: '" << c.folder << "'";
+        EXPECT_EQ(window.FolderEdit()->toolTip(), QString::fromUtf8(c.why)) << "folder: '" << c.folder << "'";
     }
 }
 

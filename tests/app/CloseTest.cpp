@@ -96,7 +96,7 @@ TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen)
     m_prompts.Queue(QMessageBox::Yes);
     QTest::mouseClick(window.CloseButton(), Qt::LeftButton);
     ASSERT_EQ(m_prompts.Prompts().size(), 2u);
-    EXPECT_EQ(m_prompts.Prompts()[1].caption, QStringLiteral("Error"));
+    EXPECT_EQ(m_prompts.Prompts()[1].caption, QStringLiteral("ravel_tool"));
     EXPECT_TRUE(m_prompts.Prompts()[1].text.contains(QStringLiteral("blocker")));
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(IsConfigDirty());

@@ -1,6 +1,7 @@
 // The window never loses what the configuration file holds: a file it did
 // not understand is kept beside the new one, and a file another program
 // changed is overwritten only when the user says so.
+#include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -33,7 +34,7 @@ TEST_F(ConfigFileSafetyTest, AFileNotUnderstoodIsShownAndKeptByTheSave)
     WriteFileOrDie(ConfigPath(), original);
 
     CDriverConfigDlg& window = OpenWindow();
-    ASSERT_TRUE(WaitUntil([&] { return m_prompts.Count(QStringLiteral("Error")) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_prompts.Count(QMessageBox::Critical) == 1; }));
     const QString shown = m_prompts.Prompts().back().text;
     EXPECT_TRUE(shown.contains(QString::fromStdString(ConfigPath()))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("not understood"))) << shown.toStdString();
@@ -45,7 +46,7 @@ TEST_F(ConfigFileSafetyTest, AFileNotUnderstoodIsShownAndKeptByTheSave)
     Tick();
     EXPECT_EQ(ReadFileIfThere(ConfigPath() + ".bak"), original);
     EXPECT_NE(ReadFileOrDie(ConfigPath()), original);
-    ASSERT_EQ(m_prompts.Count(QStringLiteral("Information")), 1);
+    ASSERT_EQ(m_prompts.Count(QMessageBox::Information), 1);
     EXPECT_TRUE(m_prompts.Prompts().back().text.contains(QString::fromStdString(ConfigPath() + ".bak")))
         << m_prompts.Prompts().back().text.toStdString();
 }
@@ -62,11 +63,11 @@ TEST_F(ConfigFileSafetyTest, LinesThatAreNoIpsAreWarnedAboutOnceTheWindowIsUp)
     WriteFileOrDie(ConfigPath(), text);
 
     OpenWindow();
-    ASSERT_TRUE(WaitUntil([&] { return m_prompts.Count(QStringLiteral("Warning")) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_prompts.Count(QMessageBox::Warning) == 1; }));
     const QString shown = m_prompts.Prompts().back().text;
     EXPECT_TRUE(shown.contains(QString::fromStdString(ConfigPath()) + QStringLiteral(":"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral(";"))) << shown.toStdString();
-    EXPECT_EQ(m_prompts.Count(QStringLiteral("Error")), 0);
+    EXPECT_EQ(m_prompts.Count(QMessageBox::Critical), 0);
 }
 
 TEST_F(ConfigFileSafetyTest, AFileChangedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo)
@@ -85,7 +86,13 @@ TEST_F(ConfigFileSafetyTest, AFileChangedElsewhereIsOverwrittenOnlyWhenTheUserSa
     Tick();
     ASSERT_EQ(m_prompts.Prompts().size(), 1u);
     EXPECT_EQ(m_prompts.Prompts()[0].text, QStringLiteral("ravel_tool.ini was changed by another program. Overwrite it?"));
-    EXPECT_EQ(m_prompts.Prompts()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    const RecordedPrompt& asked = m_prompts.Prompts()[0];
+    EXPECT_EQ(asked.caption, QStringLiteral("ravel_tool"));
+    EXPECT_EQ(asked.buttons, QMessageBox::Yes | QMessageBox::Retry | QMessageBox::No);
+    EXPECT_TRUE(asked.buttonTexts.contains(QStringLiteral("&Reload"))) << asked.buttonTexts.join(',').toStdString();
+    // Enter and closing the box lose nothing.
+    EXPECT_EQ(asked.defaultButton, QMessageBox::No);
+    EXPECT_EQ(asked.escapeButton, QMessageBox::No);
     EXPECT_EQ(ReadFileOrDie(ConfigPath()), theirs);
     EXPECT_TRUE(window.SaveButton()->isEnabled());
 
@@ -109,4 +116,23 @@ TEST_F(ConfigFileSafetyTest, AFileChangedElsewhereIsOverwrittenOnlyWhenTheUserSa
     QTest::mouseClick(window.SaveButton(), Qt::LeftButton);
     Tick();
     EXPECT_EQ(m_prompts.Prompts().size(), 4u);
+}
+
+TEST_F(ConfigFileSafetyTest, ReloadTakesTheChangedFileAndDropsTheWindowsChanges)
+{
+    CDriverConfigDlg& window = OpenWindow();
+    ClickCheckBoxOfRow(window.IpList(), 0);
+    Tick();
+    std::string theirs = ReadFileOrDie(ConfigPath());
+    Replace(theirs, "MCU=\"ZR7A1\"", "MCU=\"ZR5A1\"");
+    WriteFileOrDie(ConfigPath(), theirs);
+
+    m_prompts.Queue(QMessageBox::Retry);
+    QTest::mouseClick(window.SaveButton(), Qt::LeftButton);
+    Tick();
+    ASSERT_EQ(m_prompts.Prompts().size(), 1u);
+    EXPECT_EQ(ReadFileOrDie(ConfigPath()), theirs);
+    EXPECT_EQ(window.McuCombo()->currentIndex(), 1);
+    EXPECT_EQ(ListChecks(window.IpList()), TableChecks());
+    EXPECT_FALSE(window.SaveButton()->isEnabled());
 }

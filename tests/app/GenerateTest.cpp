@@ -126,7 +126,7 @@ TEST_F(GenerateTest, FailureShowsFileAndCauseAndChangesNothing)
 
     InfoDialogWatch watch;
     Tick();
-    ASSERT_EQ(m_prompts.Count(QStringLiteral("Error")), 1);
+    ASSERT_EQ(m_prompts.Count(QMessageBox::Critical), 1);
     const QString text = m_prompts.Prompts().back().text;
     EXPECT_TRUE(text.contains(QString::fromStdString(Header()))) << text.toStdString();
     EXPECT_TRUE(watch.seenText.isEmpty());
@@ -145,7 +145,7 @@ TEST_F(GenerateTest, AnIncompleteLibraryIsAWarningNotASuccess)
 
     InfoDialogWatch watch;
     Tick();
-    ASSERT_EQ(m_prompts.Count(QStringLiteral("Warning")), 1);
+    ASSERT_EQ(m_prompts.Count(QMessageBox::Warning), 1);
     const QString text = m_prompts.Prompts().back().text;
     EXPECT_TRUE(text.contains(QStringLiteral("incomplete"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QString::fromStdString(Source() + ":1:"))) << text.toStdString();
@@ -169,7 +169,7 @@ TEST_F(GenerateTest, OtherWarningsFollowTheSuccessMessage)
     QString seenBeforeWarning;
     m_prompts.WhileNextBoxIsUp([&] { seenBeforeWarning = watch.seenText; });
     Tick();
-    ASSERT_EQ(m_prompts.Count(QStringLiteral("Warning")), 1);
+    ASSERT_EQ(m_prompts.Count(QMessageBox::Warning), 1);
     EXPECT_TRUE(m_prompts.Prompts().back().text.contains(QStringLiteral("my-ip")))
         << m_prompts.Prompts().back().text.toStdString();
     EXPECT_EQ(seenBeforeWarning, QStringLiteral("Create driver successfully!"));

@@ -15,7 +15,7 @@ TEST_F(LoadErrorTest, ReasonIsShownOnceTheWindowIsUp)
 
     CDriverConfigDlg& window = OpenWindow();
     EXPECT_FALSE(window.LoadError().isEmpty());
-    ASSERT_TRUE(WaitUntil([&] { return m_prompts.Count(QStringLiteral("Error")) == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_prompts.Count(QMessageBox::Critical) == 1; }));
     EXPECT_TRUE(m_prompts.Prompts().back().text.contains(QString::fromStdString(ConfigPath())))
         << m_prompts.Prompts().back().text.toStdString();
     EXPECT_TRUE(window.isVisible());
@@ -25,5 +25,5 @@ TEST_F(LoadErrorTest, ReasonIsShownOnceTheWindowIsUp)
     window.hide();
     window.show();
     WaitUntil([] { return false; }, 100);
-    EXPECT_EQ(m_prompts.Count(QStringLiteral("Error")), 1);
+    EXPECT_EQ(m_prompts.Count(QMessageBox::Critical), 1);
 }

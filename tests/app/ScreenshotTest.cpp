@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
@@ -55,6 +56,14 @@ TEST_F(ScreenshotTest, MainWindowAboutBoxAndInformationDialog)
     Save(window, "main-greyed-rows");
     window.IpList()->scrollToBottom();
     Save(window, "main-list-scrolled-to-end");
+
+    // No folder yet: the edit says what to choose, and Generate is off.
+    SetFolder("");
+    EXPECT_FALSE(window.FolderEdit()->placeholderText().isEmpty());
+    EXPECT_FALSE(window.GenerateButton()->isEnabled());
+    window.McuCombo()->setFocus();
+    Save(window, "main-no-folder");
+    SetFolder(LibraryFolder() + "/");
 
     CAboutDlg about(&window);
     about.show();

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CommandLine.h"
+#include "config/ConfigFile.h"
 #include "platform/Platform.h"
 #include "support/HostText.h"
 #include "support/TestSupport.h"
@@ -587,3 +589,25 @@ TEST_F(ListSet, SelectOfAnIpThatCannotBeHeldIsRefused)
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// Run in this process, which can pretend to be installed under /usr.
+TEST(ListInstalled, FirstRunOfAnInstalledCopySaysTheFolderIsToBeSet)
+{
+    ScratchDir dir;
+    ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "xdg").c_str());
+    SetModulePath("/usr/bin/ravel_tool");
+    std::string arg0 = "ravel_tool";
+    std::string arg1 = "list";
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    bool openWindow = true;
+    testing::internal::CaptureStdout();
+    const int code = RunCommandLine(2, argv, &openWindow);
+    const std::string out = testing::internal::GetCapturedStdout();
+    SetModulePath(std::string());
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(openWindow);
+    EXPECT_NE(out.find("\nFolder:        none set (use set --folder)\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("/usr/bin"), std::string::npos) << out;
+}
+#endif

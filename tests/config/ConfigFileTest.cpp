@@ -426,6 +426,29 @@ TEST_F(ConfigFile, AnExecutableUnderUsrUsesTheUserConfigFolderEvenWhenWritable)
     EXPECT_EQ(error, NoConfigFilePlaceText());
     EXPECT_FALSE(PathExists(AbsoluteFromWorkingFolder("ravel_tool.ini")));
 }
+
+// The program's own folder holds no library of the user's: the first run of an
+// installed copy leaves the folder to be chosen, in memory and in the file.
+TEST_F(ConfigFile, FirstRunOfAnInstalledCopyProposesNoFolder)
+{
+    ScopedEnv xdg("XDG_CONFIG_HOME", (m_dir / "xdg").c_str());
+    for (const char* exe : {"/usr/bin/ravel_tool", "/usr/local/bin/ravel_tool"}) {
+        SetModulePath(exe);
+        std::string error;
+        ASSERT_EQ(LoadConfig(&error), 1) << exe << ": " << error;
+        EXPECT_STREQ(g_liveConfig.folder, "") << exe;
+        const std::string file = ReadFileOrDie(m_dir / "xdg/ravel_tool/ravel_tool.ini");
+        EXPECT_NE(file.find("\r\nPath=\"\"\r\n"), std::string::npos) << file;
+        EXPECT_EQ(file.find("usr"), std::string::npos) << file;
+        std::filesystem::remove(m_dir / "xdg/ravel_tool/ravel_tool.ini");
+    }
+    // Not installed: the executable's folder, as before.
+    for (const char* exe : {"/opt/ravel/ravel_tool", "/home/dev/usr/bin/ravel_tool"}) {
+        Record config = NewConfig();
+        MakeFirstRunConfig(*config, exe);
+        EXPECT_EQ(config->folder, RemoveLastComponent(exe) + "/") << exe;
+    }
+}
 #endif
 
 }  // namespace

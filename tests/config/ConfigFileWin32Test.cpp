@@ -70,3 +70,25 @@ TEST_F(ConfigFileWin32, AnUnwritableExecutableFolderUsesAppData)
 }
 
 }  // namespace
+
+namespace {
+
+// Where the installer puts the program, and the Program Files folders, hold
+// no driver library of the user's: the first run there proposes no folder.
+TEST(FirstRunWin32, AnInstalledCopyProposesNoFolder)
+{
+    BuildScratch root;
+    ScopedEnv local("LOCALAPPDATA", (root / "Local").c_str());
+    ScopedEnv programs("ProgramFiles", (root / "Program Files").c_str());
+    CreateDirectories(root / "Local/Programs/ravel_tool/driver", nullptr);
+    CreateDirectories(root / "Program Files/ravel_tool", nullptr);
+    CreateDirectories(root / "Local/Programs-old/ravel_tool/driver", nullptr);
+    EXPECT_STREQ(FirstRunConfig(root / "Local/Programs/ravel_tool/ravel_tool.exe")->folder, "");
+    EXPECT_STREQ(FirstRunConfig(root / "LOCAL/programs/ravel_tool/ravel_tool.exe")->folder, "");
+    EXPECT_STREQ(FirstRunConfig(root / "Program Files/ravel_tool/ravel_tool.exe")->folder, "");
+    // A copy beside a library, wherever else it is, keeps proposing it.
+    EXPECT_EQ(NormalizePath(FirstRunConfig(root / "Local/Programs-old/ravel_tool/ravel_tool.exe")->folder),
+              NormalizePath(root / "Local/Programs-old/ravel_tool/driver"));
+}
+
+}  // namespace

@@ -18,6 +18,9 @@
 #include "win32app/DialogTemplate.h"
 #include "win32app/MainDlg.h"
 
+// After windows.h, which it needs.
+#include <commctrl.h>
+
 namespace {
 
 std::string WindowText(HWND window)
@@ -242,6 +245,62 @@ TEST_F(DialogTest, InformationDialogClosesAtOnceOnClose)
     CInfoDlg info("Create driver successfully!", 15000, nullptr);
     EXPECT_EQ(info.DoModal(), IDCANCEL);
     EXPECT_LT(MillisecondsSince(start), 15000) << "it waited for its timer";
+}
+
+// The question about a configuration file changed on disk: Yes, Reload and
+// No, with No on Enter and on closing the box, where nothing is lost.
+TEST_F(DialogTest, OverwriteQuestionOffersReloadAndDefaultsToNo)
+{
+    enum Action { ClickReload, ClickYes, PressEnter, CloseBox };
+    const struct {
+        Action action;
+        int expected;
+    } cases[] = {{ClickReload, ID_ANSWER_RELOAD}, {ClickYes, IDYES}, {PressEnter, IDNO}, {CloseBox, IDNO}};
+    for (const auto& c : cases) {
+        std::string title;
+        std::vector<std::string> buttons;
+        int defaultId = 0;
+        SetDialogInitHook([&](HWND dialog, int id) {
+            ASSERT_EQ(id, OVERWRITE_QUESTION_ID);
+            Watchdog::Dialog() = dialog;
+            title = WindowText(dialog);
+            EnumChildWindows(
+                dialog,
+                [](HWND child, LPARAM list) {
+                    if (ClassOf(child) == "BUTTON")
+                        reinterpret_cast<std::vector<std::string>*>(list)->push_back(WindowText(child));
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&buttons));
+            defaultId = LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0));
+            switch (c.action) {
+            case ClickReload:
+                PostMessageW(dialog, TDM_CLICK_BUTTON, ID_ANSWER_RELOAD, 0);
+                break;
+            case ClickYes:
+                PostMessageW(dialog, TDM_CLICK_BUTTON, IDYES, 0);
+                break;
+            case PressEnter:
+                PostMessageW(dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(defaultId), 0);
+                break;
+            case CloseBox:
+                PostMessageW(dialog, WM_CLOSE, 0, 0);
+                break;
+            }
+        });
+        Watchdog watchdog(10000);
+        const auto start = std::chrono::steady_clock::now();
+        int button = 0;
+        ASSERT_TRUE(AskOverwriteOrReloadBox(nullptr, "ravel_tool",
+                                            "ravel_tool.ini was changed by another program. Overwrite it?", &button));
+        EXPECT_LT(MillisecondsSince(start), 10000) << "case " << c.action << ": closed by the watchdog";
+        EXPECT_EQ(button, c.expected) << "case " << c.action;
+        EXPECT_EQ(title, "ravel_tool");
+        EXPECT_EQ(defaultId, IDNO);
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), "&Reload"), buttons.end());
+        SetDialogInitHook(nullptr);
+        Watchdog::Dialog() = nullptr;
+    }
 }
 
 // The main dialog's template, with no logic behind it.

@@ -2,6 +2,7 @@
 // one, Generate exactly while the Folder text names a driver library.
 #include "FakeView.h"
 #include "config/DriverConfig.h"
+#include "platform/Platform.h"
 #include "support/TestSupport.h"
 
 using ButtonsTest = WindowLogicTest;
@@ -49,28 +50,45 @@ TEST_F(ButtonsTest, ChangesMadeOutsideTheWindowShowWithinASecond)
     EXPECT_TRUE(m_view.saveEnabled);
 }
 
-TEST_F(ButtonsTest, GenerateOnlyForAFolderHoldingTheLibrary)
+TEST_F(ButtonsTest, GenerateOnlyForAFolderHoldingTheLibraryAndSaysWhyNot)
 {
     Open();
+    EXPECT_EQ(m_view.folderPlaceholder, "Choose the driver library folder");
     WriteFileOrDie(m_dir / "half/drv.c", "int x;\r\n");
+    WriteFileOrDie(m_dir / "plain", "x");
     CopyLibrary(m_dir / "parent/driver");
+    const std::string noLibrary =
+        "No drv.c and " + ToHostSeparators("inc/drv.h") + " in this folder or in its driver sub-folder";
     struct Case {
         std::string folder;
         bool enabled;
+        std::string why;
     };
     const Case cases[] = {
-        {"", false},
-        {m_dir / "missing", false},
-        {m_dir.Path(), false},       // neither the files nor a driver sub-folder
-        {m_dir / "half", false},     // drv.c without inc/drv.h
-        {LibraryFolder(), true},
-        {WithTrailingSeparator(LibraryFolder()), true},
-        {m_dir / "parent", true},    // the library in its "driver" sub-folder
+        {"", false, "Choose the driver library folder"},
+        {m_dir / "missing", false, "This folder does not exist"},
+        {m_dir / "plain", false, "This is a file, not a folder"},
+        {m_dir.Path(), false, noLibrary},  // neither the files nor a driver sub-folder
+        {m_dir / "half", false, noLibrary},  // drv.c without inc/drv.h
+        {LibraryFolder(), true, ""},
+        {WithTrailingSeparator(LibraryFolder()), true, ""},
+        {m_dir / "parent", true, ""},  // the library in its "driver" sub-folder
     };
     for (const Case& c : cases) {
         SetFolder(c.folder);
         EXPECT_EQ(m_view.generateEnabled, c.enabled) << "folder: '" << c.folder << "'";
+        // On the button and on the Folder edit alike.
+        EXPECT_EQ(m_view.generateHint, c.why) << "folder: '" << c.folder << "'";
+        EXPECT_EQ(m_view.folderProblem, c.why) << "folder: '" << c.folder << "'";
     }
+
+    // A library that turns up later (a drive mounted) turns the hint off with the button.
+    SetFolder(m_dir / "later");
+    EXPECT_EQ(m_view.generateHint, "This folder does not exist");
+    CopyLibrary(m_dir / "later");
+    Tick();
+    EXPECT_TRUE(m_view.generateEnabled);
+    EXPECT_EQ(m_view.generateHint, "");
 }
 
 TEST_F(ButtonsTest, FolderTooLongIsRefusedNotCut)
@@ -85,6 +103,7 @@ TEST_F(ButtonsTest, FolderTooLongIsRefusedNotCut)
     EXPECT_FALSE(m_view.generateEnabled);
     EXPECT_EQ(std::string(g_liveConfig.folder), LibraryFolder());
     EXPECT_FALSE(m_view.folderProblem.empty());
+    EXPECT_EQ(m_view.generateHint, m_view.folderProblem);
 
     // Other changes leave the typed text alone.
     m_controller->OnSelectAllClicked();

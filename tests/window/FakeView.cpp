@@ -77,6 +77,17 @@ Answer FakeView::Ask(const std::string& caption, const std::string& text, bool w
     return answer;
 }
 
+Answer FakeView::AskOverwriteOrReload(const std::string& caption, const std::string& text)
+{
+    boxes.push_back({ShownBox::Question, caption, text, "overwrite or reload", false, 0});
+    BoxIsUp();
+    if (answers.empty())
+        return Answer::No;
+    const Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 void FakeView::ShowMessage(MessageKind kind, const std::string& caption, const std::string& text)
 {
     const ShownBox::Kind shown = kind == MessageKind::Error     ? ShownBox::Error

@@ -35,6 +35,7 @@ public:
     std::string FolderText() const override { return folderText; }
     void SetFolderText(const std::string& text) override { folderText = text; }
     void ShowFolderProblem(const std::string& reason) override { folderProblem = reason; }
+    void SetFolderPlaceholder(const std::string& text) override { folderPlaceholder = text; }
     void FillSeries(const std::vector<std::string>& entries) override;
     void SelectSeries(int index) override;
     void FillIpRows(const std::vector<std::string>& names) override;
@@ -45,9 +46,12 @@ public:
         saveEnabled = save;
         generateEnabled = generate;
     }
+    void ShowGenerateHint(const std::string& reason) override { generateHint = reason; }
     void StartPumpTimer(int intervalMs) override { timerIntervals.push_back(intervalMs); }
     Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
                const std::string& details) override;
+    // Recorded as a question with withCancel false and details "overwrite or reload".
+    Answer AskOverwriteOrReload(const std::string& caption, const std::string& text) override;
     void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override;
     void ShowInformationDialog(const std::string& text, unsigned int elapseMs) override;
     void ShowAboutBox() override;
@@ -64,6 +68,8 @@ public:
 
     std::string folderText;
     std::string folderProblem;
+    std::string folderPlaceholder;
+    std::string generateHint;
     std::vector<std::string> series;
     int selectedSeries = -1;
     std::vector<Row> rows;

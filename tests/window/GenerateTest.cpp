@@ -110,7 +110,7 @@ TEST_F(GenerateTest, AnIncompleteLibraryIsAWarningNotASuccess)
     Tick();
     const std::vector<ShownBox> warnings = m_view.BoxesOf(ShownBox::Warning);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].caption, "Warning");
+    EXPECT_EQ(warnings[0].caption, "ravel_tool");
     EXPECT_EQ(warnings[0].text.rfind("The driver files were written, but the driver is incomplete:\n", 0), 0u)
         << warnings[0].text;
     EXPECT_NE(warnings[0].text.find(Source() + ":1:"), std::string::npos) << warnings[0].text;

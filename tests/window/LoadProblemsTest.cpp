@@ -23,7 +23,7 @@ TEST_F(LoadProblemsTest, AnUnreadableFileIsShownOnceTheWindowIsUp)
     m_controller->OnShown();
     const std::vector<ShownBox> errors = m_view.BoxesOf(ShownBox::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].caption, "Error");
+    EXPECT_EQ(errors[0].caption, "ravel_tool");
     EXPECT_EQ(errors[0].text.rfind("The configuration file could not be read:\n" + m_controller->LoadError(), 0), 0u)
         << errors[0].text;
 

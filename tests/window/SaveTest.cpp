@@ -48,7 +48,7 @@ TEST_F(SaveTest, AFailedSaveIsShownAndStaysChanged)
     Tick();
     const std::vector<ShownBox> errors = m_view.BoxesOf(ShownBox::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].caption, "Error");
+    EXPECT_EQ(errors[0].caption, "ravel_tool");
     // Named by the file (POSIX) or by the folder in its way (Windows).
     EXPECT_EQ(errors[0].text.rfind("The configuration could not be saved:\n" + (m_dir / "blocker"), 0), 0u)
         << errors[0].text;
@@ -73,7 +73,7 @@ TEST_F(SaveTest, AFileNotUnderstoodIsKeptAsABackup)
     EXPECT_NE(ReadFileOrDie(m_path), original);
     const std::vector<ShownBox> notices = m_view.BoxesOf(ShownBox::Information);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0].caption, "Information");
+    EXPECT_EQ(notices[0].caption, "ravel_tool");
     EXPECT_NE(notices[0].text.find(m_path + ".bak"), std::string::npos) << notices[0].text;
 }
 
@@ -93,7 +93,7 @@ TEST_F(SaveTest, AFileChangedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo)
     Tick();
     ASSERT_EQ(m_view.boxes.size(), 1u);
     EXPECT_EQ(m_view.boxes[0].kind, ShownBox::Question);
-    EXPECT_EQ(m_view.boxes[0].caption, "Question");
+    EXPECT_EQ(m_view.boxes[0].caption, "ravel_tool");
     EXPECT_EQ(m_view.boxes[0].text, "ravel_tool.ini was changed by another program. Overwrite it?");
     EXPECT_FALSE(m_view.boxes[0].withCancel);
     EXPECT_EQ(ReadFileOrDie(m_path), theirs);
@@ -117,5 +117,91 @@ TEST_F(SaveTest, AFileChangedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo)
     m_controller->OnSaveClicked();
     Tick();
     EXPECT_EQ(m_view.boxes.size(), 4u);
+    EXPECT_FALSE(m_view.saveEnabled);
+}
+
+TEST_F(SaveTest, AFileChangedElsewhereCanBeReloadedAndNoIsTheDefault)
+{
+    Open();
+    m_view.UserTicksRow(0, false);
+    Tick();
+    std::string theirs = ReadFileOrDie(m_path);
+    Replace(theirs, "MCU=\"ZR7A1\"", "MCU=\"ZR5A1\"");
+    WriteFileOrDie(m_path, theirs);
+
+    // A box closed without a button, or Enter on its default: nothing is written or taken.
+    m_controller->OnSaveClicked();
+    Tick();
+    ASSERT_EQ(m_view.boxes.size(), 1u);
+    EXPECT_EQ(m_view.boxes[0].details, "overwrite or reload");
+    EXPECT_EQ(ReadFileOrDie(m_path), theirs);
+    EXPECT_EQ(CurrentIpTable(g_liveConfig)[0].checked, 0);
+
+    // Reload: the file's values replace the window's, and the file stays as it is.
+    m_view.answers = {Answer::Reload};
+    m_controller->OnSaveClicked();
+    Tick();
+    EXPECT_EQ(ReadFileOrDie(m_path), theirs);
+    EXPECT_EQ(std::string(g_liveConfig.mcuName), "ZR5A1");
+    EXPECT_EQ(m_view.selectedSeries, 1);
+    EXPECT_EQ(RowChecks(m_view), TableChecks());
+    EXPECT_FALSE(IsConfigDirty());
+    EXPECT_FALSE(m_view.saveEnabled);
+
+    // Nothing to save after it, so closing asks nothing; a later save asks no more.
+    m_view.UserTicksRow(1, false);
+    m_controller->OnSaveClicked();
+    Tick();
+    EXPECT_EQ(m_view.boxes.size(), 2u);
+    EXPECT_NE(ReadFileOrDie(m_path), theirs);
+}
+
+TEST_F(SaveTest, AReloadFromTheClosePromptKeepsTheWindowOpen)
+{
+    Open();
+    m_view.UserTicksRow(0, false);
+    Tick();
+    std::string theirs = ReadFileOrDie(m_path);
+    Replace(theirs, "MCU=\"ZR7A1\"", "MCU=\"ZR5A1\"");
+    WriteFileOrDie(m_path, theirs);
+
+    m_view.answers = {Answer::Yes, Answer::Reload};
+    m_controller->OnCloseRequested();
+    EXPECT_FALSE(m_view.closed);
+    EXPECT_EQ(ReadFileOrDie(m_path), theirs);
+    EXPECT_EQ(std::string(g_liveConfig.mcuName), "ZR5A1");
+    m_controller->OnCloseRequested();
+    EXPECT_TRUE(m_view.closed);
+    EXPECT_EQ(m_view.boxes.size(), 2u);
+}
+
+TEST_F(SaveTest, AFolderThatIsNotThereIsSavedOnlyAfterSayingSo)
+{
+    Open();
+    const std::string before = ReadFileOrDie(m_path);
+    const std::string missing = m_dir / "unmounted/lib";
+    SetFolder(missing);
+
+    m_view.answers = {Answer::No};
+    m_controller->OnSaveClicked();
+    Tick();
+    ASSERT_EQ(m_view.boxes.size(), 1u);
+    EXPECT_EQ(m_view.boxes[0].caption, "ravel_tool");
+    EXPECT_EQ(m_view.boxes[0].text, "The driver folder does not exist:\n" + missing +
+                                        "\n\nSave it anyway? (It may be on a drive that is not mounted now.)");
+    EXPECT_EQ(ReadFileOrDie(m_path), before);
+    EXPECT_TRUE(m_view.saveEnabled);
+
+    m_view.answers = {Answer::Yes};
+    m_controller->OnSaveClicked();
+    Tick();
+    EXPECT_NE(ReadFileOrDie(m_path).find("unmounted"), std::string::npos);
+    EXPECT_FALSE(m_view.saveEnabled);
+
+    // A folder that is there asks nothing.
+    SetFolder(LibraryFolder());
+    m_controller->OnSaveClicked();
+    Tick();
+    EXPECT_EQ(m_view.boxes.size(), 2u);
     EXPECT_FALSE(m_view.saveEnabled);
 }
