@@ -480,4 +480,8 @@ main=$(wait_window '^ravel_cfg v1.00$' 200) || fail "ravel_tool.com did not open
 press "$main" Escape
 wait_gone "$main" 50 || fail "Escape did not close the window started by ravel_tool.com within 5 s"
 
+# 8. The README's picture of the window comes from these screenshots.
+"$source_dir/scripts/screenshots.sh" --win32 "$build" "$build/docs-check" >"$work/screenshots.out" 2>&1 ||
+    fail "scripts/screenshots.sh --win32: $(cat "$work/screenshots.out")"
+
 echo "wine-window-test: passed in $(( ($(ms) - started) / 1000 )) s; screenshots in $shots"
