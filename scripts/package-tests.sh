@@ -316,6 +316,10 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
             sleep 0.1
         done
         export DISPLAY=":$display"
+        # The commands before ran without a display, and a wineserver they
+        # left running would give the window no display driver either.
+        WINEPREFIX=$prefix timeout 30 "$wineserver" -k 2>/dev/null || true
+        WINEPREFIX=$prefix timeout 30 "$wineserver" -w 2>/dev/null || true
         run_wine "$installed/ravel_tool.exe" >"$work/window.out" 2>&1 &
         pid=$!
         window=$(timeout 60 xdotool search --sync --onlyvisible --name '^ravel_cfg v1\.00$' 2>/dev/null | head -1 || true)
