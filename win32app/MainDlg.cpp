@@ -127,17 +127,28 @@ std::string DetailsToShow(const std::string& details)
            " more lines\n(ravel_tool generate --check --diff shows all of them)";
 }
 
-// A question with the generation's diff under an expander. The task dialog
-// lives in common controls 6 only, so it is looked up at run time; false when
-// it is not there (the caller then asks with a plain message box).
+namespace {
+
+using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// The task dialog lives in common controls 6 only, so it is looked up at run
+// time; null when it is not there.
+TaskDialogIndirectFn FindTaskDialog()
+{
+    HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
+    return comctl ? reinterpret_cast<TaskDialogIndirectFn>(
+                        reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")))
+                  : nullptr;
+}
+
+}  // namespace
+
+// A question with the generation's diff under an expander; false when there
+// is no task dialog (the caller then asks with a plain message box).
 bool AskWithDetails(HWND owner, const std::string& caption, const std::string& text, bool withCancel,
                     const std::string& details, int* button)
 {
-    using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-    HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
-    auto taskDialog = comctl ? reinterpret_cast<TaskDialogIndirectFn>(
-                                   reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")))
-                             : nullptr;
+    const TaskDialogIndirectFn taskDialog = FindTaskDialog();
     if (!taskDialog)
         return false;
     const std::wstring wideCaption = Wide(caption);
@@ -244,11 +255,7 @@ HRESULT CALLBACK OverwriteQuestionEvent(HWND dialog, UINT notification, WPARAM w
 
 bool AskOverwriteOrReloadBox(HWND owner, const std::string& caption, const std::string& text, int* button)
 {
-    using TaskDialogIndirectFn = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-    HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
-    auto taskDialog = comctl ? reinterpret_cast<TaskDialogIndirectFn>(
-                                   reinterpret_cast<void*>(GetProcAddress(comctl, "TaskDialogIndirect")))
-                             : nullptr;
+    const TaskDialogIndirectFn taskDialog = FindTaskDialog();
     if (!taskDialog)
         return false;
     const std::wstring wideCaption = Wide(caption);
