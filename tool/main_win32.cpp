@@ -1,4 +1,4 @@
-#include "win32app/Entry.h"
+#include "win32/Entry.h"
 
 #include <cstdio>
 

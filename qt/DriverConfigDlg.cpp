@@ -1,4 +1,4 @@
-#include "app/DriverConfigDlg.h"
+#include "qt/DriverConfigDlg.h"
 
 #include <cstring>
 #include <string>
@@ -19,10 +19,10 @@
 #include <QTimerEvent>
 #include <QWindow>
 
-#include "app/AboutDlg.h"
-#include "app/AppResources.h"
-#include "app/DialogUnits.h"
-#include "app/Prompts.h"
+#include "qt/AboutDlg.h"
+#include "qt/AppResources.h"
+#include "qt/DialogUnits.h"
+#include "qt/Prompts.h"
 #include "config/DriverConfig.h"
 
 namespace {

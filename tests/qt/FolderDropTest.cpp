@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "AppTestSupport.h"
-#include "app/FolderSelect.h"
+#include "qt/FolderSelect.h"
 
 namespace {
 

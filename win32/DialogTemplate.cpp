@@ -1,4 +1,4 @@
-#include "win32app/DialogTemplate.h"
+#include "win32/DialogTemplate.h"
 
 #include <cstring>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/AboutDlg.h"
+#include "qt/AboutDlg.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -6,8 +6,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/AppResources.h"
-#include "app/DialogUnits.h"
+#include "qt/AppResources.h"
+#include "qt/DialogUnits.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, FIXED_DIALOG_FLAGS)
 {

@@ -10,7 +10,7 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 
-#include "app/Prompts.h"
+#include "qt/Prompts.h"
 #include "config/DriverConfig.h"
 #include "config/ConfigFile.h"
 

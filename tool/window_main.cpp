@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/RunWindow.h"
-#include "app/WindowProgram.h"
+#include "qt/RunWindow.h"
+#include "tool/WindowProgram.h"
 #include "config/ConfigFile.h"
 #include "platform/Platform.h"
 

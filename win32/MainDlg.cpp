@@ -1,4 +1,4 @@
-#include "win32app/MainDlg.h"
+#include "win32/MainDlg.h"
 
 #include <algorithm>
 
@@ -11,8 +11,8 @@
 #include "config/DriverConfig.h"
 #include "platform/Path.h"
 #include "res/resource.h"
-#include "win32app/AboutDlg.h"
-#include "win32app/DialogTemplate.h"
+#include "win32/AboutDlg.h"
+#include "win32/DialogTemplate.h"
 
 namespace {
 

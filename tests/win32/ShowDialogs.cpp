@@ -21,8 +21,8 @@
 #include <string>
 
 #include "res/resource.h"
-#include "win32app/AboutDlg.h"
-#include "win32app/DialogTemplate.h"
+#include "win32/AboutDlg.h"
+#include "win32/DialogTemplate.h"
 
 namespace {
 

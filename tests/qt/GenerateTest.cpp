@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
-#include "app/AboutDlg.h"
+#include "qt/AboutDlg.h"
 #include "platform/Platform.h"
 
 namespace {

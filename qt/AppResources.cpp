@@ -1,4 +1,4 @@
-#include "app/AppResources.h"
+#include "qt/AppResources.h"
 
 #include <QPainter>
 #include <QPixmap>

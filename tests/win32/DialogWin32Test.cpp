@@ -14,9 +14,9 @@
 #include <shlobj.h>
 
 #include "res/resource.h"
-#include "win32app/AboutDlg.h"
-#include "win32app/DialogTemplate.h"
-#include "win32app/MainDlg.h"
+#include "win32/AboutDlg.h"
+#include "win32/DialogTemplate.h"
+#include "win32/MainDlg.h"
 
 // After windows.h, which it needs.
 #include <commctrl.h>

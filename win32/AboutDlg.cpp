@@ -1,7 +1,7 @@
-#include "win32app/AboutDlg.h"
+#include "win32/AboutDlg.h"
 
 #include "res/resource.h"
-#include "win32app/DialogTemplate.h"
+#include "win32/DialogTemplate.h"
 
 namespace {
 

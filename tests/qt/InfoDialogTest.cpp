@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
-#include "app/AboutDlg.h"
+#include "qt/AboutDlg.h"
 
 TEST(InfoDialogTest, ShowsTheTextAndClosesItselfAfterTheDelay)
 {

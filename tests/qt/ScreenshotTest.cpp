@@ -13,9 +13,9 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "app/AboutDlg.h"
-#include "app/AppResources.h"
-#include "app/Prompts.h"
+#include "qt/AboutDlg.h"
+#include "qt/AppResources.h"
+#include "qt/Prompts.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FolderSelect.h"
+#include "qt/FolderSelect.h"
 #include "window/WindowController.h"
 #include "window/WindowView.h"
 

@@ -1,4 +1,4 @@
-#include "app/Prompts.h"
+#include "qt/Prompts.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/FolderSelect.h"
+#include "qt/FolderSelect.h"
 
 #include <string>
 

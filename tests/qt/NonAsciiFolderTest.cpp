@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "app/Prompts.h"
+#include "qt/Prompts.h"
 #include "config/DriverConfig.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "app/RunWindow.h"
+#include "qt/RunWindow.h"
 
 #include <cstdlib>
 
-#include "app/AppResources.h"
-#include "app/DriverConfigDlg.h"
+#include "qt/AppResources.h"
+#include "qt/DriverConfigDlg.h"
 
 CDriverConfigApp::CDriverConfigApp(int& argc, char** argv) : QApplication(argc, argv)
 {

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
-#include "app/AboutDlg.h"
-#include "app/DialogUnits.h"
+#include "qt/AboutDlg.h"
+#include "qt/DialogUnits.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "app/WindowProgram.h"
+#include "tool/WindowProgram.h"
 #include "cli/CommandLine.h"
 #include "config/ConfigFile.h"
 #include "platform/Platform.h"
 #ifdef _WIN32
-#include "win32app/Entry.h"
-#include "win32app/MainDlg.h"
+#include "win32/Entry.h"
+#include "win32/MainDlg.h"
 #endif
 
 #ifndef RAVEL_WINDOW_PROGRAM_DIR

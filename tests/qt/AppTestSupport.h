@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/DriverConfigDlg.h"
+#include "qt/DriverConfigDlg.h"
 #include "support/TestSupport.h"
 
 class QListWidget;

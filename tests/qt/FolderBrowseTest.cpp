@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "app/Prompts.h"
+#include "qt/Prompts.h"
 
 using FolderBrowseTest = WindowTest;
 
