@@ -45,6 +45,11 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // UTF-8).
 void PrepareStandardStreams();
 
+// Makes a write past the process's file-size limit fail with an error that
+// the program reports, instead of ending the process mid-way (POSIX:
+// SIGXFSZ ignored). Windows has no such limit.
+void ReportFileSizeLimitAsErrors();
+
 // Sets `size` bytes at `data` (memory this process allocated and owns) to
 // zero. Large page-aligned stretches are handed back to the system where it
 // gives zero pages when they are next touched, instead of being written.

@@ -16,22 +16,11 @@ CDriverConfigApp::CDriverConfigApp(int& argc, char** argv) : QApplication(argc, 
 
 CDriverConfigApp::~CDriverConfigApp() = default;
 
-bool CDriverConfigApp::InitInstance()
-{
-    CDriverConfigDlg dialog;
-    dialog.exec();
-    return false;
-}
-
-int CDriverConfigApp::ExitInstance()
-{
-    return 0;
-}
-
 int RunWindow(int argc, char** argv)
 {
     // The executable has made sure there is a display before loading this.
     CDriverConfigApp app(argc, argv);
-    app.InitInstance();
-    return app.ExitInstance();
+    CDriverConfigDlg dialog;
+    dialog.exec();
+    return 0;
 }

@@ -10,10 +10,7 @@ class CDriverConfigApp : public QApplication {
 public:
     CDriverConfigApp(int& argc, char** argv);
     ~CDriverConfigApp() override;
-
-    // Runs the main dialog modally; the process ends when it closes.
-    bool InitInstance();
-    int ExitInstance();
 };
 
+// Runs the main dialog modally; the process ends when it closes.
 int RunWindow(int argc, char** argv);

@@ -26,8 +26,8 @@ check_png() { # file
 
 qt() { # tree out
     tree=$(cd "$1" && pwd)
-    [ -x "$tree/tests/app_tests" ] || fail "$tree/tests/app_tests: not built (a tree with the window and its tests)"
-    QT_QPA_PLATFORM=offscreen "$tree/tests/app_tests" --gtest_filter='ScreenshotTest.*' >"$tree/screenshots.log" 2>&1 ||
+    [ -x "$tree/tests/qt_tests" ] || fail "$tree/tests/qt_tests: not built (a tree with the window and its tests)"
+    QT_QPA_PLATFORM=offscreen "$tree/tests/qt_tests" --gtest_filter='ScreenshotTest.*' >"$tree/screenshots.log" 2>&1 ||
         fail "the Qt screenshot test failed: see $tree/screenshots.log"
     check_png "$tree/screenshots/main-first-run.png"
     mkdir -p "$2"

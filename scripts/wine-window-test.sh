@@ -1,7 +1,7 @@
 #!/bin/sh
 # The Windows build's real dialogs under wine, on a virtual screen:
 #   scripts/wine-window-test.sh [build-win folder]
-# Runs the dialog suite (tests/win32app_tests.exe) at 144, 192 and 96 DPI on a
+# Runs the dialog suite (tests/win32_tests.exe) at 144, 192 and 96 DPI on a
 # 1366x768 screen, then shows each dialog
 # with tests/show_dialogs.exe, finds it by its caption, takes a picture into
 # <build>/screenshots/, presses keys, and checks that the information dialog
@@ -158,7 +158,7 @@ set_dpi() {
 for dpi in 144 192 96; do
     set_dpi $dpi
     echo "wine-window-test: the dialog suite at $dpi DPI"
-    timeout 90 "$wine" "$build/tests/win32app_tests.exe" || fail "the dialog suite (tests/win32app_tests.exe) failed at $dpi DPI"
+    timeout 90 "$wine" "$build/tests/win32_tests.exe" || fail "the dialog suite (tests/win32_tests.exe) failed at $dpi DPI"
 done
 
 # 2. The about box: found by its Chinese caption, closed with Enter (its default button).

@@ -1,45 +1,27 @@
-# Fails when a layer includes a header of a layer it must not depend on:
-# ini/ sees only ini/ and platform/, the core never sees window/, cli/ or a
-# window (app/, win32app/), the window logic (window/) sees neither a window,
-# cli/, Qt nor windows.h, and neither window sees the command line.
+# Fails when a folder that must stay free of any toolkit includes one: Qt's
+# headers or windows.h in the portable files of platform/ (its posix/ and
+# win32/ sides are the place for the system's headers), ini/, config/,
+# generator/, window/ or cli/. Which layer may call which is checked by
+# linking (cmake/Layers.cmake); a header is seen only here.
 # Run as: cmake -DSOURCE_DIR=<repo> -P CheckLayers.cmake
-# Each rule: the layer, the project folders it must not include (as
-# "folder/..."), and optionally a pattern of system headers it must not
-# include (as <...>).
-set(rules
-    "ini:config|generator|window|cli|app|win32app"
-    "platform:ini|config|generator|window|cli|app|win32app"
-    "config:generator|window|cli|app|win32app"
-    "generator:window|cli|app|win32app"
-    "window:cli|app|win32app:Q[A-Za-z]*[/>]|[Ww]indows\\.h>"
-    "app:cli"
-    "win32app:cli")
+set(files "")
+file(GLOB portable "${SOURCE_DIR}/platform/*.h" "${SOURCE_DIR}/platform/*.cpp")
+list(APPEND files ${portable})
+foreach(folder IN ITEMS ini config generator window cli)
+    file(GLOB_RECURSE found "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+    list(APPEND files ${found})
+endforeach()
 set(failures "")
-foreach(rule IN LISTS rules)
-    string(REPLACE ":" ";" parts "${rule}")
-    list(GET parts 0 layer)
-    list(GET parts 1 forbidden)
-    set(system "")
-    list(LENGTH parts n)
-    if(n GREATER 2)
-        list(GET parts 2 system)
-    endif()
-    file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
-    foreach(f IN LISTS files)
-        if(f MATCHES "/app/main\\.cpp$")
-            continue()  # the executable's entry runs the command line or the window
-        endif()
-        file(STRINGS "${f}" lines REGEX "^#include \"(${forbidden})/")
-        if(system)
-            file(STRINGS "${f}" system_lines REGEX "^#include <(${system})")
-            list(APPEND lines ${system_lines})
-        endif()
-        foreach(line IN LISTS lines)
-            file(RELATIVE_PATH rel "${SOURCE_DIR}" "${f}")
-            string(APPEND failures "${rel}: ${line}\n")
-        endforeach()
+foreach(f IN LISTS files)
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*<(Q[A-Za-z]*[/>]|[Ww]indows\\.h>)")
+    foreach(line IN LISTS lines)
+        file(RELATIVE_PATH rel "${SOURCE_DIR}" "${f}")
+        string(APPEND failures "${rel}: ${line}\n")
     endforeach()
 endforeach()
+if(NOT files)
+    message(FATAL_ERROR "${SOURCE_DIR}: no sources found to check")
+endif()
 if(failures)
-    message(FATAL_ERROR "Includes across the layers:\n${failures}")
+    message(FATAL_ERROR "A toolkit included where none may be:\n${failures}")
 endif()

@@ -1,16 +1,12 @@
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "tool/WindowProgram.h"
 #include "cli/CommandLine.h"
 #include "config/ConfigFile.h"
 #include "platform/Platform.h"
-#ifdef _WIN32
-#include "win32/Entry.h"
-#include "win32/MainDlg.h"
-#endif
+#include "tool/ToolMain.h"
+#include "tool/WindowProgram.h"
 
 #ifndef RAVEL_WINDOW_PROGRAM_DIR
 #define RAVEL_WINDOW_PROGRAM_DIR "."
@@ -18,27 +14,6 @@
 
 namespace {
 
-#if defined(_WIN32) && defined(RAVEL_CONSOLE_PROGRAM)
-// ravel_tool.com: the window is ravel_tool.exe's, which has no console.
-int OpenWindow(int, char**)
-{
-    std::string error;
-    if (StartWindowProgram(&error))
-        return EXIT_OK;
-    std::cerr << "ravel_tool: the window cannot be opened: " << error << std::endl;
-    return EXIT_ERROR;
-}
-#elif defined(_WIN32)
-// The native main window, built into this program.
-int OpenWindow(int, char**)
-{
-    std::string error;
-    if (RunMainWindow(&error))
-        return EXIT_OK;
-    ShowWindowMessage("ravel_tool: the window cannot be opened: " + error);
-    return EXIT_ERROR;
-}
-#else
 // The window program, started in this process's place: beside the
 // executable (a build folder), else where installing puts it relative to
 // the executable's folder.
@@ -82,39 +57,10 @@ int OpenWindow(int argc, char** argv)
     std::cerr << "ravel_tool: the window cannot be opened: " << reasons << std::endl;
     return EXIT_ERROR;
 }
-#endif
-
 }  // namespace
 
+// ravel_tool on Linux and the other POSIX systems.
 int main(int argc, char** argv)
 {
-#ifdef SIGXFSZ
-    // A file-size limit should fail the write with an error we report, not
-    // kill the process mid-way.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
-#if defined(_WIN32) && !defined(RAVEL_CONSOLE_PROGRAM)
-    // A command given to the windowed program, from a shortcut or a console:
-    // its output is not lost.
-    if (argc > 1)
-        AttachParentConsole();
-#endif
-    PrepareStandardStreams();
-
-    // The arguments in UTF-8 (on Windows, from the UTF-16 command line).
-    std::vector<std::string> arguments = CommandLineArguments(argc, argv);
-    std::vector<char*> pointers;
-    for (std::string& argument : arguments)
-        pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    argc = static_cast<int>(arguments.size());
-    argv = pointers.data();
-
-    if (argc > 1) {
-        bool openWindow = false;
-        int rc = RunCommandLine(argc, argv, &openWindow);
-        if (!openWindow)
-            return rc;
-    }
-    return OpenWindow(argc, argv);
+    return RunTool(argc, argv, OpenWindow);
 }

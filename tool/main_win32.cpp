@@ -1,12 +1,14 @@
-#include "win32/Entry.h"
-
+// ravel_tool.exe: no console of its own, so a double click opens the window
+// without a console flashing; the native main window is built in.
 #include <cstdio>
+#include <string>
 
 #include <io.h>
 
-#include "platform/Path.h"
-#include "platform/Process.h"
+#include "cli/CommandLine.h"
 #include "platform/win32/Win32Support.h"
+#include "tool/ToolMain.h"
+#include "win32/MainDlg.h"
 
 namespace {
 
@@ -16,26 +18,8 @@ bool HasHandle(DWORD which)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
-// The command line after the program's name, as typed (quotes kept), by the
-// rule the system uses for the name: a quoted run, or up to the first blank.
-std::wstring ArgumentsAsTyped()
-{
-    const wchar_t* p = GetCommandLineW();
-    if (*p == L'"') {
-        ++p;
-        while (*p && *p != L'"')
-            ++p;
-        if (*p)
-            ++p;
-    } else {
-        while (*p && *p != L' ' && *p != L'\t')
-            ++p;
-    }
-    return p;
-}
-
-}  // namespace
-
+// Run with a command: the output goes to the console of the program that
+// started this one, when that has one and gave no other place.
 void AttachParentConsole()
 {
     // A place the parent gave (a pipe, a file) is kept.
@@ -51,27 +35,8 @@ void AttachParentConsole()
         SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
 }
 
-bool StartWindowProgram(std::string* error)
-{
-    const std::string exe = CombinePath(RemoveLastComponent(ExecutablePath()), "ravel_tool.exe");
-    const std::wstring wideExe = WidePath(exe);
-    std::wstring commandLine = L"\"" + Wide(exe) + L"\"" + ArgumentsAsTyped();
-    // No standard handles: the console goes back to the user as this
-    // program returns, and the window program must not write into it later.
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(wideExe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        SetWindowsError(error, exe, GetLastError());
-        return false;
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
-}
-
+// A one-line message of the window mode: on standard error when there is
+// one, else in a message box.
 void ShowWindowMessage(const std::string& text)
 {
     if (HasHandle(STD_ERROR_HANDLE)) {
@@ -80,4 +45,23 @@ void ShowWindowMessage(const std::string& text)
         return;
     }
     MessageBoxW(nullptr, Wide(text).c_str(), L"ravel_tool", MB_OK | MB_ICONINFORMATION);
+}
+
+int OpenWindow(int, char**)
+{
+    std::string error;
+    if (RunMainWindow(&error))
+        return EXIT_OK;
+    ShowWindowMessage("ravel_tool: the window cannot be opened: " + error);
+    return EXIT_ERROR;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // A command given from a shortcut or a console: its output is not lost.
+    if (argc > 1)
+        AttachParentConsole();
+    return RunTool(argc, argv, OpenWindow);
 }

@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -80,6 +81,13 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv)
 
 void PrepareStandardStreams()
 {
+}
+
+void ReportFileSizeLimitAsErrors()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
 }
 
 std::string SystemErrorText(int errorNumber)

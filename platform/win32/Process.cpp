@@ -140,6 +140,10 @@ void RestoreConsoleCodePage()
 
 }  // namespace
 
+void ReportFileSizeLimitAsErrors()
+{
+}
+
 void PrepareStandardStreams()
 {
     // The bytes as the program wrote them: "\n" stays "\n" (a diff or JSON

@@ -1,0 +1,5 @@
+// Linked with one layer's library whole (cmake/Layers.cmake); never run.
+int main()
+{
+    return 0;
+}
