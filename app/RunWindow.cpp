@@ -16,9 +16,9 @@ CDriverConfigApp::CDriverConfigApp(int& argc, char** argv) : QApplication(argc, 
 
 CDriverConfigApp::~CDriverConfigApp() = default;
 
-bool CDriverConfigApp::InitInstance()
+bool CDriverConfigApp::InitInstance(ConfigSession& session)
 {
-    CDriverConfigDlg dialog;
+    CDriverConfigDlg dialog(session);
     dialog.exec();
     return false;
 }
@@ -28,10 +28,10 @@ int CDriverConfigApp::ExitInstance()
     return 0;
 }
 
-int RunWindow(int argc, char** argv)
+int RunWindow(int argc, char** argv, ConfigSession& session)
 {
     // The executable has made sure there is a display before loading this.
     CDriverConfigApp app(argc, argv);
-    app.InitInstance();
+    app.InitInstance(session);
     return app.ExitInstance();
 }

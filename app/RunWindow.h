@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+class ConfigSession;
+
 // The application object of the window mode; the command-line mode never
 // creates one.
 class CDriverConfigApp : public QApplication {
@@ -12,8 +14,8 @@ public:
     ~CDriverConfigApp() override;
 
     // Runs the main dialog modally; the process ends when it closes.
-    bool InitInstance();
+    bool InitInstance(ConfigSession& session);
     int ExitInstance();
 };
 
-int RunWindow(int argc, char** argv);
+int RunWindow(int argc, char** argv, ConfigSession& session);

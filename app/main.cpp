@@ -6,6 +6,7 @@
 #include "app/WindowProgram.h"
 #include "cli/CommandLine.h"
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "platform/Platform.h"
 #ifdef _WIN32
 #include "win32app/Entry.h"
@@ -20,7 +21,7 @@ namespace {
 
 #if defined(_WIN32) && defined(RAVEL_CONSOLE_PROGRAM)
 // ravel_tool.com: the window is ravel_tool.exe's, which has no console.
-int OpenWindow(int, char**)
+int OpenWindow(int, char**, ConfigSession&)
 {
     std::string error;
     if (StartWindowProgram(&error))
@@ -30,10 +31,10 @@ int OpenWindow(int, char**)
 }
 #elif defined(_WIN32)
 // The native main window, built into this program.
-int OpenWindow(int, char**)
+int OpenWindow(int, char**, ConfigSession& session)
 {
     std::string error;
-    if (RunMainWindow(&error))
+    if (RunMainWindow(session, &error))
         return EXIT_OK;
     ShowWindowMessage("ravel_tool: the window cannot be opened: " + error);
     return EXIT_ERROR;
@@ -42,7 +43,7 @@ int OpenWindow(int, char**)
 // The window program, started in this process's place: beside the
 // executable (a build folder), else where installing puts it relative to
 // the executable's folder.
-int OpenWindow(int argc, char** argv)
+int OpenWindow(int argc, char** argv, ConfigSession& session)
 {
     if (!HaveDisplay()) {
         std::cerr << "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
@@ -50,7 +51,7 @@ int OpenWindow(int argc, char** argv)
                   << std::endl;
         return EXIT_ERROR;
     }
-    if (GetConfigFilePath().empty()) {
+    if (session.FilePath().empty()) {
         std::cerr << "ravel_tool: " << NoConfigFilePlaceText() << std::endl;
         return EXIT_ERROR;
     }
@@ -64,7 +65,7 @@ int OpenWindow(int argc, char** argv)
         // to the desktop. The command line was taken here already; only
         // what it decided goes on.
         const std::vector<std::string> arguments = {argc > 0 ? std::string(argv[0]) : "ravel_tool", WINDOW_TOOL_OPTION,
-                                                    ExecutablePath(), WINDOW_CONFIG_OPTION, GetConfigFilePath()};
+                                                    session.Executable(), WINDOW_CONFIG_OPTION, session.FilePath()};
         std::cout.flush();
         std::string error;
         RunInPlaceOfThisProcess(program, arguments, &error);
@@ -110,11 +111,12 @@ int main(int argc, char** argv)
     argc = static_cast<int>(arguments.size());
     argv = pointers.data();
 
+    ConfigSession session;
     if (argc > 1) {
         bool openWindow = false;
-        int rc = RunCommandLine(argc, argv, &openWindow);
+        int rc = RunCommandLine(argc, argv, session, &openWindow);
         if (!openWindow)
             return rc;
     }
-    return OpenWindow(argc, argv);
+    return OpenWindow(argc, argv, session);
 }
