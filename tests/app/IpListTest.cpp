@@ -9,7 +9,7 @@ namespace {
 
 int FirstRow(int available)
 {
-    const std::vector<int> rows = TableAvailability();
+    const std::vector<int> rows = TableAvailability(m_session.Live());
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i] == available)
             return static_cast<int>(i);
@@ -34,7 +34,7 @@ TEST_F(IpListTest, GreyedRowsCannotBeTicked)
     DoubleClickRowText(window.IpList(), greyed);
     Tick();
     EXPECT_EQ(item->checkState(), Qt::Unchecked);
-    EXPECT_EQ(TableChecks()[greyed], 0);
+    EXPECT_EQ(TableChecks(m_session.Live())[greyed], 0);
     EXPECT_EQ(window.SelectAllBox()->checkState(), Qt::Checked);
 }
 
@@ -42,16 +42,16 @@ TEST_F(IpListTest, ClickOnCheckBoxTogglesTheConfigurationAtOnce)
 {
     CDriverConfigDlg& window = OpenWindow();
     const int row = FirstRow(1);
-    ASSERT_EQ(TableChecks()[row], 1);
+    ASSERT_EQ(TableChecks(m_session.Live())[row], 1);
 
     ClickCheckBoxOfRow(window.IpList(), row);
     // No pump run in between: the toggle is already in the configuration.
-    EXPECT_EQ(TableChecks()[row], 0);
+    EXPECT_EQ(TableChecks(m_session.Live())[row], 0);
     EXPECT_EQ(window.IpList()->item(row)->checkState(), Qt::Unchecked);
 
     window.IpList()->setCurrentRow(row);
     QTest::keyClick(window.IpList(), Qt::Key_Space);
-    EXPECT_EQ(TableChecks()[row], 1);
+    EXPECT_EQ(TableChecks(m_session.Live())[row], 1);
     EXPECT_EQ(window.IpList()->item(row)->checkState(), Qt::Checked);
 }
 
@@ -59,14 +59,14 @@ TEST_F(IpListTest, DoubleClickTogglesTheRow)
 {
     CDriverConfigDlg& window = OpenWindow();
     const int row = FirstRow(1) + 1;
-    ASSERT_EQ(TableAvailability()[row], 1);
+    ASSERT_EQ(TableAvailability(m_session.Live())[row], 1);
 
     DoubleClickRowText(window.IpList(), row);
     EXPECT_EQ(window.IpList()->currentRow(), row);
-    EXPECT_EQ(TableChecks()[row], 0);
+    EXPECT_EQ(TableChecks(m_session.Live())[row], 0);
     EXPECT_EQ(window.IpList()->item(row)->checkState(), Qt::Unchecked);
 
     DoubleClickRowText(window.IpList(), row);
-    EXPECT_EQ(TableChecks()[row], 1);
+    EXPECT_EQ(TableChecks(m_session.Live())[row], 1);
     EXPECT_EQ(window.IpList()->item(row)->checkState(), Qt::Checked);
 }

@@ -596,7 +596,7 @@ TEST(ListInstalled, FirstRunOfAnInstalledCopySaysTheFolderIsToBeSet)
 {
     ScratchDir dir;
     ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "xdg").c_str());
-    SetModulePath("/usr/bin/ravel_tool");
+    m_session.SetExecutable("/usr/bin/ravel_tool");
     std::string arg0 = "ravel_tool";
     std::string arg1 = "list";
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
@@ -604,7 +604,7 @@ TEST(ListInstalled, FirstRunOfAnInstalledCopySaysTheFolderIsToBeSet)
     testing::internal::CaptureStdout();
     const int code = RunCommandLine(2, argv, &openWindow);
     const std::string out = testing::internal::GetCapturedStdout();
-    SetModulePath(std::string());
+    m_session.SetExecutable(std::string());
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(openWindow);
     EXPECT_NE(out.find("\nFolder:        none set (use set --folder)\n"), std::string::npos) << out;

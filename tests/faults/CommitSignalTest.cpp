@@ -103,7 +103,7 @@ protected:
     {
         auto config = std::make_unique<DriverConfig>();
         std::string error;
-        EXPECT_EQ(LoadConfigFile(m_config, *config, &error, 0), 1) << error;
+        EXPECT_EQ(m_session.LoadConfigFile(m_config, *config, &error, 0), 1) << error;
         SelectSavedMcu(*config);
         EXPECT_TRUE(SetConfigFolder(*config, m_lib, &error)) << error;
         const int index = FindMcuBySeries(*config, series);
