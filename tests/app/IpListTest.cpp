@@ -7,9 +7,9 @@
 
 namespace {
 
-int FirstRow(int available)
+int FirstRow(const DriverConfig& config, int available)
 {
-    const std::vector<int> rows = TableAvailability(m_session.Live());
+    const std::vector<int> rows = TableAvailability(config);
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i] == available)
             return static_cast<int>(i);
@@ -24,7 +24,7 @@ using IpListTest = WindowTest;
 TEST_F(IpListTest, GreyedRowsCannotBeTicked)
 {
     CDriverConfigDlg& window = OpenWindow();
-    const int greyed = FirstRow(0);
+    const int greyed = FirstRow(m_session.Live(), 0);
     ASSERT_GE(greyed, 0) << "the first series has IPs that do not exist on it";
     QListWidgetItem* item = window.IpList()->item(greyed);
     EXPECT_FALSE(item->flags() & Qt::ItemIsEnabled);
@@ -41,7 +41,7 @@ TEST_F(IpListTest, GreyedRowsCannotBeTicked)
 TEST_F(IpListTest, ClickOnCheckBoxTogglesTheConfigurationAtOnce)
 {
     CDriverConfigDlg& window = OpenWindow();
-    const int row = FirstRow(1);
+    const int row = FirstRow(m_session.Live(), 1);
     ASSERT_EQ(TableChecks(m_session.Live())[row], 1);
 
     ClickCheckBoxOfRow(window.IpList(), row);
@@ -58,7 +58,7 @@ TEST_F(IpListTest, ClickOnCheckBoxTogglesTheConfigurationAtOnce)
 TEST_F(IpListTest, DoubleClickTogglesTheRow)
 {
     CDriverConfigDlg& window = OpenWindow();
-    const int row = FirstRow(1) + 1;
+    const int row = FirstRow(m_session.Live(), 1) + 1;
     ASSERT_EQ(TableAvailability(m_session.Live())[row], 1);
 
     DoubleClickRowText(window.IpList(), row);
