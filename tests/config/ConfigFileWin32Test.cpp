@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "config/DriverConfig.h"
 #include "platform/Platform.h"
 #include "support/BuildScratch.h"
@@ -19,12 +20,7 @@ const char kUnwritableFolder[] = "Z:\\proc";
 
 class ConfigFileWin32 : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        m_session.SetExecutable(std::string());
-        m_session.SetFilePath(std::string());
-        m_session.SetFolderWritableCheck(nullptr);
-    }
+    ConfigSession m_session;
 };
 
 TEST_F(ConfigFileWin32, AnUnwritableExecutableFolderUsesAppData)
@@ -59,13 +55,13 @@ TEST_F(ConfigFileWin32, AnUnwritableExecutableFolderUsesAppData)
     EXPECT_EQ(expectedPath.rfind("..\\", 0), 0u) << expectedPath;
     EXPECT_NE(written.find("\r\nPath=\"" + expectedPath + "\"\r\n"), std::string::npos) << written;
 
-    // A second load reads the same file back, the folder as it was.
-    ClearConfig(m_session.Saved());
+    // A second load, by a session of its own, reads the same file back, the folder as it was.
+    ConfigSession again(exe);
     ConfigLoadReport report;
-    ASSERT_EQ(m_session.LoadConfig(&error, 1, &report), 1) << error;
+    ASSERT_EQ(again.LoadConfig(&error, 1, &report), 1) << error;
     EXPECT_TRUE(report.existed);
     EXPECT_EQ(report.file, file);
-    EXPECT_EQ(NormalizePath(m_session.Saved().folder), NormalizePath(folder));
+    EXPECT_EQ(NormalizePath(again.Saved().folder), NormalizePath(folder));
     EXPECT_EQ(ReadFileOrDie(file), written);
 }
 
