@@ -23,8 +23,7 @@ bool IsBooleanWord(std::string_view text)
 
 void Warn(ConfigReadReport& report, const std::string& file, const CIniKey* key, const std::string& text)
 {
-    const std::string where =
-        key && key->m_line > 0 ? file + ":" + std::to_string(key->m_line) : file;
+    const std::string where = key && key->m_line > 0 ? file + ":" + std::to_string(key->m_line) : file;
     report.warnings.push_back(where + ": warning: " + text);
 }
 
@@ -41,15 +40,16 @@ std::string WhyNotHeld(const std::string& what, const std::string& text, size_t 
 }
 
 // A series or IP line left out because the record cannot hold it as it stands.
-void NotHeld(ConfigReadReport& report, const std::string& file, const CIniKey* key, const std::string& series, const std::string& name,
-             const std::string& text)
+void NotHeld(ConfigReadReport& report, const std::string& file, const CIniKey* key, const std::string& series,
+             const std::string& name, const std::string& text)
 {
     Warn(report, file, key, text + "; it is left out, and kept in the file as it stands");
     report.notHeld.push_back({series, name, report.warnings.back()});
 }
 
 // An IP line that is read all the same but is probably not what was meant.
-void CheckIpLine(ConfigReadReport& report, const std::string& file, const std::string& section, const std::string& name, const CIniKey* key)
+void CheckIpLine(ConfigReadReport& report, const std::string& file, const std::string& section, const std::string& name,
+                 const CIniKey* key)
 {
     if (!IsCIdentifier(name)) {
         const bool commentLike = name[0] == ';' || name[0] == '#';
@@ -59,7 +59,8 @@ void CheckIpLine(ConfigReadReport& report, const std::string& file, const std::s
     }
     const std::string value = key && !key->m_values.empty() ? key->m_values[0] : std::string();
     if (!IsBooleanWord(value))
-        Warn(report, file, key, "\"" + name + "\" in [" + section + "]: \"" + value + "\" is not true or false; read as false");
+        Warn(report, file, key,
+             "\"" + name + "\" in [" + section + "]: \"" + value + "\" is not true or false; read as false");
 }
 
 std::string IpSectionName(const char* series)
@@ -151,7 +152,8 @@ void ReadConfig(const CIniFile& doc, const std::string& file, DriverConfig& conf
                 why = WhyNotHeld("series list", text, TEXT_SIZE);
             if (!why.empty()) {
                 if (check)
-                    NotHeld(report, file, key, config.mcus[t].series, name, "IP \"" + name + "\" in [" + where + "] " + why);
+                    NotHeld(report, file, key, config.mcus[t].series, name,
+                            "IP \"" + name + "\" in [" + where + "] " + why);
                 continue;
             }
             IpEntry& row = config.ipTables[t][used++];

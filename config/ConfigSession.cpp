@@ -155,8 +155,8 @@ int ConfigSession::SaveConfig(std::string* error, std::string* notice)
 // ---- loading and saving any file ------------------------------------------------------
 
 // First run: the defaults, written (under the lock) when asked.
-int ConfigSession::LoadFirstRun(const std::string& file, DriverConfig& config, std::string* error, int writeFirstRun,
-                 ConfigLoadReport& out)
+int ConfigSession::LoadFirstRun(const std::string& file, DriverConfig& config, std::string* error,
+                                int writeFirstRun, ConfigLoadReport& out)
 {
     FirstRun(config);
     SetKeepOnSave(file, std::string());
@@ -177,8 +177,8 @@ int ConfigSession::LoadFirstRun(const std::string& file, DriverConfig& config, s
     return 0;
 }
 
-int ConfigSession::LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error, int writeFirstRun,
-                   ConfigLoadReport* report)
+int ConfigSession::LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error,
+                                  int writeFirstRun, ConfigLoadReport* report)
 {
     ConfigLoadReport local;
     ConfigLoadReport& out = report ? *report : local;
@@ -245,7 +245,8 @@ int ConfigSession::LoadConfigFile(const std::string& path, DriverConfig& config,
     return 0;
 }
 
-int ConfigSession::SaveConfigFile(const std::string& path, const DriverConfig& config, std::string* error, std::string* notice)
+int ConfigSession::SaveConfigFile(const std::string& path, const DriverConfig& config, std::string* error,
+                                  std::string* notice)
 {
     if (path.empty()) {
         if (error)

@@ -77,7 +77,8 @@ TEST_F(ConfigLock, SavesAndFirstRunsWaitForAnotherHolder)
         const std::string before = ReadFileIfThere(m_path);
         auto done = std::async(std::launch::async, [&] {
             std::string why;
-            return firstRun ? m_session.LoadConfigFile(m_path, *config, &why) : m_session.SaveConfigFile(m_path, *config, &why);
+            return firstRun ? m_session.LoadConfigFile(m_path, *config, &why)
+                            : m_session.SaveConfigFile(m_path, *config, &why);
         });
         EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
         EXPECT_EQ(ReadFileIfThere(m_path), before);
