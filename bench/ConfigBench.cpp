@@ -2,6 +2,7 @@
 // of 256 IP rows, every text at its longest) and equal, so every field of
 // every row is compared to its end. The window polls it on every 50 ms tick.
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -50,15 +51,17 @@ void FillFull(DriverConfig& config, bool upper)
 void BM_IsConfigDirty_FullEqual(benchmark::State& state)
 {
     const bool caseDiffers = state.range(0) != 0;
-    FillFull(g_liveConfig, false);
-    FillFull(g_savedConfig, caseDiffers);
+    const auto live = std::make_unique<DriverConfig>();
+    const auto saved = std::make_unique<DriverConfig>();
+    FillFull(*live, false);
+    FillFull(*saved, caseDiffers);
     state.SetLabel(caseDiffers ? "equal ignoring case" : "identical copies");
-    if (IsConfigDirty() != 0) {
+    if (IsConfigDirty(*live, *saved) != 0) {
         state.SkipWithError("the two full records should compare equal");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(IsConfigDirty());
+        benchmark::DoNotOptimize(IsConfigDirty(*live, *saved));
     // The share of one 50 ms tick of the window's command pump, in percent:
     // elapsed / (iterations * 0.05 s) * 100.
     state.counters["pct_of_50ms_tick"] =
@@ -70,13 +73,15 @@ BENCHMARK(BM_IsConfigDirty_FullEqual)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosec
 // the caches between calls (hot loops above overstate how cheap it is).
 void BM_IsConfigDirty_FullEqual_OncePerTick(benchmark::State& state)
 {
-    FillFull(g_liveConfig, false);
-    FillFull(g_savedConfig, false);
+    const auto live = std::make_unique<DriverConfig>();
+    const auto saved = std::make_unique<DriverConfig>();
+    FillFull(*live, false);
+    FillFull(*saved, false);
     for (auto _ : state) {
         state.PauseTiming();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         state.ResumeTiming();
-        benchmark::DoNotOptimize(IsConfigDirty());
+        benchmark::DoNotOptimize(IsConfigDirty(*live, *saved));
     }
     state.SetLabel("identical copies - one call per tick");
     state.counters["pct_of_50ms_tick"] =

@@ -10,6 +10,7 @@
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 
@@ -80,36 +81,38 @@ void Report(benchmark::State& state, double toolSeconds, double baseSeconds, siz
 
 void BM_SaveFullConfigFile(benchmark::State& state)
 {
+    ConfigSession session;
     ScratchDir dir;
     const std::string file = dir / "ravel_tool.ini";
     const std::string plain = dir / "plain.ini";
     FillFull(g_full, dir / "driver");
     std::string error;
-    if (!SaveConfigFile(file, g_full, &error)) {
+    if (!session.SaveConfigFile(file, g_full, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     std::string bytes;
     ReadWholeFile(file, bytes, nullptr);
     const Totals t = TimeSideBySide(
-        state, [&] { SaveConfigFile(file, g_full, &error); }, [&] { ReplaceFile(plain, bytes, &error); });
+        state, [&] { session.SaveConfigFile(file, g_full, &error); }, [&] { ReplaceFile(plain, bytes, &error); });
     Report(state, t.tool, t.plain, bytes.size());
 }
 BENCHMARK(BM_SaveFullConfigFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_LoadFullConfigFile(benchmark::State& state)
 {
+    ConfigSession session;
     ScratchDir dir;
     const std::string file = dir / "ravel_tool.ini";
     FillFull(g_full, dir / "driver");
     std::string error;
-    if (!SaveConfigFile(file, g_full, &error)) {
+    if (!session.SaveConfigFile(file, g_full, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     std::string bytes;
     const Totals t = TimeSideBySide(
-        state, [&] { LoadConfigFile(file, g_loaded, &error, 0); },
+        state, [&] { session.LoadConfigFile(file, g_loaded, &error, 0); },
         [&] {
             ReadWholeFile(file, bytes, nullptr);
             benchmark::DoNotOptimize(bytes.data());
@@ -126,6 +129,7 @@ BENCHMARK(BM_LoadFullConfigFile)->UseManualTime()->Unit(benchmark::kMillisecond)
 // linear; a quadratic step turns this into minutes.
 void BM_LoadTenMegabyteConfigFile(benchmark::State& state)
 {
+    ConfigSession session;
     ScratchDir dir;
     const std::string file = dir / "ravel_tool.ini";
     std::string text = "[Junk]\r\n";
@@ -148,7 +152,7 @@ void BM_LoadTenMegabyteConfigFile(benchmark::State& state)
     }
     std::string bytes;
     const Totals t = TimeSideBySide(
-        state, [&] { LoadConfigFile(file, g_loaded, &error, 0); },
+        state, [&] { session.LoadConfigFile(file, g_loaded, &error, 0); },
         [&] {
             ReadWholeFile(file, bytes, nullptr);
             benchmark::DoNotOptimize(bytes.data());

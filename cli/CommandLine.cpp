@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "config/SelectionRules.h"
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -18,7 +19,7 @@ struct CommandLineError : std::runtime_error {
 };
 
 // An explicit --config that names nothing: an error, not a first run.
-void ApplyConfigOption(const CLI::Option& option, const std::string& path)
+void ApplyConfigOption(ConfigSession& session, const CLI::Option& option, const std::string& path)
 {
     if (option.count() > 0) {
         if (path.empty())
@@ -26,8 +27,8 @@ void ApplyConfigOption(const CLI::Option& option, const std::string& path)
         if (!PathExists(path))
             throw CommandLineError(path + ": " + NoSuchFileText());
     }
-    SetConfigFilePath(path);
-    if (GetConfigFilePath().empty())
+    session.SetFilePath(path);
+    if (session.FilePath().empty())
         throw CommandLineError(NoConfigFilePlaceText());
 }
 
@@ -133,7 +134,7 @@ void PrintError(const std::string& what)
     PrintLine("ravel_tool: " + what);
 }
 
-int RunCommandLine(int argc, char** argv, bool* openWindow)
+int RunCommandLine(int argc, char** argv, ConfigSession& session, bool* openWindow)
 {
     *openWindow = false;
     CLI::App app{"Configures the peripheral-driver layer of a microcontroller library.\n"
@@ -159,9 +160,9 @@ int RunCommandLine(int argc, char** argv, bool* openWindow)
                        "configuration file to use instead of the one beside the executable (must exist)")
             ->type_name("FILE");
 
-    AddListCommand(app, &exitCode);
-    AddSetCommand(app, &exitCode);
-    AddGenerateCommand(app, &exitCode);
+    AddListCommand(app, session, &exitCode);
+    AddSetCommand(app, session, &exitCode);
+    AddGenerateCommand(app, session, &exitCode);
 
     // Registered subcommands; each also accepts --config after its name.
     for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
@@ -171,7 +172,7 @@ int RunCommandLine(int argc, char** argv, bool* openWindow)
     // (the window then opens with that file).
     app.parse_complete_callback([&]() {
         RefuseLeftovers(app);
-        ApplyConfigOption(*configOption, configPath);
+        ApplyConfigOption(session, *configOption, configPath);
     });
 
     try {

@@ -9,7 +9,10 @@ constexpr int EXIT_ERROR = 2;
 // not be generated
 constexpr int EXIT_INCOMPLETE = 3;
 
-// Parses and runs the command line. When it names no subcommand (only global
-// options such as --config), *openWindow is set and the caller opens the
-// window instead; the global options have been applied.
-int RunCommandLine(int argc, char** argv, bool* openWindow);
+class ConfigSession;
+
+// Parses and runs the command line on the session. When it names no
+// subcommand (only global options such as --config), *openWindow is set and
+// the caller opens the window instead; the global options have been applied
+// to the session.
+int RunCommandLine(int argc, char** argv, ConfigSession& session, bool* openWindow);

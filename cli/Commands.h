@@ -8,12 +8,14 @@
 namespace CLI {
 class App;
 }
+class ConfigSession;
 
-// Each returns after adding its subcommand; the subcommand's callback stores
-// its exit status in *exitCode.
-void AddListCommand(CLI::App& app, int* exitCode);
-void AddSetCommand(CLI::App& app, int* exitCode);
-void AddGenerateCommand(CLI::App& app, int* exitCode);
+// Each returns after adding its subcommand; the subcommand's callback works
+// on the session (which outlives the parse) and stores its exit status in
+// *exitCode.
+void AddListCommand(CLI::App& app, ConfigSession& session, int* exitCode);
+void AddSetCommand(CLI::App& app, ConfigSession& session, int* exitCode);
+void AddGenerateCommand(CLI::App& app, ConfigSession& session, int* exitCode);
 
 // The text on stderr as one line (line breaks in it become blanks).
 void PrintLine(const std::string& text);

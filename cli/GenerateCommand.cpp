@@ -14,6 +14,7 @@
 #include "config/SelectionRules.h"
 #include "generator/Generate.h"
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -66,7 +67,8 @@ enum class ForeignLineFate { Refused, WouldBeReplaced, Replaced };
 // Each line inside a region that the tool did not write, in the form
 // compilers use: an error saying what to do while it blocks the
 // generation, a warning where --force replaces it.
-void PrintForeignLines(const std::vector<ForeignLine>& lines, ForeignLineFate fate, const DriverConfig& config)
+void PrintForeignLines(const std::vector<ForeignLine>& lines, ForeignLineFate fate, const DriverConfig& config,
+                       const std::string& configFile)
 {
     const std::string series = CurrentSeriesName(config);
     for (const ForeignLine& line : lines) {
@@ -78,7 +80,7 @@ void PrintForeignLines(const std::vector<ForeignLine>& lines, ForeignLineFate fa
             text += "; --force replaces it";
         } else if (!line.unlistedIp.empty()) {
             text += "; to keep it, add IP " + line.unlistedIp + " to the list of " + series + " in " +
-                    GetConfigFilePath() + ", or run again with --force to replace it";
+                    configFile + ", or run again with --force to replace it";
         } else {
             text += "; to keep it, move it out of the " + line.region + ", or run again with --force to replace it";
         }
@@ -97,7 +99,7 @@ GenerationPlan& LastPlan()
     return *plan;
 }
 
-int RunGenerate(const GenerateOptions& options)
+int RunGenerate(ConfigSession& session, const GenerateOptions& options)
 {
     std::string error;
     ConfigLoadReport loaded;
@@ -106,15 +108,15 @@ int RunGenerate(const GenerateOptions& options)
     // into the live record: no saved snapshot is filled and copied (a
     // megabyte each).
     const bool preview = options.check || options.diff;
-    if (!LoadConfigFile(GetConfigFilePath(), g_liveConfig, &error, preview ? 0 : 1, &loaded)) {
+    if (!session.LoadConfigFile(session.FilePath(), session.Live(), &error, preview ? 0 : 1, &loaded)) {
         PrintError(ConfigLoadRefusal(loaded, error));
         return EXIT_ERROR;
     }
-    SelectSavedMcu(g_liveConfig);
+    SelectSavedMcu(session.Live());
     for (const std::string& warning : loaded.warnings)
         PrintLine(warning);
     // Options apply to this run only; nothing here is saved.
-    DriverConfig& config = g_liveConfig;
+    DriverConfig& config = session.Live();
     if (options.folderOption->count() > 0) {
         if (options.folder.empty()) {
             PrintError("--folder: empty folder name");
@@ -163,7 +165,7 @@ int RunGenerate(const GenerateOptions& options)
         // would say about the files goes to stderr as --check says it.
         PrintWarnings(plan.warningDetails);
         PrintForeignLines(plan.foreignLines, options.force ? ForeignLineFate::WouldBeReplaced : ForeignLineFate::Refused,
-                          config);
+                          config, session.FilePath());
         std::cout.flush();
         return EXIT_OK;
     }
@@ -171,7 +173,7 @@ int RunGenerate(const GenerateOptions& options)
         // What a generation would say, at the lines as they stand now.
         PrintWarnings(plan.warningDetails);
         PrintForeignLines(plan.foreignLines, options.force ? ForeignLineFate::WouldBeReplaced : ForeignLineFate::Refused,
-                          config);
+                          config, session.FilePath());
         if (plan.SourceChanges())
             std::cout << "would change: " << plan.sourcePath << '\n';
         if (plan.HeaderChanges())
@@ -190,14 +192,14 @@ int RunGenerate(const GenerateOptions& options)
     if (!ApplyGenerationPlan(plan, &report, options.force)) {
         PrintWarnings(report.warningDetails);
         if (!report.foreignLines.empty())
-            PrintForeignLines(report.foreignLines, ForeignLineFate::Refused, config);
+            PrintForeignLines(report.foreignLines, ForeignLineFate::Refused, config, session.FilePath());
         else
             PrintError(report.error);
         return EXIT_ERROR;
     }
     // After writing, so that a warning names the line where it now stands.
     PrintWarnings(report.warningDetails);
-    PrintForeignLines(report.foreignLines, ForeignLineFate::Replaced, config);
+    PrintForeignLines(report.foreignLines, ForeignLineFate::Replaced, config, session.FilePath());
     for (const std::string& path : report.changedFiles)
         std::cout << "changed: " << path << '\n';
     if (report.changedFiles.empty()) {
@@ -211,7 +213,7 @@ int RunGenerate(const GenerateOptions& options)
 
 }  // namespace
 
-void AddGenerateCommand(CLI::App& app, int* exitCode)
+void AddGenerateCommand(CLI::App& app, ConfigSession& session, int* exitCode)
 {
     auto options = std::make_shared<GenerateOptions>();
     CLI::App* generate = app.add_subcommand(
@@ -244,5 +246,5 @@ void AddGenerateCommand(CLI::App& app, int* exitCode)
                        "print a unified diff of what a generation would change, and write nothing");
     generate->add_flag("--force", options->force,
                        "replace lines inside the generated regions that ravel_tool did not write");
-    generate->callback([options, exitCode]() { *exitCode = RunGenerate(*options); });
+    generate->callback([options, &session, exitCode]() { *exitCode = RunGenerate(session, *options); });
 }

@@ -14,6 +14,7 @@
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -99,10 +100,10 @@ std::string PadLeft(const std::string& text, size_t width)
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-void PrintListText(const DriverConfig& config, int table)
+void PrintListText(const DriverConfig& config, int table, const std::string& configFile)
 {
     std::ostream& out = std::cout;
-    out << "Configuration: " << GetConfigFilePath() << '\n';
+    out << "Configuration: " << configFile << '\n';
     out << "Folder:        " << (config.folder[0] ? config.folder : "none set (use set --folder)") << '\n';
     out << "Current MCU:   " << config.mcuName << '\n';
 
@@ -154,11 +155,11 @@ nlohmann::ordered_json PartNames(const std::string& parts)
 // when a key goes away or changes its meaning, not when one is added.
 constexpr int LIST_JSON_SCHEMA = 1;
 
-void PrintListJson(const DriverConfig& config, int table)
+void PrintListJson(const DriverConfig& config, int table, const std::string& configFile)
 {
     nlohmann::ordered_json doc;
     doc["schema"] = LIST_JSON_SCHEMA;
-    doc["config"] = GetConfigFilePath();
+    doc["config"] = configFile;
     doc["folder"] = config.folder;
     doc["current"] = config.mcuName;
     doc["mcu"] = config.mcus[table].series;
@@ -186,23 +187,23 @@ struct ListOptions {
     CLI::Option* mcuOption = nullptr;
 };
 
-int RunList(const ListOptions& options)
+int RunList(ConfigSession& session, const ListOptions& options)
 {
     std::string error;
     ConfigLoadReport loaded;
     // Listing only reads (the completion runs it on every TAB): with no file
     // yet, the first-run values are shown and nothing is written.
-    LoadConfig(&error, 0, &loaded);
+    session.LoadConfig(&error, 0, &loaded);
     if (!ReportLoad(loaded, "; listing what could be read"))
         return EXIT_ERROR;
-    const DriverConfig& config = g_liveConfig;
+    const DriverConfig& config = session.Live();
     int table = config.mcuIndex;
     if (options.mcuOption->count() > 0 && (table = FindSeriesOrComplain(config, options.mcu)) < 0)
         return EXIT_ERROR;
     if (options.json)
-        PrintListJson(config, table);
+        PrintListJson(config, table, session.FilePath());
     else
-        PrintListText(config, table);
+        PrintListText(config, table, session.FilePath());
     return EXIT_OK;
 }
 
@@ -303,40 +304,40 @@ bool ApplySet(const SetOptions& options, DriverConfig& config, const std::vector
     return true;
 }
 
-int RunSet(const SetOptions& options)
+int RunSet(ConfigSession& session, const SetOptions& options)
 {
     std::string error;
     // Held from load to save: another ravel_tool changing the file meanwhile
     // would have its change overwritten.
-    ConfigFileLock lock;
-    if (!lock.Acquire(GetConfigFilePath(), &error)) {
+    ConfigFileLock lock(session);
+    if (!lock.Acquire(session.FilePath(), &error)) {
         PrintError(error + "; nothing was changed");
         return EXIT_ERROR;
     }
     // Nothing reaches the disk before every change has been accepted, not
     // even a first-run file.
     ConfigLoadReport loaded;
-    LoadConfig(&error, 0, &loaded);
+    session.LoadConfig(&error, 0, &loaded);
     // A file that was not understood is named in one line: the save's notice
     // when it is saved anew (with the backup's name), else the load's warning.
     const bool notUnderstood = !loaded.understood && loaded.error.empty();
     if (!notUnderstood && !ReportLoad(loaded, ""))
         return EXIT_ERROR;
-    const auto asLoaded = std::make_unique<DriverConfig>(g_liveConfig);
-    if (!ApplySet(options, g_liveConfig, loaded.notHeld)) {
+    const auto asLoaded = std::make_unique<DriverConfig>(session.Live());
+    if (!ApplySet(options, session.Live(), loaded.notHeld)) {
         if (notUnderstood)
             ReportLoad(loaded, "; nothing was changed");
         return EXIT_ERROR;
     }
     // As generation leaves unchanged files alone. What the load itself made
     // of the file (a saved series that names no row) is no change of ours.
-    if (loaded.existed && (!IsConfigDirty(g_liveConfig, g_savedConfig) || !IsConfigDirty(g_liveConfig, *asLoaded))) {
+    if (loaded.existed && (!session.IsConfigDirty() || !IsConfigDirty(session.Live(), *asLoaded))) {
         if (notUnderstood)
             ReportLoad(loaded, "; nothing was changed, so it was left as it is");
         return EXIT_OK;
     }
     std::string notice;
-    if (!SaveConfig(&error, &notice)) {
+    if (!session.SaveConfig(&error, &notice)) {
         if (notUnderstood)
             ReportLoad(loaded, "; nothing was changed");
         PrintError(error);
@@ -361,7 +362,7 @@ std::string ConfigLoadRefusal(const ConfigLoadReport& report, const std::string&
                    "\"ravel_tool set\" with the settings you want to write a new one (the old one is kept as .bak)";
 }
 
-void AddListCommand(CLI::App& app, int* exitCode)
+void AddListCommand(CLI::App& app, ConfigSession& session, int* exitCode)
 {
     auto options = std::make_shared<ListOptions>();
     CLI::App* list = app.add_subcommand(
@@ -370,10 +371,10 @@ void AddListCommand(CLI::App& app, int* exitCode)
         list->add_option("--mcu", options->mcu, "list the IPs of this series instead of the current one")
             ->type_name("SERIES");
     list->add_flag("--json", options->json, "print one JSON object");
-    list->callback([options, exitCode]() { *exitCode = RunList(*options); });
+    list->callback([options, &session, exitCode]() { *exitCode = RunList(session, *options); });
 }
 
-void AddSetCommand(CLI::App& app, int* exitCode)
+void AddSetCommand(CLI::App& app, ConfigSession& session, int* exitCode)
 {
     auto options = std::make_shared<SetOptions>();
     CLI::App* set = app.add_subcommand("set", "Change the configuration and save it");
@@ -393,5 +394,5 @@ void AddSetCommand(CLI::App& app, int* exitCode)
         ->type_name("IP");
     set->add_option("--deselect", options->deselect, "deselect these IPs")
         ->type_name("IP");
-    set->callback([options, exitCode]() { *exitCode = RunSet(*options); });
+    set->callback([options, &session, exitCode]() { *exitCode = RunSet(session, *options); });
 }

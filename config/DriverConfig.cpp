@@ -1,37 +1,8 @@
 #include "config/DriverConfig.h"
 
 #include <cstring>
-#include <new>
 
 #include "platform/Platform.h"
-
-namespace {
-
-// Both records in one stretch of memory that can be backed by large pages.
-// Filling a record touches rows all over its megabyte, and with small
-// pages every first touch of 4 KB is a page fault of its own: dozens per
-// load, each of them slow on a virtual machine. Never freed: the records
-// live as long as the process.
-DriverConfig* MakeConfigRecords()
-{
-    void* memory = AllocateZeroedMemory(2 * sizeof(DriverConfig));
-    if (!memory) {
-        // Zero-filled static storage, where no memory can be had this early.
-        static DriverConfig fallback[2];
-        return fallback;
-    }
-    DriverConfig* records = static_cast<DriverConfig*>(memory);
-    new (&records[0]) DriverConfig;
-    new (&records[1]) DriverConfig;
-    return records;
-}
-
-DriverConfig* const g_configRecords = MakeConfigRecords();
-
-}  // namespace
-
-DriverConfig& g_liveConfig = g_configRecords[0];
-DriverConfig& g_savedConfig = g_configRecords[1];
 
 const char BUILTIN_SERIES_LIST[] = "ZR7A1;              ZR5A1;       ZR5B1;        ZR5C1;      ZR7B1";
 
@@ -278,11 +249,6 @@ void MakeFirstRunConfig(DriverConfig& config, const std::string& exePath)
     config.mcuIndex = 0;
 }
 
-void MakeFirstRunConfig(DriverConfig& config)
-{
-    MakeFirstRunConfig(config, ExecutablePath());
-}
-
 int IsConfigDirty(const DriverConfig& live, const DriverConfig& saved)
 {
     if (!FieldsEqualNoCase(live.mcuName, saved.mcuName))
@@ -310,11 +276,6 @@ int IsConfigDirty(const DriverConfig& live, const DriverConfig& saved)
             return 1;
     }
     return 0;
-}
-
-int IsConfigDirty()
-{
-    return IsConfigDirty(g_liveConfig, g_savedConfig);
 }
 
 int McuRowCount(const DriverConfig& config)
@@ -360,11 +321,4 @@ std::vector<std::string> GetMcuPartsList(const DriverConfig& config)
     for (int m = 0; m < McuRowCount(config); ++m)
         list.emplace_back(config.mcus[m].parts);
     return list;
-}
-
-const std::vector<std::string>& GetMcuPartsList()
-{
-    static std::vector<std::string> s_partsList;
-    s_partsList = GetMcuPartsList(g_liveConfig);
-    return s_partsList;
 }

@@ -44,13 +44,6 @@ struct DriverConfig {
 static_assert(std::is_trivially_copyable_v<DriverConfig>, "DriverConfig is copied as one block");
 static_assert(std::is_standard_layout_v<DriverConfig>, "DriverConfig holds no pointers or bases");
 
-// The two process-wide records: the one the window edits and the generator
-// reads, and the one that equals the configuration file after the last load
-// or save. They are well over a megabyte each, made once on start-up (see
-// DriverConfig.cpp) and kept for the whole process.
-extern DriverConfig& g_liveConfig;
-extern DriverConfig& g_savedConfig;
-
 extern const char BUILTIN_SERIES_LIST[];
 extern const char* const BUILTIN_PART_NAMES[];
 extern const int BUILTIN_PART_COUNT;
@@ -102,19 +95,14 @@ void ClearConfig(DriverConfig& config);
 void FillDefaultMcuTable(DriverConfig& config);
 void FillDefaultIpTables(DriverConfig& config);
 
-// The first-run configuration for an executable at exePath (the running one
-// when not given).
+// The first-run configuration for an executable at exePath.
 void MakeFirstRunConfig(DriverConfig& config, const std::string& exePath);
-void MakeFirstRunConfig(DriverConfig& config);
 
 // 1 when the two records differ in what the configuration file keeps.
 int IsConfigDirty(const DriverConfig& live, const DriverConfig& saved);
-int IsConfigDirty();
 
-// The parts texts of the used MCU rows, in row order. The list without a
-// record argument is owned by the model and refilled on every call.
+// The parts texts of the used MCU rows, in row order.
 std::vector<std::string> GetMcuPartsList(const DriverConfig& config);
-const std::vector<std::string>& GetMcuPartsList();
 
 // Number of used rows of the MCU table, and of IP table t.
 int McuRowCount(const DriverConfig& config);

@@ -105,28 +105,3 @@ int SelectAllState(const DriverConfig& config)
         return 1;
     return 0;
 }
-
-int FindMcuBySeries(const char* series)
-{
-    return FindMcuBySeries(g_liveConfig, series);
-}
-
-void SelectMcu(int index)
-{
-    SelectMcu(g_liveConfig, index);
-}
-
-void ApplySelectAll(int value)
-{
-    ApplySelectAll(g_liveConfig, value);
-}
-
-int ToggleIp(int row, int value)
-{
-    return ToggleIp(g_liveConfig, row, value);
-}
-
-int SelectAllState()
-{
-    return SelectAllState(g_liveConfig);
-}

@@ -18,10 +18,3 @@ void SelectSavedMcu(DriverConfig& config);
 void ApplySelectAll(DriverConfig& config, int value);
 int ToggleIp(DriverConfig& config, int row, int value);
 int SelectAllState(const DriverConfig& config);
-
-// The same operations on the live configuration.
-int FindMcuBySeries(const char* series);
-void SelectMcu(int index);
-void ApplySelectAll(int value);
-int ToggleIp(int row, int value);
-int SelectAllState();

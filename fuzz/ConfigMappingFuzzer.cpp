@@ -13,6 +13,7 @@
 #include "config/SelectionRules.h"
 #include "config/ConfigFile.h"
 #include "config/ConfigMapping.h"
+#include "config/ConfigSession.h"
 #include "ini/IniFile.h"
 #include "platform/Platform.h"
 
@@ -127,28 +128,19 @@ std::string FirstDifference(const DriverConfig& a, const DriverConfig& b)
 // file holds beyond the record) into the file's own, reads back the same.
 void CheckRoundTrip(const DriverConfig& loaded, const std::string& file, const std::string* original)
 {
-    ConfigHeader out;
-    InitConfigHeader(out, "1.0", "Orvanta");
-    out.configPath = file;
-    out.config = const_cast<DriverConfig*>(&loaded);
-    out.writeMapping = WriteConfigSections;
     CIniFile written;
     if (original)
         written.Parse(*original);
-    WriteInformation(written, &out, g_iniWriteOps);
+    WriteConfig(written, loaded, file, {"1.0", "ravel_tool", "Orvanta"});
     if (original)
         RemoveDroppedKeys(written, loaded);
     const std::string text = written.ToText();
 
     static DriverConfig again;
-    ConfigHeader in;
-    InitConfigHeader(in, "1.0", "Orvanta");
-    in.configPath = file;
-    in.config = &again;
-    in.readMapping = ReadConfigSections;
     CIniFile read;
     read.Parse(text);
-    ReadInformation(read, &in, g_iniReadOps);
+    ConfigReadReport report;
+    ReadConfig(read, file, again, report);
     NormalizeConfig(again);
     // The folder is written without a trailing separator and read back so.
     static DriverConfig expected;
@@ -172,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static DriverConfig config;
     std::memset(&config, 0x5A, sizeof config);  // garbage the load must not leave behind
     std::string error;
-    LoadConfigFile(file, config, &error, 0);
+    static ConfigSession session;
+    session.LoadConfigFile(file, config, &error, 0);
     CheckRecord(config);
 
     SelectSavedMcu(config);

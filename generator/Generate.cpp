@@ -164,11 +164,6 @@ int CanGenerate(const DriverConfig& config)
     return ResolveDriverFolder(ConfigFolder(config)).empty() ? 0 : 1;
 }
 
-int CanGenerate()
-{
-    return CanGenerate(g_liveConfig);
-}
-
 int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string* error)
 {
     plan = GenerationPlan();
@@ -482,9 +477,4 @@ int GenerateDriver(const DriverConfig& config, GenerateReport* report, bool forc
     if (!PlanGeneration(config, plan, &out.error))
         return 0;
     return ApplyGenerationPlan(plan, &out, force);
-}
-
-int GenerateDriver(GenerateReport* report, bool force)
-{
-    return GenerateDriver(g_liveConfig, report, force);
 }

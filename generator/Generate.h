@@ -20,7 +20,6 @@ std::string DriverHeaderPath(const std::string& folder);
 std::string ResolveDriverFolder(const std::string& folder);
 
 int CanGenerate(const DriverConfig& config);
-int CanGenerate();
 
 // What a generation would write, computed without touching any file.
 struct GenerationPlan {
@@ -135,5 +134,3 @@ std::vector<std::string> RemoveLeftoverTempFiles(const DriverConfig& config, con
 // written (or needed no change), 0 with report->error set on failure; with
 // 1, report->incomplete tells whether every region was generated.
 int GenerateDriver(const DriverConfig& config, GenerateReport* report, bool force = false);
-// The same on the live configuration.
-int GenerateDriver(GenerateReport* report, bool force = false);

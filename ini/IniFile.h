@@ -254,6 +254,10 @@ void SplitValues(std::string_view text, std::string_view separator, std::vector<
 int CreateDirectoryTree(const std::string& path, std::string* error = nullptr);
 
 // ---- access operations handed to the callbacks ------------------------------
+// The program reads and writes the configuration through IniGetKeyName,
+// IniGetValue and IniSetValue (config/ConfigMapping.cpp). The others below,
+// the operation tables and LoadIniFile/SaveIniFile are the library's general
+// interface, which only its tests and fuzzers reach.
 
 int IniGetSectionName(const CIniFile& doc, int index, std::string& name);
 // 0 when there is no such section; otherwise as CIniSection::GetKeyName.

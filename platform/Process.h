@@ -9,10 +9,6 @@
 
 // Full path of the running executable; empty when it cannot be had.
 std::string ExecutablePath();
-// Makes ExecutablePath report `path` from now on: a helper program that
-// stands in for the tool (the window program on Linux) takes the tool's
-// path, so that both find the same configuration file.
-void SetExecutablePath(const std::string& path);
 
 // A path typed by the user, made absolute against the working folder.
 std::string AbsoluteFromWorkingFolder(std::string_view path);

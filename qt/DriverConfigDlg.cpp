@@ -49,8 +49,8 @@ void CSelectAllBox::nextCheckState()
     // Left as it is: the click reaches the window logic, which shows the next state.
 }
 
-CDriverConfigDlg::CDriverConfigDlg(QWidget* parent)
-    : QDialog(parent, FIXED_DIALOG_FLAGS), m_controller(*this)
+CDriverConfigDlg::CDriverConfigDlg(ConfigSession& session, QWidget* parent)
+    : QDialog(parent, FIXED_DIALOG_FLAGS), m_controller(*this, session)
 {
     m_hIcon = AppIcon();
     CreateControls();

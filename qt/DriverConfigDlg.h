@@ -37,12 +37,13 @@ protected:
 class CDriverConfigDlg : public QDialog, public WindowView {
     Q_OBJECT
 public:
-    // Loads the configuration (the controller does) before any control exists.
-    explicit CDriverConfigDlg(QWidget* parent = nullptr);
+    // Loads the session's configuration (the controller does) before any control exists.
+    explicit CDriverConfigDlg(ConfigSession& session, QWidget* parent = nullptr);
     ~CDriverConfigDlg() override;
 
     // One run of the command pump, as a timer tick runs it.
     void OnTimer();
+    WindowController& Controller() { return m_controller; }
 
     // The window's context menu (it stands in for the system menu).
     QMenu* CreateWindowMenu();

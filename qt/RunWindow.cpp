@@ -16,11 +16,11 @@ CDriverConfigApp::CDriverConfigApp(int& argc, char** argv) : QApplication(argc, 
 
 CDriverConfigApp::~CDriverConfigApp() = default;
 
-int RunWindow(int argc, char** argv)
+int RunWindow(int argc, char** argv, ConfigSession& session)
 {
     // The executable has made sure there is a display before loading this.
     CDriverConfigApp app(argc, argv);
-    CDriverConfigDlg dialog;
+    CDriverConfigDlg dialog(session);
     dialog.exec();
     return 0;
 }

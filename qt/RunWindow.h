@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+class ConfigSession;
+
 // The application object of the window mode; the command-line mode never
 // creates one.
 class CDriverConfigApp : public QApplication {
@@ -13,4 +15,4 @@ public:
 };
 
 // Runs the main dialog modally; the process ends when it closes.
-int RunWindow(int argc, char** argv);
+int RunWindow(int argc, char** argv, ConfigSession& session);

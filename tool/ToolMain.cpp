@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "config/ConfigSession.h"
 #include "platform/Platform.h"
 
 int RunTool(int argc, char** argv, OpenWindowFunction openWindow)
@@ -20,11 +21,12 @@ int RunTool(int argc, char** argv, OpenWindowFunction openWindow)
     argc = static_cast<int>(arguments.size());
     argv = pointers.data();
 
+    ConfigSession session;
     if (argc > 1) {
         bool openWindow = false;
-        int rc = RunCommandLine(argc, argv, &openWindow);
+        int rc = RunCommandLine(argc, argv, session, &openWindow);
         if (!openWindow)
             return rc;
     }
-    return openWindow(argc, argv);
+    return openWindow(argc, argv, session);
 }

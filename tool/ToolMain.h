@@ -3,8 +3,11 @@
 // (tool/main_*.cpp, one per platform and kind) says how its window opens.
 #pragma once
 
+class ConfigSession;
+
 // Opens the window; gets the arguments in UTF-8, the program's name first.
-using OpenWindowFunction = int (*)(int argc, char** argv);
+// The session is the one the command line worked on (its --config included).
+using OpenWindowFunction = int (*)(int argc, char** argv, ConfigSession& session);
 
 // The program's exit status.
 int RunTool(int argc, char** argv, OpenWindowFunction openWindow);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "config/ConfigSession.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/win32/Win32Support.h"
@@ -53,7 +54,7 @@ bool StartWindowProgram(std::string* error)
     return true;
 }
 
-int OpenWindow(int, char**)
+int OpenWindow(int, char**, ConfigSession&)
 {
     std::string error;
     if (StartWindowProgram(&error))

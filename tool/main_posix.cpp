@@ -4,6 +4,7 @@
 
 #include "cli/CommandLine.h"
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "platform/Platform.h"
 #include "tool/ToolMain.h"
 #include "tool/WindowProgram.h"
@@ -17,7 +18,7 @@ namespace {
 // The window program, started in this process's place: beside the
 // executable (a build folder), else where installing puts it relative to
 // the executable's folder.
-int OpenWindow(int argc, char** argv)
+int OpenWindow(int argc, char** argv, ConfigSession& session)
 {
     if (!HaveDisplay()) {
         std::cerr << "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
@@ -25,7 +26,7 @@ int OpenWindow(int argc, char** argv)
                   << std::endl;
         return EXIT_ERROR;
     }
-    if (GetConfigFilePath().empty()) {
+    if (session.FilePath().empty()) {
         std::cerr << "ravel_tool: " << NoConfigFilePlaceText() << std::endl;
         return EXIT_ERROR;
     }
@@ -39,7 +40,7 @@ int OpenWindow(int argc, char** argv)
         // to the desktop. The command line was taken here already; only
         // what it decided goes on.
         const std::vector<std::string> arguments = {argc > 0 ? std::string(argv[0]) : "ravel_tool", WINDOW_TOOL_OPTION,
-                                                    ExecutablePath(), WINDOW_CONFIG_OPTION, GetConfigFilePath()};
+                                                    session.Executable(), WINDOW_CONFIG_OPTION, session.FilePath()};
         std::cout.flush();
         std::string error;
         RunInPlaceOfThisProcess(program, arguments, &error);

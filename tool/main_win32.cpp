@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include "cli/CommandLine.h"
+#include "config/ConfigSession.h"
 #include "platform/win32/Win32Support.h"
 #include "tool/ToolMain.h"
 #include "win32/MainDlg.h"
@@ -47,10 +48,10 @@ void ShowWindowMessage(const std::string& text)
     MessageBoxW(nullptr, Wide(text).c_str(), L"ravel_tool", MB_OK | MB_ICONINFORMATION);
 }
 
-int OpenWindow(int, char**)
+int OpenWindow(int, char**, ConfigSession& session)
 {
     std::string error;
-    if (RunMainWindow(&error))
+    if (RunMainWindow(session, &error))
         return EXIT_OK;
     ShowWindowMessage("ravel_tool: the window cannot be opened: " + error);
     return EXIT_ERROR;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "config/ConfigSession.h"
 #include "qt/RunWindow.h"
 #include "tool/WindowProgram.h"
-#include "config/ConfigFile.h"
 #include "platform/Platform.h"
 
 int main(int argc, char** argv)
@@ -32,10 +32,10 @@ int main(int argc, char** argv)
                   << "run ravel_tool to open the window" << std::endl;
         return 2;
     }
-    SetExecutablePath(tool);
-    SetConfigFilePath(config);
+    ConfigSession session(tool);
+    session.SetFilePath(config);
     PrepareStandardStreams();
     int count = static_cast<int>(rest.size());
     rest.push_back(nullptr);
-    return RunWindow(count, rest.data());
+    return RunWindow(count, rest.data(), session);
 }

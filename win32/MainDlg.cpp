@@ -281,7 +281,7 @@ bool AskOverwriteOrReloadBox(HWND owner, const std::string& caption, const std::
     return true;
 }
 
-CMainDlg::CMainDlg() : m_controller(*this)
+CMainDlg::CMainDlg(ConfigSession& session) : m_controller(*this, session)
 {
     m_hIcon = static_cast<HICON>(LoadImageW(ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
@@ -816,7 +816,7 @@ void CMainDlg::CloseWindow()
     EndDialog(m_hWnd, IDCANCEL);
 }
 
-bool RunMainWindow(std::string* error)
+bool RunMainWindow(ConfigSession& session, std::string* error)
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
@@ -825,7 +825,7 @@ bool RunMainWindow(std::string* error)
     INT_PTR result = -1;
     DWORD code = ERROR_SUCCESS;
     {
-        CMainDlg dialog;
+        CMainDlg dialog(session);
         result = dialog.DoModal();
         code = GetLastError();
     }

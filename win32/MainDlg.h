@@ -27,8 +27,8 @@ void FitDialogIntoWorkArea(HWND dialog, HWND list);
 
 class CMainDlg : public WindowView {
 public:
-    // Loads the configuration (through the controller).
-    CMainDlg();
+    // Loads the session's configuration (through the controller).
+    explicit CMainDlg(ConfigSession& session);
     ~CMainDlg() override;
     CMainDlg(const CMainDlg&) = delete;
     CMainDlg& operator=(const CMainDlg&) = delete;
@@ -105,7 +105,7 @@ private:
 
 // Opens the main window and returns once it is closed; false with the reason
 // in *error when it cannot be created (no display, say).
-bool RunMainWindow(std::string* error);
+bool RunMainWindow(ConfigSession& session, std::string* error);
 
 // The first name of a drop whose point (in the dialog's client coordinates)
 // lies in `target`; empty otherwise.

@@ -4,15 +4,13 @@
 #include <cstring>
 
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "generator/Diff.h"
 #include "generator/FileBufferPool.h"
 #include "generator/Generate.h"
 #include "platform/Platform.h"
-
-int g_timerPending = 1;
-int g_pumpBusy = 0;
 
 namespace {
 
@@ -81,10 +79,13 @@ std::vector<ForeignLine> NotAgreed(const std::vector<ForeignLine>& found, std::v
 
 // Resets the pump guard however a pump run ends.
 struct PumpGuard {
-    PumpGuard() { g_pumpBusy = 1; }
-    ~PumpGuard() { g_pumpBusy = 0; }
+    explicit PumpGuard(bool& busy) : m_busy(busy) { m_busy = true; }
+    ~PumpGuard() { m_busy = false; }
     PumpGuard(const PumpGuard&) = delete;
     PumpGuard& operator=(const PumpGuard&) = delete;
+
+private:
+    bool& m_busy;
 };
 
 // Marks the view changes made meanwhile as the window's own.
@@ -115,13 +116,13 @@ std::string WithTrailingSeparator(const std::string& folder)
     return text;
 }
 
-WindowController::WindowController(WindowView& view) : m_view(view)
+WindowController::WindowController(WindowView& view, ConfigSession& session) : m_view(view), m_session(session)
 {
     std::string error;
     ConfigLoadReport report;
     // Asked once: the pump resolves a relative Folder text against it.
-    m_configFolder = RemoveLastComponent(GetConfigFilePath());
-    if (!LoadConfig(&error, 1, &report))
+    m_configFolder = RemoveLastComponent(m_session.FilePath());
+    if (!m_session.LoadConfig(&error, 1, &report))
         m_loadError = error;
     m_loadNotUnderstood = !report.understood;
     for (const std::string& warning : report.warnings)
@@ -130,17 +131,13 @@ WindowController::WindowController(WindowView& view) : m_view(view)
     m_notHeld = report.notHeld;
 }
 
-WindowController::~WindowController()
-{
-    // The pump timer dies with the window; the next main window starts its own.
-    g_timerPending = 1;
-}
+WindowController::~WindowController() = default;
 
 void WindowController::OnInitDialog()
 {
     {
         Syncing syncing(m_syncing);
-        const std::vector<std::string>& parts = GetMcuPartsList();
+        const std::vector<std::string>& parts = m_session.GetMcuPartsList();
         m_view.FillSeries(parts);
         m_seriesCount = static_cast<int>(parts.size());
         m_mcuIndex = SERIES_NOT_SHOWN;
@@ -154,8 +151,8 @@ void WindowController::OnInitDialog()
 
 void WindowController::FillIpList()
 {
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    const int rows = CurrentIpRowCount(g_liveConfig);
+    const IpEntry* table = CurrentIpTable(m_session.Live());
+    const int rows = CurrentIpRowCount(m_session.Live());
     m_rowNames.clear();
     for (int i = 0; i < rows; ++i)
         m_rowNames.emplace_back(table[i].name);
@@ -165,9 +162,9 @@ void WindowController::FillIpList()
 
 void WindowController::UpdateControlsFromConfig()
 {
-    const int index = g_liveConfig.mcuIndex;
+    const int index = m_session.Live().mcuIndex;
     const int shown = index >= 0 && index < m_seriesCount ? index : -1;
-    m_selectAll = SelectAllState();
+    m_selectAll = m_session.SelectAllState();
     if (m_mcuIndex != shown) {
         Syncing syncing(m_syncing);
         m_view.SelectSeries(shown);
@@ -175,17 +172,17 @@ void WindowController::UpdateControlsFromConfig()
     }
     ShowSelectAll();
     // A relative text the user typed stays as typed while it names the same folder.
-    if (!m_folderRefused && FolderFromText(m_view.FolderText()) != g_liveConfig.folder) {
+    if (!m_folderRefused && FolderFromText(m_view.FolderText()) != m_session.Live().folder) {
         Syncing syncing(m_syncing);
-        m_view.SetFolderText(g_liveConfig.folder);
+        m_view.SetFolderText(m_session.Live().folder);
     }
     UpdateIpChecks();
 }
 
 void WindowController::UpdateIpChecks()
 {
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    const int rows = CurrentIpRowCount(g_liveConfig);
+    const IpEntry* table = CurrentIpTable(m_session.Live());
+    const int rows = CurrentIpRowCount(m_session.Live());
     // A hand-edited file can give the series tables of their own: a row must
     // always show the IP it toggles.
     bool same = static_cast<int>(m_rowNames.size()) == rows;
@@ -216,19 +213,19 @@ std::string WindowController::FolderFromText(const std::string& text) const
 
 void WindowController::UpdateConfigFromControls()
 {
-    if (g_liveConfig.mcuIndex != m_mcuIndex)
+    if (m_session.Live().mcuIndex != m_mcuIndex)
         m_dirtyCheckDue = true;
-    g_liveConfig.mcuIndex = m_mcuIndex;
+    m_session.Live().mcuIndex = m_mcuIndex;
 
     const std::string folder = FolderFromText(m_view.FolderText());
     // Still the text that was refused: nothing to try again.
     if (m_folderRefused && folder == m_refusedFolder)
         return;
     std::string error;
-    const bool folderEdited = folder != g_liveConfig.folder;
+    const bool folderEdited = folder != m_session.Live().folder;
     if (folderEdited)
         m_dirtyCheckDue = true;
-    const bool refused = folderEdited && !SetConfigFolder(g_liveConfig, folder, &error);
+    const bool refused = folderEdited && !SetConfigFolder(m_session.Live(), folder, &error);
     if (refused) {
         m_refusedFolder = folder;
         m_refusalText = error;
@@ -242,9 +239,9 @@ std::string WindowController::GenerateHint() const
 {
     if (m_folderRefused)
         return m_refusalText;
-    if (CanGenerate())
+    if (CanGenerate(m_session.Live()))
         return std::string();
-    const std::string folder(g_liveConfig.folder, strnlen(g_liveConfig.folder, sizeof g_liveConfig.folder));
+    const std::string folder(m_session.Live().folder, strnlen(m_session.Live().folder, sizeof m_session.Live().folder));
     if (folder.empty())
         return FOLDER_PLACEHOLDER;
     if (!PathExists(folder))
@@ -256,8 +253,8 @@ std::string WindowController::GenerateHint() const
 
 void WindowController::OnShown()
 {
-    if (g_timerPending == 1) {
-        g_timerPending = 0;
+    if (m_timerPending) {
+        m_timerPending = false;
         m_view.StartPumpTimer(PUMP_INTERVAL_MS);
     }
     if ((!m_loadError.empty() || !m_loadWarnings.empty()) && !m_loadProblemsShown) {
@@ -284,9 +281,9 @@ void WindowController::ShowLoadProblems()
 
 void WindowController::OnTimer()
 {
-    if (g_pumpBusy == 1)
+    if (m_pumpBusy)
         return;
-    PumpGuard guard;
+    PumpGuard guard(m_pumpBusy);
     if (m_mcuChangeRequest || m_saveRequest || m_selectAllRequest || m_generateRequest)
         m_dirtyCheckDue = true;
     UpdateConfigFromControls();
@@ -311,7 +308,7 @@ void WindowController::OnTimer()
 
 void WindowController::DoMcuChange()
 {
-    SelectMcu(g_liveConfig.mcuIndex);
+    m_session.SelectMcu(m_session.Live().mcuIndex);
     UpdateControlsFromConfig();
 }
 
@@ -324,16 +321,16 @@ bool WindowController::SaveAndReport(const std::string& afterError)
 {
     std::string error;
     std::string notice;
-    const std::string path = GetConfigFilePath();
+    const std::string path = m_session.FilePath();
     // Held from the check to the write, so that no other ravel_tool changes
     // the file in between.
-    ConfigFileLock lock;
+    ConfigFileLock lock(m_session);
     if (!lock.Acquire(path, &error)) {
         m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
                            "The configuration could not be saved:\n" + error + afterError);
         return false;
     }
-    if (ConfigFileChangedOnDisk(path) == 1) {
+    if (m_session.ConfigFileChangedOnDisk(path) == 1) {
         const Answer answer = m_view.AskOverwriteOrReload(
             PROGRAM_CAPTION, FileNameOf(path) + " was changed by another program. Overwrite it?");
         if (answer == Answer::Reload)
@@ -342,7 +339,7 @@ bool WindowController::SaveAndReport(const std::string& afterError)
             return false;
     }
     // Saved all the same: the folder may be on a drive that is not mounted now.
-    const std::string folder(g_liveConfig.folder, strnlen(g_liveConfig.folder, sizeof g_liveConfig.folder));
+    const std::string folder(m_session.Live().folder, strnlen(m_session.Live().folder, sizeof m_session.Live().folder));
     if (!folder.empty() && !IsDirectory(folder)) {
         const std::string what = PathExists(folder) ? "is not a folder" : "does not exist";
         if (m_view.Ask(PROGRAM_CAPTION,
@@ -351,7 +348,7 @@ bool WindowController::SaveAndReport(const std::string& afterError)
                        false, std::string()) != Answer::Yes)
             return false;
     }
-    if (!SaveConfig(&error, &notice)) {
+    if (!m_session.SaveConfig(&error, &notice)) {
         m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
                            "The configuration could not be saved:\n" + error + afterError);
         return false;
@@ -365,7 +362,7 @@ void WindowController::Reload()
 {
     std::string error;
     ConfigLoadReport report;
-    const bool loaded = LoadConfig(&error, 0, &report) != 0;
+    const bool loaded = m_session.LoadConfig(&error, 0, &report) != 0;
     m_configFile = report.file;
     m_notHeld = report.notHeld;
     m_folderRefused = false;
@@ -379,7 +376,7 @@ void WindowController::Reload()
 
 void WindowController::DoSelectAll()
 {
-    ApplySelectAll(m_selectAll == 2 ? 0 : m_selectAll);
+    m_session.ApplySelectAll(m_selectAll == 2 ? 0 : m_selectAll);
     UpdateControlsFromConfig();
 }
 
@@ -388,7 +385,7 @@ bool WindowController::RefuseGeneration()
     ConfigLoadReport loaded;
     loaded.file = m_configFile;
     loaded.notHeld = m_notHeld;
-    const std::string refusal = GenerationRefusal(loaded, g_liveConfig);
+    const std::string refusal = GenerationRefusal(loaded, m_session.Live());
     if (refusal.empty())
         return false;
     m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
@@ -404,9 +401,9 @@ void WindowController::DoGenerate()
     agreed.swap(m_agreedForeignLines);
     GenerateReport report;
     FolderLock lock;
-    LockLibrary(g_liveConfig, lock);
+    LockLibrary(m_session.Live(), lock);
     GenerationPlan plan;
-    bool done = PlanGeneration(g_liveConfig, plan, &report.error) != 0;
+    bool done = PlanGeneration(m_session.Live(), plan, &report.error) != 0;
     if (done) {
         // Yes replaces the lines the question listed, and no line that came
         // into a region since.
@@ -443,7 +440,7 @@ void WindowController::DoGenerate()
 void WindowController::UpdateButtons()
 {
     if (m_dirtyCheckDue || ++m_ticksSinceDirtyCheck >= DIRTY_RECHECK_TICKS) {
-        m_configDirty = IsConfigDirty();
+        m_configDirty = m_session.IsConfigDirty();
         m_dirtyCheckDue = false;
         m_ticksSinceDirtyCheck = 0;
     }
@@ -468,7 +465,7 @@ void WindowController::OnGenerateClicked()
     std::string error;
     std::string question = "Sure to create driver?";
     std::string details;
-    if (PlanGeneration(g_liveConfig, plan, &error)) {
+    if (PlanGeneration(m_session.Live(), plan, &error)) {
         details = GenerationPreview(plan);
         const std::vector<ForeignLine>& foreign = plan.foreignLines;
         if (!foreign.empty()) {
@@ -541,8 +538,8 @@ void WindowController::OnIpRowCheckChanged(int row, bool checked)
 {
     if (m_syncing)
         return;
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    if (!table || row < 0 || row >= CurrentIpRowCount(g_liveConfig))
+    const IpEntry* table = CurrentIpTable(m_session.Live());
+    if (!table || row < 0 || row >= CurrentIpRowCount(m_session.Live()))
         return;
     // Only a change of the check mark is a toggle.
     if (checked != (table[row].checked != 0))
@@ -559,12 +556,12 @@ void WindowController::OnIpRowToggle(int row)
 void WindowController::ToggleIpRow(int row)
 {
     m_dirtyCheckDue = true;
-    IpEntry* table = CurrentIpTable(g_liveConfig);
-    if (table && row >= 0 && row < CurrentIpRowCount(g_liveConfig) && row < static_cast<int>(m_rowNames.size())) {
+    IpEntry* table = CurrentIpTable(m_session.Live());
+    if (table && row >= 0 && row < CurrentIpRowCount(m_session.Live()) && row < static_cast<int>(m_rowNames.size())) {
         IpEntry& entry = table[row];
         if (entry.available) {
-            ToggleIp(row, entry.checked ? 0 : 1);
-            m_selectAll = SelectAllState();
+            m_session.ToggleIp(row, entry.checked ? 0 : 1);
+            m_selectAll = m_session.SelectAllState();
         }
         // For a greyed row this undoes the mark the user may have set.
         Syncing syncing(m_syncing);
@@ -583,7 +580,7 @@ bool WindowController::ConfirmClose()
 {
     // Judged afresh: an edit made since the last tick counts too.
     UpdateConfigFromControls();
-    m_configDirty = IsConfigDirty();
+    m_configDirty = m_session.IsConfigDirty();
     if (m_configDirty) {
         const Answer answer =
             m_view.Ask(QUESTION_CAPTION, "Option has changed, save it before close?", true, std::string());

@@ -13,11 +13,7 @@
 #include "generator/GenerationWarning.h"
 #include "window/WindowView.h"
 
-// Process-wide pump state: the timer has not been started for the current
-// main window yet, and a pump run is in progress (re-entrant ticks from a
-// nested modal loop return at once).
-extern int g_timerPending;
-extern int g_pumpBusy;
+class ConfigSession;
 
 constexpr int PUMP_INTERVAL_MS = 50;
 // Ticks after which the buttons compare the configuration records again even
@@ -37,8 +33,9 @@ std::string WithTrailingSeparator(const std::string& folder);
 
 class WindowController {
 public:
-    // Loads the configuration; the view's controls need not exist yet.
-    explicit WindowController(WindowView& view);
+    // Loads the session's configuration; the view's controls need not exist
+    // yet. The session outlives the controller.
+    WindowController(WindowView& view, ConfigSession& session);
     ~WindowController();
     WindowController(const WindowController&) = delete;
     WindowController& operator=(const WindowController&) = delete;
@@ -75,6 +72,12 @@ public:
     void OnCloseRequested();
     void OnAboutRequested();
 
+    // Whether a pump run is in progress: ticks meanwhile (from a nested modal
+    // loop) return at once. HoldPump makes it so from outside, as such a loop
+    // sees it.
+    bool PumpBusy() const { return m_pumpBusy; }
+    void HoldPump(bool held) { m_pumpBusy = held; }
+
     // Why loading the configuration at start-up failed; empty when it did not.
     const std::string& LoadError() const { return m_loadError; }
 
@@ -109,6 +112,10 @@ private:
     std::string FolderFromText(const std::string& text) const;
 
     WindowView& m_view;
+    ConfigSession& m_session;
+    // The pump timer has not been started for this window yet.
+    bool m_timerPending = true;
+    bool m_pumpBusy = false;
     int m_selectAll = 0;  // 0 unchecked, 1 checked, 2 indeterminate, as the box shows it
     int m_mcuIndex = -1;  // the MCU Type list's selection; -1: none
     int m_seriesCount = 0;

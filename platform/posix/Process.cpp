@@ -27,19 +27,8 @@ std::string AbsoluteFromWorkingFolder(std::string_view path)
     return absolute;
 }
 
-namespace {
-std::string g_executablePath;  // set by SetExecutablePath
-}  // namespace
-
-void SetExecutablePath(const std::string& path)
-{
-    g_executablePath = path;
-}
-
 std::string ExecutablePath()
 {
-    if (!g_executablePath.empty())
-        return g_executablePath;
     std::vector<char> buf(PATH_MAX + 1);
     ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
     if (n <= 0)

@@ -10,19 +10,8 @@
 #include <io.h>
 #include <shellapi.h>
 
-namespace {
-std::string g_executablePath;  // set by SetExecutablePath
-}  // namespace
-
-void SetExecutablePath(const std::string& path)
-{
-    g_executablePath = path;
-}
-
 std::string ExecutablePath()
 {
-    if (!g_executablePath.empty())
-        return g_executablePath;
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));

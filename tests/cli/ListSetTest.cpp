@@ -15,6 +15,7 @@
 
 #include "cli/CommandLine.h"
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "platform/Platform.h"
 #include "support/HostText.h"
 #include "support/TestSupport.h"
@@ -596,15 +597,14 @@ TEST(ListInstalled, FirstRunOfAnInstalledCopySaysTheFolderIsToBeSet)
 {
     ScratchDir dir;
     ScopedEnv xdg("XDG_CONFIG_HOME", (dir / "xdg").c_str());
-    SetModulePath("/usr/bin/ravel_tool");
+    ConfigSession session("/usr/bin/ravel_tool");
     std::string arg0 = "ravel_tool";
     std::string arg1 = "list";
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
     bool openWindow = true;
     testing::internal::CaptureStdout();
-    const int code = RunCommandLine(2, argv, &openWindow);
+    const int code = RunCommandLine(2, argv, session, &openWindow);
     const std::string out = testing::internal::GetCapturedStdout();
-    SetModulePath(std::string());
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(openWindow);
     EXPECT_NE(out.find("\nFolder:        none set (use set --folder)\n"), std::string::npos) << out;

@@ -113,7 +113,7 @@ TEST_F(ConfigCapacity, WhatDoesNotFitIsWarnedAboutKeptBySavingAndRefusedByGenera
         auto config = NewConfig();
         std::string error;
         ConfigLoadReport report;
-        ASSERT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+        ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
         EXPECT_EQ(McuRowCount(*config), c.heldSeries);
         EXPECT_EQ(IpRowCount(*config, 0), c.heldIps);
         // Every row is held whole: no name is cut.
@@ -140,7 +140,7 @@ TEST_F(ConfigCapacity, WhatDoesNotFitIsWarnedAboutKeptBySavingAndRefusedByGenera
 
         // A change of one IP changes that one line; what was left out stays.
         config->ipTables[0][0].checked = 0;
-        ASSERT_EQ(SaveConfigFile(m_path, *config, &error), 1) << error;
+        ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error), 1) << error;
         IniText expected = ini;
         expected.lines[static_cast<size_t>(ipLine[0] - 1)] = c.ips[0] + "=false,\"" + c.series.front() + "\"";
         const std::string written = ReadFileOrDie(m_path);
@@ -177,10 +177,10 @@ TEST_F(ConfigCapacity, FolderOfNinetySixChineseCharactersIsTakenAndWrittenBack)
     auto config = NewConfig();
     std::string error;
     ConfigLoadReport report;
-    ASSERT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
     EXPECT_EQ(std::string(config->folder), folder);
     EXPECT_TRUE(report.warnings.empty());
-    ASSERT_EQ(SaveConfigFile(m_path, *config, &error), 1) << error;
+    ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error), 1) << error;
     EXPECT_EQ(ReadFileOrDie(m_path).substr(0, ini.Text().size()), ini.Text());
 }
 
@@ -193,11 +193,11 @@ TEST_F(ConfigCapacity, KeysTheRecordDroppedGoButWhatItCouldNotHoldStays)
     WriteFileOrDie(m_path, ini.Text());
     auto config = NewConfig();
     std::string error;
-    ASSERT_EQ(LoadConfigFile(m_path, *config, &error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error), 1) << error;
     ASSERT_EQ(IpRowCount(*config, 0), 2);
     // A record that no longer has UART (as another program's record would).
     config->ipTables[0][1] = IpEntry{};
-    ASSERT_EQ(SaveConfigFile(m_path, *config, &error), 1) << error;
+    ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error), 1) << error;
     const std::string written = ReadFileOrDie(m_path);
     EXPECT_NE(written.find("[IP_list_ZR7A1]\r\nGPIO=true,\"ZR7A1\"\r\n" + Name(70) + "=true,\"ZR7A1\"\r\n"),
               std::string::npos)

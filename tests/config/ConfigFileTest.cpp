@@ -12,6 +12,7 @@
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "platform/Platform.h"
 #include "support/HostText.h"
 #include "support/TestSupport.h"
@@ -47,24 +48,19 @@ using Record = std::unique_ptr<DriverConfig>;
 
 class ConfigFile : public ::testing::Test {
 protected:
-    void SetUp() override { SetFolderWritableCheck(AlwaysWritable); }
-    void TearDown() override
-    {
-        SetModulePath(std::string());
-        SetConfigFilePath(std::string());
-        SetFolderWritableCheck(nullptr);
-    }
+    void SetUp() override { m_session.SetFolderWritableCheck(AlwaysWritable); }
 
     // An executable at <dir>/<sub>/ravel_tool; returns its folder.
     std::string PlaceExecutable(const std::string& sub = "app")
     {
         const std::string folder = m_dir / sub;
         std::filesystem::create_directories(folder);
-        SetModulePath(CombinePath(folder, "ravel_tool"));
+        m_session.SetExecutable(CombinePath(folder, "ravel_tool"));
         return folder;
     }
 
     ScratchDir m_dir;
+    ConfigSession m_session;
 };
 
 TEST_F(ConfigFile, FirstRunBesideADriverFolderWritesTheKnownFile)
@@ -75,14 +71,14 @@ TEST_F(ConfigFile, FirstRunBesideADriverFolderWritesTheKnownFile)
 
     Record config = NewConfig();
     std::string error;
-    EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
+    EXPECT_EQ(m_session.LoadConfigFile(path, *config, &error), 1) << error;
     EXPECT_EQ(ReadFileOrDie(path), WithHostPathValue(TestData("first_run.ini")));
     EXPECT_STREQ(config->folder, CombinePath(app, "driver").c_str());
     EXPECT_STREQ(config->mcuName, "ZR7A1");
 
     // Read again, the file gives the same configuration.
     Record again = NewConfig();
-    EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
+    EXPECT_EQ(m_session.LoadConfigFile(path, *again, &error), 1) << error;
     EXPECT_EQ(IsConfigDirty(*config, *again), 0);
     EXPECT_STREQ(again->folder, CombinePath(app, "driver").c_str());
     EXPECT_EQ(McuRowCount(*again), 6);
@@ -95,14 +91,14 @@ TEST_F(ConfigFile, FirstRunWithoutDriverFolderStoresTheExecutablesFolder)
     const std::string path = CombinePath(app, "ravel_tool.ini");
     Record config = NewConfig();
     std::string error;
-    EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
+    EXPECT_EQ(m_session.LoadConfigFile(path, *config, &error), 1) << error;
     EXPECT_STREQ(config->folder, (app + PathSeparator()).c_str());
     std::string expected = TestData("first_run.ini");
     expected.replace(expected.find("Path=\"./driver\""), 15, "Path=\".\"");
     EXPECT_EQ(ReadFileOrDie(path), expected);
 
     Record again = NewConfig();
-    EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
+    EXPECT_EQ(m_session.LoadConfigFile(path, *again, &error), 1) << error;
     EXPECT_STREQ(again->folder, app.c_str());
 }
 
@@ -111,7 +107,7 @@ TEST_F(ConfigFile, FirstRunCanStayInMemory)
     const std::string app = PlaceExecutable();
     Record config = NewConfig();
     std::string error;
-    EXPECT_EQ(LoadConfigFile(CombinePath(app, "ravel_tool.ini"), *config, &error, 0), 1) << error;
+    EXPECT_EQ(m_session.LoadConfigFile(CombinePath(app, "ravel_tool.ini"), *config, &error, 0), 1) << error;
     EXPECT_FALSE(PathExists(CombinePath(app, "ravel_tool.ini")));
     EXPECT_EQ(McuRowCount(*config), 6);
     EXPECT_STREQ(config->mcuName, "ZR7A1");
@@ -124,7 +120,7 @@ TEST_F(ConfigFile, SaveAfterEditsWritesTheKnownFile)
     const std::string path = CombinePath(app, "ravel_tool.ini");
     Record config = NewConfig();
     std::string error;
-    ASSERT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(path, *config, &error), 1) << error;
 
     ASSERT_TRUE(SetConfigFolder(*config, m_dir / "libs/driver", &error));
     ToggleIp(*config, 3, 0);  // AES on ZR7A1
@@ -135,12 +131,12 @@ TEST_F(ConfigFile, SaveAfterEditsWritesTheKnownFile)
     CopyText(config->mcus[4].parts, "KQ4490,KQ4491");
 
     std::string notice = "stale";
-    EXPECT_EQ(SaveConfigFile(path, *config, &error, &notice), 1) << error;
+    EXPECT_EQ(m_session.SaveConfigFile(path, *config, &error, &notice), 1) << error;
     EXPECT_EQ(notice, "");
     EXPECT_EQ(ReadFileOrDie(path), WithHostPathValue(TestData("saved_after_edits.ini")));
 
     Record again = NewConfig();
-    EXPECT_EQ(LoadConfigFile(path, *again, &error), 1) << error;
+    EXPECT_EQ(m_session.LoadConfigFile(path, *again, &error), 1) << error;
     EXPECT_EQ(IsConfigDirty(*config, *again), 0);
 }
 
@@ -160,11 +156,11 @@ TEST_F(ConfigFile, LoadTakesWhatTheFileSaysAndIgnoresTheRest)
                        "DAC=yes,\"ZR5A1\"\nCAN=1,\"ZR5A1\"\nDMA=,\"ZR5A1\"\nRTC=true,\"ZR7A1\"\n"
                        "  =no name\n"
                        "[Extra]\nfoo=bar\n");
-    SetConfigFilePath(path);
+    m_session.SetFilePath(path);
     std::string error;
-    ASSERT_EQ(LoadConfig(&error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfig(&error), 1) << error;
 
-    const DriverConfig& saved = g_savedConfig;
+    const DriverConfig& saved = m_session.Saved();
     EXPECT_STREQ(saved.folder, CombinePath(app, "sub/lib").c_str());
     EXPECT_STREQ(saved.mcuName, "zr5a1");
     // A row is taken whole or not at all: parts that do not fit leave their series out.
@@ -185,11 +181,11 @@ TEST_F(ConfigFile, LoadTakesWhatTheFileSaysAndIgnoresTheRest)
     EXPECT_EQ(saved.ipTables[2][26].checked, 1);
 
     // The saved series takes its row's spelling, which is no change.
-    EXPECT_STREQ(g_liveConfig.mcuName, "ZR5A1");
-    EXPECT_EQ(g_liveConfig.mcuIndex, 0);
-    EXPECT_EQ(IsConfigDirty(), 0);
+    EXPECT_STREQ(m_session.Live().mcuName, "ZR5A1");
+    EXPECT_EQ(m_session.Live().mcuIndex, 0);
+    EXPECT_EQ(m_session.IsConfigDirty(), 0);
 
-    ASSERT_EQ(SaveConfig(&error), 1) << error;
+    ASSERT_EQ(m_session.SaveConfig(&error), 1) << error;
     // What the configuration does not own stays where it was; its own lines are rewritten in place.
     const std::string written = ReadFileOrDie(path);
     EXPECT_EQ(written.find("stray=before any header\r\n[Information]\r\nVersion=1.0\r\nExecution=\"ravel_tool\"\r\n"),
@@ -214,24 +210,24 @@ TEST_F(ConfigFile, TableLimitsAndAMissingMcuSection)
     for (int i = 0; i < 300; ++i)
         text += "IP" + std::to_string(i) + "=true,\"S0\"\n";
     WriteFileOrDie(path, text);
-    SetConfigFilePath(path);
+    m_session.SetFilePath(path);
     std::string error;
-    ASSERT_EQ(LoadConfig(&error), 1) << error;
-    EXPECT_EQ(McuRowCount(g_savedConfig), 16);
-    EXPECT_STREQ(g_savedConfig.mcus[15].series, "S15");
-    EXPECT_EQ(IpRowCount(g_savedConfig, 0), 256);
-    EXPECT_STREQ(g_savedConfig.ipTables[0][255].name, "IP255");
+    ASSERT_EQ(m_session.LoadConfig(&error), 1) << error;
+    EXPECT_EQ(McuRowCount(m_session.Saved()), 16);
+    EXPECT_STREQ(m_session.Saved().mcus[15].series, "S15");
+    EXPECT_EQ(IpRowCount(m_session.Saved(), 0), 256);
+    EXPECT_STREQ(m_session.Saved().ipTables[0][255].name, "IP255");
     // A saved series that names no row: the first row is current.
-    EXPECT_EQ(g_liveConfig.mcuIndex, 0);
-    EXPECT_STREQ(g_liveConfig.mcuName, "S0");
+    EXPECT_EQ(m_session.Live().mcuIndex, 0);
+    EXPECT_STREQ(m_session.Live().mcuName, "S0");
 
     WriteFileOrDie(path, "[Config]\nPath=\"\"\n");
-    ASSERT_EQ(LoadConfig(&error), 1) << error;
-    ASSERT_EQ(McuRowCount(g_savedConfig), 1);
-    EXPECT_STREQ(g_savedConfig.mcus[0].series, "ALL");
-    EXPECT_STREQ(g_savedConfig.folder, "");
-    EXPECT_EQ(IpRowCount(g_savedConfig, 0), 27);
-    ASSERT_EQ(SaveConfig(&error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfig(&error), 1) << error;
+    ASSERT_EQ(McuRowCount(m_session.Saved()), 1);
+    EXPECT_STREQ(m_session.Saved().mcus[0].series, "ALL");
+    EXPECT_STREQ(m_session.Saved().folder, "");
+    EXPECT_EQ(IpRowCount(m_session.Saved(), 0), 27);
+    ASSERT_EQ(m_session.SaveConfig(&error), 1) << error;
     const std::string written = ReadFileOrDie(path);
     // The file's own section first, then the ones the record adds.
     EXPECT_EQ(written.rfind("[Config]\r\nPath=\"\"\r\nMCU=\"ALL\"\r\n\r\n[Information]\r\n", 0), 0u) << written;
@@ -262,9 +258,9 @@ TEST_F(ConfigFile, PathTexts)
     };
     for (const Case& c : cases) {
         WriteFileOrDie(path, "[Config]\nPath=\"" + c.pathValue + "\"\n");
-        EXPECT_EQ(LoadConfigFile(path, *config, &error), 1) << error;
+        EXPECT_EQ(m_session.LoadConfigFile(path, *config, &error), 1) << error;
         EXPECT_EQ(std::string(config->folder), c.folder) << c.pathValue;
-        ASSERT_EQ(SaveConfigFile(path, *config, &error), 1) << error;
+        ASSERT_EQ(m_session.SaveConfigFile(path, *config, &error), 1) << error;
         EXPECT_NE(ReadFileOrDie(path).find("Path=\"" + c.writtenBack + "\"\r\n"), std::string::npos) << c.pathValue;
     }
 
@@ -272,7 +268,7 @@ TEST_F(ConfigFile, PathTexts)
     const std::string tooLong = "/" + std::string(FOLDER_SIZE, 'x');
     const std::string text = "[Config]\r\nPath=\"" + tooLong + "\"\r\n";
     WriteFileOrDie(path, text);
-    EXPECT_EQ(LoadConfigFile(path, *config, &error), 0);
+    EXPECT_EQ(m_session.LoadConfigFile(path, *config, &error), 0);
     EXPECT_STREQ(config->folder, "");
     EXPECT_EQ(error.rfind(path + ": Path \"" + tooLong + "\" cannot be used: ", 0), 0u) << error;
     EXPECT_NE(error.find("too long"), std::string::npos) << error;
@@ -284,22 +280,22 @@ TEST_F(ConfigFile, FailedSaveLeavesFileAndKeepsTheChange)
 {
     const std::string app = PlaceExecutable();
     const std::string path = CombinePath(app, "ravel_tool.ini");
-    SetConfigFilePath(path);
+    m_session.SetFilePath(path);
     std::string error;
-    ASSERT_EQ(LoadConfig(&error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfig(&error), 1) << error;
     const std::string before = ReadFileOrDie(path);
 
-    SelectMcu(g_liveConfig, 2);
-    ASSERT_EQ(IsConfigDirty(), 1);
+    SelectMcu(m_session.Live(), 2);
+    ASSERT_EQ(m_session.IsConfigDirty(), 1);
     MakeUnsavable(path, true);
-    EXPECT_EQ(SaveConfig(&error), 0);
+    EXPECT_EQ(m_session.SaveConfig(&error), 0);
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
     EXPECT_EQ(ReadFileOrDie(path), before);
-    EXPECT_EQ(IsConfigDirty(), 1);
+    EXPECT_EQ(m_session.IsConfigDirty(), 1);
 
     MakeUnsavable(path, false);
-    EXPECT_EQ(SaveConfig(&error), 1) << error;
-    EXPECT_EQ(IsConfigDirty(), 0);
+    EXPECT_EQ(m_session.SaveConfig(&error), 1) << error;
+    EXPECT_EQ(m_session.IsConfigDirty(), 0);
     EXPECT_NE(ReadFileOrDie(path).find("MCU=\"ZR5B1\""), std::string::npos);
 }
 
@@ -315,7 +311,7 @@ TEST_F(ConfigFile, AFileNotReadWholeIsKeptAsideAtTheFirstSave)
     Record config = NewConfig();
     std::string error;
     ConfigLoadReport report;
-    EXPECT_EQ(LoadConfigFile(path, *config, &error, 1, &report), 0);
+    EXPECT_EQ(m_session.LoadConfigFile(path, *config, &error, 1, &report), 0);
     EXPECT_EQ(error, path + ": not understood (is a directory, not a file)");
     EXPECT_FALSE(report.understood);
     EXPECT_EQ(report.problem, "is a directory, not a file");
@@ -324,7 +320,7 @@ TEST_F(ConfigFile, AFileNotReadWholeIsKeptAsideAtTheFirstSave)
     EXPECT_STREQ(config->folder, "");
 
     std::string notice;
-    ASSERT_EQ(SaveConfigFile(path, *config, &error, &notice), 1) << error;
+    ASSERT_EQ(m_session.SaveConfigFile(path, *config, &error, &notice), 1) << error;
     EXPECT_EQ(notice, path + ": was not understood when it was loaded (is a directory, not a file); saved anew, the "
                              "original kept as " +
                           path + ".bak.1");
@@ -333,7 +329,7 @@ TEST_F(ConfigFile, AFileNotReadWholeIsKeptAsideAtTheFirstSave)
     EXPECT_NE(ReadFileOrDie(path).find("[IP_list_ALL]"), std::string::npos);
 
     // Only the first save moves anything.
-    ASSERT_EQ(SaveConfigFile(path, *config, &error, &notice), 1) << error;
+    ASSERT_EQ(m_session.SaveConfigFile(path, *config, &error, &notice), 1) << error;
     EXPECT_EQ(notice, "");
     EXPECT_FALSE(PathExists(path + ".bak.2"));
 }
@@ -342,17 +338,17 @@ TEST_F(ConfigFile, TheFileBearsTheBaseNamePlusIniEvenWithADot)
 {
     const std::string folder = m_dir / "bin";
     std::filesystem::create_directory(folder);
-    SetModulePath(CombinePath(folder, "ravel-1.2.3"));
-    EXPECT_EQ(GetModuleFolder(), folder);
-    EXPECT_EQ(GetModuleBaseName(), "ravel-1.2");
-    EXPECT_EQ(GetConfigFilePath(), CombinePath(folder, "ravel-1.2.ini"));
+    m_session.SetExecutable(CombinePath(folder, "ravel-1.2.3"));
+    EXPECT_EQ(m_session.ModuleFolder(), folder);
+    EXPECT_EQ(m_session.ModuleBaseName(), "ravel-1.2");
+    EXPECT_EQ(m_session.FilePath(), CombinePath(folder, "ravel-1.2.ini"));
 
     std::string error;
-    ASSERT_EQ(LoadConfig(&error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfig(&error), 1) << error;
     EXPECT_NE(ReadFileOrDie(folder + "/ravel-1.2.ini").find("Execution=\"ravel-1.2\""), std::string::npos);
 
-    SetConfigFilePath("relative/other.ini");
-    EXPECT_EQ(GetConfigFilePath(), CombinePath(std::filesystem::current_path().string(), "relative/other.ini"));
+    m_session.SetFilePath("relative/other.ini");
+    EXPECT_EQ(m_session.FilePath(), CombinePath(std::filesystem::current_path().string(), "relative/other.ini"));
 }
 
 // XDG_CONFIG_HOME, HOME and permission bits are POSIX's; the Windows
@@ -362,31 +358,31 @@ TEST_F(ConfigFile, AnUnwritableExecutableFolderUsesTheUserConfigFolder)
 {
     const std::string app = PlaceExecutable();
     std::filesystem::create_directory(CombinePath(app, "driver"));
-    SetFolderWritableCheck(NeverWritable);
+    m_session.SetFolderWritableCheck(NeverWritable);
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", (m_dir / "xdg").c_str());
-        EXPECT_EQ(GetConfigFilePath(), m_dir / "xdg/ravel_tool/ravel_tool.ini");
+        EXPECT_EQ(m_session.FilePath(), m_dir / "xdg/ravel_tool/ravel_tool.ini");
 
         // First run there: missing folders are made, and Path is relative to that folder.
         std::string error;
-        ASSERT_EQ(LoadConfig(&error), 1) << error;
+        ASSERT_EQ(m_session.LoadConfig(&error), 1) << error;
         const std::string written = ReadFileOrDie(m_dir / "xdg/ravel_tool/ravel_tool.ini");
         EXPECT_NE(written.find("Path=\"../../app/driver\""), std::string::npos);
-        ASSERT_EQ(LoadConfig(&error), 1) << error;
-        EXPECT_STREQ(g_savedConfig.folder, CombinePath(app, "driver").c_str());
+        ASSERT_EQ(m_session.LoadConfig(&error), 1) << error;
+        EXPECT_STREQ(m_session.Saved().folder, CombinePath(app, "driver").c_str());
     }
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", "");
         ScopedEnv home("HOME", (m_dir / "home").c_str());
-        EXPECT_EQ(GetConfigFilePath(), m_dir / "home/.config/ravel_tool/ravel_tool.ini");
+        EXPECT_EQ(m_session.FilePath(), m_dir / "home/.config/ravel_tool/ravel_tool.ini");
     }
 
     // The default test: a folder without write permission, also for root.
-    SetFolderWritableCheck(nullptr);
-    EXPECT_EQ(GetConfigFilePath(), app + "/ravel_tool.ini");
+    m_session.SetFolderWritableCheck(nullptr);
+    EXPECT_EQ(m_session.FilePath(), app + "/ravel_tool.ini");
     ASSERT_EQ(chmod(app.c_str(), 0555), 0);
     ScopedEnv xdg("XDG_CONFIG_HOME", (m_dir / "xdg").c_str());
-    EXPECT_EQ(GetConfigFilePath(), m_dir / "xdg/ravel_tool/ravel_tool.ini");
+    EXPECT_EQ(m_session.FilePath(), m_dir / "xdg/ravel_tool/ravel_tool.ini");
 }
 
 // A packaged copy must not write into system folders even when it could
@@ -408,21 +404,21 @@ TEST_F(ConfigFile, AnExecutableUnderUsrUsesTheUserConfigFolderEvenWhenWritable)
         {"/home/dev/usr/bin/ravel_tool", "/home/dev/usr/bin/ravel_tool.ini"},
     };
     for (const auto& c : cases) {
-        SetModulePath(c.executable);
-        EXPECT_EQ(GetConfigFilePath(), c.expected) << c.executable;
+        m_session.SetExecutable(c.executable);
+        EXPECT_EQ(m_session.FilePath(), c.expected) << c.executable;
     }
 
     // No user folder known: neither beside a system executable nor in the
     // working folder; loading and saving say what to set.
     ScopedEnv noXdg("XDG_CONFIG_HOME", "");
     ScopedEnv noHome("HOME", "");
-    SetModulePath("/usr/bin/ravel_tool");
-    EXPECT_EQ(GetConfigFilePath(), "");
+    m_session.SetExecutable("/usr/bin/ravel_tool");
+    EXPECT_EQ(m_session.FilePath(), "");
     std::string error;
-    EXPECT_EQ(LoadConfig(&error), 0);
+    EXPECT_EQ(m_session.LoadConfig(&error), 0);
     EXPECT_EQ(error, NoConfigFilePlaceText());
     EXPECT_NE(error.find("set HOME"), std::string::npos) << error;
-    EXPECT_EQ(SaveConfig(&error), 0);
+    EXPECT_EQ(m_session.SaveConfig(&error), 0);
     EXPECT_EQ(error, NoConfigFilePlaceText());
     EXPECT_FALSE(PathExists(AbsoluteFromWorkingFolder("ravel_tool.ini")));
 }
@@ -433,10 +429,10 @@ TEST_F(ConfigFile, FirstRunOfAnInstalledCopyProposesNoFolder)
 {
     ScopedEnv xdg("XDG_CONFIG_HOME", (m_dir / "xdg").c_str());
     for (const char* exe : {"/usr/bin/ravel_tool", "/usr/local/bin/ravel_tool"}) {
-        SetModulePath(exe);
+        m_session.SetExecutable(exe);
         std::string error;
-        ASSERT_EQ(LoadConfig(&error), 1) << exe << ": " << error;
-        EXPECT_STREQ(g_liveConfig.folder, "") << exe;
+        ASSERT_EQ(m_session.LoadConfig(&error), 1) << exe << ": " << error;
+        EXPECT_STREQ(m_session.Live().folder, "") << exe;
         const std::string file = ReadFileOrDie(m_dir / "xdg/ravel_tool/ravel_tool.ini");
         EXPECT_NE(file.find("\r\nPath=\"\"\r\n"), std::string::npos) << file;
         EXPECT_EQ(file.find("usr"), std::string::npos) << file;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "config/DriverConfig.h"
 #include "platform/Platform.h"
 #include "support/BuildScratch.h"
@@ -19,12 +20,7 @@ const char kUnwritableFolder[] = "Z:\\proc";
 
 class ConfigFileWin32 : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        SetModulePath(std::string());
-        SetConfigFilePath(std::string());
-        SetFolderWritableCheck(nullptr);
-    }
+    ConfigSession m_session;
 };
 
 TEST_F(ConfigFileWin32, AnUnwritableExecutableFolderUsesAppData)
@@ -33,24 +29,24 @@ TEST_F(ConfigFileWin32, AnUnwritableExecutableFolderUsesAppData)
     // APPDATA on the executable's drive, so that Path can be relative.
     BuildScratch appData;
     ScopedEnv env("APPDATA", appData.Path().c_str());
-    SetFolderWritableCheck(nullptr);
+    m_session.SetFolderWritableCheck(nullptr);
 
     // A writable executable folder keeps the file beside the executable.
-    SetModulePath(appData / "bin/ravel_tool.exe");
+    m_session.SetExecutable(appData / "bin/ravel_tool.exe");
     CreateDirectories(appData / "bin", nullptr);
-    EXPECT_EQ(GetConfigFilePath(), appData / "bin/ravel_tool.ini");
+    EXPECT_EQ(m_session.FilePath(), appData / "bin/ravel_tool.ini");
 
     const std::string exe = std::string(kUnwritableFolder) + "\\ravel_tool.exe";
-    SetModulePath(exe);
+    m_session.SetExecutable(exe);
     // The first run's folder: its "driver" sub-folder where there is one.
     const std::string folder = FirstRunConfig(exe)->folder;
     ASSERT_EQ(folder.rfind(kUnwritableFolder, 0), 0u) << folder;
     const std::string file = appData / "ravel_tool/ravel_tool.ini";
-    EXPECT_EQ(GetConfigFilePath(), file);
+    EXPECT_EQ(m_session.FilePath(), file);
 
     // First run there: the folder is made, and Path is relative to it.
     std::string error;
-    ASSERT_EQ(LoadConfig(&error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfig(&error), 1) << error;
     const std::string written = ReadFileOrDie(file);
     std::string expectedPath = RelativePath(RemoveLastComponent(file), folder);
     if (EndsWithSeparator(expectedPath))
@@ -59,13 +55,13 @@ TEST_F(ConfigFileWin32, AnUnwritableExecutableFolderUsesAppData)
     EXPECT_EQ(expectedPath.rfind("..\\", 0), 0u) << expectedPath;
     EXPECT_NE(written.find("\r\nPath=\"" + expectedPath + "\"\r\n"), std::string::npos) << written;
 
-    // A second load reads the same file back, the folder as it was.
-    ClearConfig(g_savedConfig);
+    // A second load, by a session of its own, reads the same file back, the folder as it was.
+    ConfigSession again(exe);
     ConfigLoadReport report;
-    ASSERT_EQ(LoadConfig(&error, 1, &report), 1) << error;
+    ASSERT_EQ(again.LoadConfig(&error, 1, &report), 1) << error;
     EXPECT_TRUE(report.existed);
     EXPECT_EQ(report.file, file);
-    EXPECT_EQ(NormalizePath(g_savedConfig.folder), NormalizePath(folder));
+    EXPECT_EQ(NormalizePath(again.Saved().folder), NormalizePath(folder));
     EXPECT_EQ(ReadFileOrDie(file), written);
 }
 

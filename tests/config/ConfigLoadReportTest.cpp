@@ -70,7 +70,7 @@ TEST_F(ConfigLoadReportTest, AFileNotUnderstoodIsKeptWholeByTheNextSave)
         auto config = NewConfig();
         std::string error;
         ConfigLoadReport report;
-        EXPECT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 0);
+        EXPECT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 0);
         EXPECT_EQ(report.file, m_path);
         EXPECT_TRUE(report.existed);
         EXPECT_FALSE(report.understood);
@@ -82,7 +82,7 @@ TEST_F(ConfigLoadReportTest, AFileNotUnderstoodIsKeptWholeByTheNextSave)
         EXPECT_EQ(ReadFileOrDie(m_path), c.bytes);  // not touched by the load
 
         std::string notice;
-        ASSERT_EQ(SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+        ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
         EXPECT_EQ(notice, m_path + ": was not understood when it was loaded (" + report.problem +
                               "); saved anew, the original kept as " + m_path + ".bak.1");
         EXPECT_EQ(ReadFileOrDie(m_path + ".bak.1"), c.bytes);
@@ -90,7 +90,7 @@ TEST_F(ConfigLoadReportTest, AFileNotUnderstoodIsKeptWholeByTheNextSave)
         EXPECT_NE(ReadFileOrDie(m_path).find("\r\n[Config]\r\n"), std::string::npos);
 
         // Once: the file now is one the tool wrote.
-        ASSERT_EQ(SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+        ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
         EXPECT_EQ(notice, "");
         EXPECT_FALSE(PathExists(m_path + ".bak.2"));
         fs::remove(m_path + ".bak.1");
@@ -105,7 +105,7 @@ TEST_F(ConfigLoadReportTest, UnicodeFilesReadAsTheTextTheyHold)
     WriteFileOrDie(m_path, utf8);
     auto expected = NewConfig();
     std::string error;
-    ASSERT_EQ(LoadConfigFile(m_path, *expected, &error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *expected, &error), 1) << error;
 
     const struct {
         std::string bytes;
@@ -120,7 +120,7 @@ TEST_F(ConfigLoadReportTest, UnicodeFilesReadAsTheTextTheyHold)
         WriteFileOrDie(m_path, c.bytes);
         auto config = NewConfig();
         ConfigLoadReport report;
-        EXPECT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+        EXPECT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
         EXPECT_TRUE(report.understood);
         EXPECT_EQ(report.convertedFrom, c.convertedFrom);
         EXPECT_EQ(IsConfigDirty(*config, *expected), 0);
@@ -128,7 +128,7 @@ TEST_F(ConfigLoadReportTest, UnicodeFilesReadAsTheTextTheyHold)
 
         // Written in the usual format; a converted original is kept.
         std::string notice;
-        ASSERT_EQ(SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+        ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
         EXPECT_EQ(ReadFileOrDie(m_path), utf8);
         if (c.convertedFrom.empty()) {
             EXPECT_EQ(notice, "");
@@ -167,7 +167,7 @@ TEST_F(ConfigLoadReportTest, QuestionableIpLinesAreReadAsTheFormatSaysAndWarnedA
     auto config = NewConfig();
     std::string error;
     ConfigLoadReport report;
-    EXPECT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+    EXPECT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
     EXPECT_TRUE(report.understood);
     const std::string at = m_path + ":";
     EXPECT_EQ(report.warnings,
@@ -210,7 +210,7 @@ TEST_F(ConfigLoadReportTest, AFileThatIsNotUtf8)
     auto config = NewConfig();
     std::string error;
     ConfigLoadReport report;
-    ASSERT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
     EXPECT_TRUE(report.understood);
 #ifdef _WIN32
     // The tests run where the ANSI code page is 1252.
@@ -231,16 +231,16 @@ TEST_F(ConfigLoadReportTest, AFileThatIsNotUtf8)
     const std::string written = bytes;
 #endif
     std::string notice;
-    ASSERT_EQ(SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+    ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
     EXPECT_EQ(notice, m_path + ": " + reason + "; saved anew, the original kept as " + m_path + ".bak");
     EXPECT_EQ(ReadFileOrDie(m_path + ".bak"), bytes);
     // Its other lines kept; the series' IP list the record adds follows.
     EXPECT_EQ(ReadFileOrDie(m_path).substr(0, written.size()), written);
 
     // Loaded and saved again, it is kept aside no more (where it still is not UTF-8, once is enough).
-    ASSERT_EQ(LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
     config->ipTables[0][0].checked = 0;
-    ASSERT_EQ(SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+    ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
     EXPECT_EQ(notice, "");
     EXPECT_FALSE(PathExists(m_path + ".bak.1"));
     EXPECT_EQ(ReadFileOrDie(m_path + ".bak"), bytes);

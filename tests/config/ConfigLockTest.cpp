@@ -29,7 +29,7 @@ TEST_F(ConfigLock, AnotherHolderIsWaitedForThenNamed)
     std::string error;
     ASSERT_TRUE(other.Acquire(m_dir / "app", &error)) << error;
 
-    ConfigFileLock lock;
+    ConfigFileLock lock(m_session);
     EXPECT_EQ(lock.Acquire(m_path, &error, 200), 0);
     EXPECT_EQ(error, m_path + ": in use by another ravel_tool (waited 200 ms)");
     EXPECT_FALSE(lock.Held());
@@ -44,10 +44,10 @@ TEST_F(ConfigLock, AnotherHolderIsWaitedForThenNamed)
 TEST_F(ConfigLock, SharedWithinTheProcessUntilTheLastHolderLetsGo)
 {
     std::string error;
-    ConfigFileLock outer;
+    ConfigFileLock outer(m_session);
     ASSERT_EQ(outer.Acquire(m_path, &error, 0), 1) << error;
     {
-        ConfigFileLock inner;
+        ConfigFileLock inner(m_session);
         EXPECT_EQ(inner.Acquire(m_path, &error, 0), 1) << error;
         EXPECT_TRUE(inner.Held());
     }
@@ -56,8 +56,8 @@ TEST_F(ConfigLock, SharedWithinTheProcessUntilTheLastHolderLetsGo)
 
     // Saving while this process holds it does not wait for itself.
     auto config = NewConfig();
-    ASSERT_EQ(LoadConfigFile(m_path, *config, &error, 0), 1) << error;
-    EXPECT_EQ(SaveConfigFile(m_path, *config, &error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 0), 1) << error;
+    EXPECT_EQ(m_session.SaveConfigFile(m_path, *config, &error), 1) << error;
 
     outer.Release();
     EXPECT_EQ(other.AcquireWithin(m_dir / "app", 0, &error), LockWait::Locked) << error;
@@ -67,7 +67,7 @@ TEST_F(ConfigLock, SavesAndFirstRunsWaitForAnotherHolder)
 {
     auto config = NewConfig();
     std::string error;
-    ASSERT_EQ(LoadConfigFile(m_path, *config, &error, 0), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 0), 1) << error;
     ASSERT_FALSE(PathExists(m_path));
 
     for (const bool firstRun : {true, false}) {
@@ -77,7 +77,8 @@ TEST_F(ConfigLock, SavesAndFirstRunsWaitForAnotherHolder)
         const std::string before = ReadFileIfThere(m_path);
         auto done = std::async(std::launch::async, [&] {
             std::string why;
-            return firstRun ? LoadConfigFile(m_path, *config, &why) : SaveConfigFile(m_path, *config, &why);
+            return firstRun ? m_session.LoadConfigFile(m_path, *config, &why)
+                            : m_session.SaveConfigFile(m_path, *config, &why);
         });
         EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
         EXPECT_EQ(ReadFileIfThere(m_path), before);
@@ -90,30 +91,30 @@ TEST_F(ConfigLock, SavesAndFirstRunsWaitForAnotherHolder)
 TEST_F(ConfigLock, ChangedOnDiskComparesWithTheLastLoadOrSave)
 {
     std::string error;
-    EXPECT_EQ(ConfigFileChangedOnDisk(m_path), -1);
+    EXPECT_EQ(m_session.ConfigFileChangedOnDisk(m_path), -1);
 
     // A first run kept in memory: no file, until one appears.
     auto config = NewConfig();
-    ASSERT_EQ(LoadConfigFile(m_path, *config, &error, 0), 1) << error;
-    EXPECT_EQ(ConfigFileChangedOnDisk(m_path), 0);
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 0), 1) << error;
+    EXPECT_EQ(m_session.ConfigFileChangedOnDisk(m_path), 0);
     WriteFileOrDie(m_path, TestData("first_run.ini"));
-    EXPECT_EQ(ConfigFileChangedOnDisk(m_path), 1);
+    EXPECT_EQ(m_session.ConfigFileChangedOnDisk(m_path), 1);
 
-    ASSERT_EQ(LoadConfigFile(m_path, *config, &error), 1) << error;
-    EXPECT_EQ(ConfigFileChangedOnDisk(m_path), 0);
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error), 1) << error;
+    EXPECT_EQ(m_session.ConfigFileChangedOnDisk(m_path), 0);
     // The same bytes written again are no change; other bytes of the same size are.
     WriteFileOrDie(m_path, TestData("first_run.ini"));
-    EXPECT_EQ(ConfigFileChangedOnDisk(m_path), 0);
+    EXPECT_EQ(m_session.ConfigFileChangedOnDisk(m_path), 0);
     std::string edited = TestData("first_run.ini");
     edited.replace(edited.find("GPIO=true"), 9, "GPIO=fals");
     WriteFileOrDie(m_path, edited);
-    EXPECT_EQ(ConfigFileChangedOnDisk(m_path), 1);
+    EXPECT_EQ(m_session.ConfigFileChangedOnDisk(m_path), 1);
 
     SelectMcu(*config, 2);
-    ASSERT_EQ(SaveConfigFile(m_path, *config, &error), 1) << error;
-    EXPECT_EQ(ConfigFileChangedOnDisk(m_path), 0);
+    ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error), 1) << error;
+    EXPECT_EQ(m_session.ConfigFileChangedOnDisk(m_path), 0);
     fs::remove(m_path);
-    EXPECT_EQ(ConfigFileChangedOnDisk(m_path), 1);
+    EXPECT_EQ(m_session.ConfigFileChangedOnDisk(m_path), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "config/ConfigSession.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "platform/Platform.h"
@@ -175,14 +176,20 @@ TEST_F(DirtyTest, WhatCountsAsAChange)
     }
 }
 
-TEST_F(DirtyTest, TheProcessWideRecords)
+TEST_F(DirtyTest, TheSessionsRecords)
 {
-    g_liveConfig = *live;
-    g_savedConfig = *saved;
-    EXPECT_EQ(IsConfigDirty(), 0);
-    g_liveConfig.ipTables[0][0].checked = 0;
-    EXPECT_EQ(IsConfigDirty(), 1);
-    const std::vector<std::string>& parts = GetMcuPartsList();
+    // The saved record is what the last save wrote.
+    ScratchDir dir;
+    ConfigSession m_session(dir / "ravel_tool");
+    m_session.SetFilePath(dir / "ravel_tool.ini");
+    m_session.Live() = *saved;
+    std::string error;
+    ASSERT_EQ(m_session.SaveConfig(&error), 1) << error;
+    m_session.Live() = *live;
+    EXPECT_EQ(m_session.IsConfigDirty(), 0);
+    m_session.Live().ipTables[0][0].checked = 0;
+    EXPECT_EQ(m_session.IsConfigDirty(), 1);
+    const std::vector<std::string>& parts = m_session.GetMcuPartsList();
     EXPECT_EQ(parts.size(), 6u);
     EXPECT_EQ(parts.back(), "ALL");
 }

@@ -9,22 +9,20 @@
 #include <gtest/gtest.h>
 
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "support/TestSupport.h"
 
 class ScratchAppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetFolderWritableCheck([](const std::string&) { return true; });
+        m_session.SetFolderWritableCheck([](const std::string&) { return true; });
         std::filesystem::create_directories(m_dir / "app");
-        SetModulePath(m_dir / "app/ravel_tool");
     }
-    void TearDown() override
-    {
-        SetModulePath(std::string());
-        SetFolderWritableCheck(nullptr);
-    }
+    void TearDown() override {}
 
     ScratchDir m_dir;
     const std::string m_path = m_dir / "app/ravel_tool.ini";
+    // The configuration session of a tool at <scratch>/app/ravel_tool.
+    ConfigSession m_session{m_dir / "app/ravel_tool"};
 };

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "config/ConfigSession.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "support/TestSupport.h"
@@ -180,17 +181,18 @@ TEST(SelectAllState, OnlyAvailableRowCountsAndTablesWithoutAny)
     EXPECT_EQ(config->ipTables[1][1].checked, 0);
 }
 
-TEST(LiveRecordOperations, WorkOnTheProcessWideConfiguration)
+TEST(LiveRecordOperations, WorkOnTheSessionsLiveRecord)
 {
     auto config = FirstRunConfig();
-    g_liveConfig = *config;
-    EXPECT_EQ(FindMcuBySeries("zr5c1"), 3);
-    SelectMcu(3);
-    EXPECT_STREQ(g_liveConfig.mcuName, "ZR5C1");
-    ApplySelectAll(0);
-    EXPECT_EQ(SelectAllState(), 0);
-    EXPECT_EQ(ToggleIp(0, 1), 1);
-    EXPECT_EQ(SelectAllState(), 2);
+    ConfigSession m_session;
+    m_session.Live() = *config;
+    EXPECT_EQ(m_session.FindMcuBySeries("zr5c1"), 3);
+    m_session.SelectMcu(3);
+    EXPECT_STREQ(m_session.Live().mcuName, "ZR5C1");
+    m_session.ApplySelectAll(0);
+    EXPECT_EQ(m_session.SelectAllState(), 0);
+    EXPECT_EQ(m_session.ToggleIp(0, 1), 1);
+    EXPECT_EQ(m_session.SelectAllState(), 2);
 }
 
 }  // namespace

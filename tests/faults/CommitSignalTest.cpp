@@ -20,6 +20,7 @@
 
 #include "FaultSupport.h"
 #include "config/ConfigFile.h"
+#include "config/ConfigSession.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "generator/Generate.h"
@@ -103,7 +104,8 @@ protected:
     {
         auto config = std::make_unique<DriverConfig>();
         std::string error;
-        EXPECT_EQ(LoadConfigFile(m_config, *config, &error, 0), 1) << error;
+        ConfigSession session;
+        EXPECT_EQ(session.LoadConfigFile(m_config, *config, &error, 0), 1) << error;
         SelectSavedMcu(*config);
         EXPECT_TRUE(SetConfigFolder(*config, m_lib, &error)) << error;
         const int index = FindMcuBySeries(*config, series);

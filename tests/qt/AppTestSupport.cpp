@@ -146,7 +146,7 @@ QWidget* FindTopLevel(const char* objectName)
 void WindowTest::SetUp()
 {
     EnsureTestApp();
-    SetConfigFilePath(ConfigPath());
+    m_session.SetFilePath(ConfigPath());
     CopyTree(std::string(RAVEL_TEST_DATA_DIR) + "/app/driver", LibraryFolder());
 }
 
@@ -154,12 +154,11 @@ void WindowTest::TearDown()
 {
     m_window.reset();
     SetFolderChooser(nullptr);
-    SetConfigFilePath(std::string());
 }
 
 CDriverConfigDlg& WindowTest::OpenWindow()
 {
-    m_window = std::make_unique<CDriverConfigDlg>();
+    m_window = std::make_unique<CDriverConfigDlg>(m_session);
     m_window->show();
     return *m_window;
 }

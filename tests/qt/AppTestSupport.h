@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "qt/DriverConfigDlg.h"
+#include "config/ConfigSession.h"
 #include "support/TestSupport.h"
 
 class QListWidget;
@@ -87,6 +88,7 @@ protected:
     void Tick() { m_window->OnTimer(); }
 
     ScratchDir m_scratch;
+    ConfigSession m_session;
     PromptRecorder m_prompts;
     std::unique_ptr<CDriverConfigDlg> m_window;
 };

@@ -26,13 +26,13 @@ TEST_F(ButtonsTest, SaveFollowsChangesAndSaving)
     QTest::mouseClick(window.SaveButton(), Qt::LeftButton);
     Tick();
     EXPECT_FALSE(window.SaveButton()->isEnabled());
-    EXPECT_FALSE(IsConfigDirty());
+    EXPECT_FALSE(m_session.IsConfigDirty());
     EXPECT_EQ(m_prompts.Prompts().size(), 0u);
 
     // The saved file holds the selection the window shows.
     auto reloaded = std::make_unique<DriverConfig>();
     std::string error;
-    ASSERT_EQ(LoadConfigFile(ConfigPath(), *reloaded, &error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(ConfigPath(), *reloaded, &error), 1) << error;
     std::vector<int> savedChecks;
     for (int i = 0; i < window.IpList()->count(); ++i)
         savedChecks.push_back(reloaded->ipTables[0][i].checked ? 1 : 0);
@@ -48,7 +48,7 @@ TEST_F(ButtonsTest, TheTimerRunsThePump)
     EXPECT_FALSE(window.GenerateButton()->isEnabled());
     window.FolderEdit()->setText(QString::fromStdString(LibraryFolder()));
     EXPECT_TRUE(WaitUntil([&] { return window.SaveButton()->isEnabled() && window.GenerateButton()->isEnabled(); }));
-    EXPECT_EQ(g_liveConfig.folder, LibraryFolder());
+    EXPECT_EQ(m_session.Live().folder, LibraryFolder());
 }
 
 TEST_F(ButtonsTest, NestedRunsOfThePumpReturnAtOnce)
@@ -56,9 +56,9 @@ TEST_F(ButtonsTest, NestedRunsOfThePumpReturnAtOnce)
     CDriverConfigDlg& window = OpenWindow();
     Tick();
     ClickCheckBoxOfRow(window.IpList(), 0);
-    g_pumpBusy = 1;
+    window.Controller().HoldPump(true);
     window.OnTimer();
-    g_pumpBusy = 0;
+    window.Controller().HoldPump(false);
     EXPECT_FALSE(window.SaveButton()->isEnabled());
     window.OnTimer();
     EXPECT_TRUE(window.SaveButton()->isEnabled());
@@ -71,8 +71,8 @@ TEST_F(ButtonsTest, ChangesMadeOutsideTheWindowShowWithinASecond)
     CDriverConfigDlg& window = OpenWindow();
     Tick();
     ASSERT_FALSE(window.SaveButton()->isEnabled());
-    ASSERT_TRUE(CurrentIpTable(g_liveConfig)[0].available);
-    CurrentIpTable(g_liveConfig)[0].checked = CurrentIpTable(g_liveConfig)[0].checked ? 0 : 1;
+    ASSERT_TRUE(CurrentIpTable(m_session.Live())[0].available);
+    CurrentIpTable(m_session.Live())[0].checked = CurrentIpTable(m_session.Live())[0].checked ? 0 : 1;
     int ticks = 0;
     while (!window.SaveButton()->isEnabled() && ticks < DIRTY_RECHECK_TICKS + 1) {
         Tick();
@@ -83,7 +83,7 @@ TEST_F(ButtonsTest, ChangesMadeOutsideTheWindowShowWithinASecond)
 
     // Undone the same way; then a change through the window shows on the
     // very next tick.
-    CurrentIpTable(g_liveConfig)[0].checked = CurrentIpTable(g_liveConfig)[0].checked ? 0 : 1;
+    CurrentIpTable(m_session.Live())[0].checked = CurrentIpTable(m_session.Live())[0].checked ? 0 : 1;
     for (int i = 0; i < DIRTY_RECHECK_TICKS; ++i)
         Tick();
     ASSERT_FALSE(window.SaveButton()->isEnabled());
@@ -100,14 +100,14 @@ TEST_F(ButtonsTest, FailedSaveIsShownAndStaysChanged)
     // A configuration file inside a "folder" that is a plain file cannot be written.
     WriteFileOrDie(m_scratch / "blocker", "x");
     const std::string badPath = m_scratch / "blocker/ravel_tool.ini";
-    SetConfigFilePath(badPath);
+    m_session.SetFilePath(badPath);
 
     QTest::mouseClick(window.SaveButton(), Qt::LeftButton);
     Tick();
     ASSERT_EQ(m_prompts.Count(QMessageBox::Critical), 1);
     EXPECT_TRUE(m_prompts.Prompts().back().text.contains(QString::fromStdString(badPath)))
         << m_prompts.Prompts().back().text.toStdString();
-    EXPECT_TRUE(IsConfigDirty());
+    EXPECT_TRUE(m_session.IsConfigDirty());
     EXPECT_TRUE(window.SaveButton()->isEnabled());
 }
 
@@ -151,7 +151,7 @@ TEST_F(ButtonsTest, FolderTooLongIsRefusedNotCut)
     const std::string tooLong = base + std::string(FOLDER_SIZE - base.size(), 'a');
     SetFolder(tooLong);
     EXPECT_FALSE(window.GenerateButton()->isEnabled());
-    EXPECT_EQ(g_liveConfig.folder, LibraryFolder());
+    EXPECT_EQ(m_session.Live().folder, LibraryFolder());
     EXPECT_FALSE(window.FolderEdit()->toolTip().isEmpty());
 
     // Other changes leave the typed text alone.

@@ -67,7 +67,7 @@ TEST_F(CloseTest, AnswersToTheQuestion)
             EXPECT_EQ(m_prompts.Prompts()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             EXPECT_EQ(window.isVisible(), !c.closed) << c.name;
             EXPECT_EQ(ReadFileIfThere(ConfigPath()) != before, c.saved) << c.name;
-            EXPECT_EQ(IsConfigDirty() == 0, c.saved) << c.name;
+            EXPECT_EQ(m_session.IsConfigDirty() == 0, c.saved) << c.name;
         }
     }
 }
@@ -91,7 +91,7 @@ TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen)
     ClickCheckBoxOfRow(window.IpList(), 0);
     Tick();
     WriteFileOrDie(m_scratch / "blocker", "x");
-    SetConfigFilePath(m_scratch / "blocker/ravel_tool.ini");
+    m_session.SetFilePath(m_scratch / "blocker/ravel_tool.ini");
 
     m_prompts.Queue(QMessageBox::Yes);
     QTest::mouseClick(window.CloseButton(), Qt::LeftButton);
@@ -99,7 +99,7 @@ TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen)
     EXPECT_EQ(m_prompts.Prompts()[1].caption, QStringLiteral("ravel_tool"));
     EXPECT_TRUE(m_prompts.Prompts()[1].text.contains(QStringLiteral("blocker")));
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(IsConfigDirty());
+    EXPECT_TRUE(m_session.IsConfigDirty());
 
     // Asked again on the next try; No now closes.
     m_prompts.Queue(QMessageBox::No);

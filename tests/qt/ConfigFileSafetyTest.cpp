@@ -133,6 +133,6 @@ TEST_F(ConfigFileSafetyTest, ReloadTakesTheChangedFileAndDropsTheWindowsChanges)
     ASSERT_EQ(m_prompts.Prompts().size(), 1u);
     EXPECT_EQ(ReadFileOrDie(ConfigPath()), theirs);
     EXPECT_EQ(window.McuCombo()->currentIndex(), 1);
-    EXPECT_EQ(ListChecks(window.IpList()), TableChecks());
+    EXPECT_EQ(ListChecks(window.IpList()), TableChecks(m_session.Live()));
     EXPECT_FALSE(window.SaveButton()->isEnabled());
 }

@@ -158,7 +158,7 @@ TEST_F(GenerateTest, OtherWarningsFollowTheSuccessMessage)
     CDriverConfigDlg& window = OpenOnLibrary();
     // An unselected IP whose name is no identifier: its lines are commented
     // out, so the driver is complete, but the name is worth a warning.
-    IpEntry& row = CurrentIpTable(g_liveConfig)[1];
+    IpEntry& row = CurrentIpTable(m_session.Live())[1];
     CopyText(row.name, "my-ip");
     row.checked = 0;
     Tick();

@@ -37,7 +37,7 @@ TEST_F(McuChangeTest, NewSeriesChecksAndGreyingLandOnTheSameRows)
     Tick();
     const std::vector<QString> texts = RowTexts(window.IpList());
     const QString folder = window.FolderEdit()->text();
-    const std::vector<int> firstAvailability = TableAvailability();
+    const std::vector<int> firstAvailability = TableAvailability(m_session.Live());
 
     // Untick one IP on the first series; the third series must not see it.
     ClickCheckBoxOfRow(window.IpList(), 0);
@@ -48,12 +48,12 @@ TEST_F(McuChangeTest, NewSeriesChecksAndGreyingLandOnTheSameRows)
     ASSERT_EQ(window.McuCombo()->currentIndex(), 2);
     Tick();
 
-    EXPECT_EQ(g_liveConfig.mcuIndex, 2);
-    EXPECT_STREQ(g_liveConfig.mcuName, g_liveConfig.mcus[2].series);
-    const std::vector<int> availability = TableAvailability();
+    EXPECT_EQ(m_session.Live().mcuIndex, 2);
+    EXPECT_STREQ(m_session.Live().mcuName, m_session.Live().mcus[2].series);
+    const std::vector<int> availability = TableAvailability(m_session.Live());
     EXPECT_NE(availability, firstAvailability);
     EXPECT_EQ(RowEnabled(window.IpList()), availability);
-    EXPECT_EQ(ListChecks(window.IpList()), TableChecks());
+    EXPECT_EQ(ListChecks(window.IpList()), TableChecks(m_session.Live()));
     EXPECT_EQ(ListChecks(window.IpList()), availability);
     EXPECT_EQ(window.SelectAllBox()->checkState(), Qt::Checked);
     EXPECT_EQ(RowTexts(window.IpList()), texts);
@@ -74,7 +74,7 @@ TEST_F(McuChangeTest, TableWithOtherIpsRefillsTheRows)
     const int fullRows = window.IpList()->count();
 
     // As a hand-edited file could give it: series 1 lists three IPs, renamed.
-    IpEntry* table = g_liveConfig.ipTables[1];
+    IpEntry* table = m_session.Live().ipTables[1];
     CopyText(table[0].name, "CUSTOM0");
     CopyText(table[1].name, "CUSTOM1");
     table[1].checked = 0;
@@ -85,14 +85,14 @@ TEST_F(McuChangeTest, TableWithOtherIpsRefillsTheRows)
     ASSERT_EQ(window.IpList()->count(), 3);
     EXPECT_EQ(window.IpList()->item(0)->text(), QStringLiteral("CUSTOM0"));
     EXPECT_EQ(window.IpList()->item(1)->text(), QStringLiteral("CUSTOM1"));
-    EXPECT_EQ(ListChecks(window.IpList()), TableChecks());
+    EXPECT_EQ(ListChecks(window.IpList()), TableChecks(m_session.Live()));
 
     // The row shown is the row toggled.
     ClickCheckBoxOfRow(window.IpList(), 1);
-    EXPECT_EQ(g_liveConfig.ipTables[1][1].checked, 1);
+    EXPECT_EQ(m_session.Live().ipTables[1][1].checked, 1);
 
     window.McuCombo()->setCurrentIndex(0);
     Tick();
     EXPECT_EQ(window.IpList()->count(), fullRows);
-    EXPECT_EQ(ListChecks(window.IpList()), TableChecks());
+    EXPECT_EQ(ListChecks(window.IpList()), TableChecks(m_session.Live()));
 }

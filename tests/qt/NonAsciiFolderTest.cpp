@@ -35,7 +35,7 @@ TEST_F(NonAsciiFolderTest, ShownBrowsedSavedAndGenerated)
 
     SetFolder(Folder());
     EXPECT_TRUE(window.GenerateButton()->isEnabled());
-    EXPECT_EQ(std::string(g_liveConfig.folder), Folder());
+    EXPECT_EQ(std::string(m_session.Live().folder), Folder());
 
     // The chooser starts at the folder; its choices land in the edit.
     QString start;

@@ -54,7 +54,7 @@ TEST_F(RelativeFolderTest, GenerateEnablingFollowsTheConfigurationFilesFolder)
     EXPECT_FALSE(window.GenerateButton()->isEnabled());
     SetFolder("lib");
     EXPECT_TRUE(window.GenerateButton()->isEnabled());
-    EXPECT_EQ(std::string(g_liveConfig.folder), LibraryFolder());
+    EXPECT_EQ(std::string(m_session.Live().folder), LibraryFolder());
     // The text stays as typed.
     Tick();
     EXPECT_EQ(window.FolderEdit()->text(), QStringLiteral("lib"));
@@ -78,6 +78,6 @@ TEST_F(RelativeFolderTest, GeneratingAndSavingUseTheSameFolder)
     Tick();
     auto reloaded = std::make_unique<DriverConfig>();
     std::string error;
-    ASSERT_EQ(LoadConfigFile(ConfigPath(), *reloaded, &error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(ConfigPath(), *reloaded, &error), 1) << error;
     EXPECT_EQ(std::string(reloaded->folder), LibraryFolder());
 }

@@ -13,7 +13,7 @@ TEST_F(SelectAllTest, ClicksCheckAllAvailableThenClearEverything)
 {
     CDriverConfigDlg& window = OpenWindow();
     Tick();
-    const std::vector<int> available = TableAvailability();
+    const std::vector<int> available = TableAvailability(m_session.Live());
     ASSERT_EQ(window.IpList()->count(), static_cast<int>(available.size()));
     std::vector<int> none(available.size(), 0);
 
@@ -34,7 +34,7 @@ TEST_F(SelectAllTest, ClicksCheckAllAvailableThenClearEverything)
         QTest::mouseClick(window.SelectAllBox(), Qt::LeftButton);
         EXPECT_EQ(window.SelectAllBox()->checkState(), step.afterClick);
         Tick();
-        EXPECT_EQ(TableChecks(), *step.checks);
+        EXPECT_EQ(TableChecks(m_session.Live()), *step.checks);
         EXPECT_EQ(ListChecks(window.IpList()), *step.checks);
         EXPECT_EQ(window.SelectAllBox()->checkState(), step.afterPump);
     }
@@ -48,10 +48,10 @@ TEST_F(SelectAllTest, SingleTogglesMoveTheBoxAtOnce)
 
     ClickCheckBoxOfRow(window.IpList(), 0);
     EXPECT_EQ(window.SelectAllBox()->checkState(), Qt::PartiallyChecked);
-    EXPECT_EQ(SelectAllState(), 2);
+    EXPECT_EQ(m_session.SelectAllState(), 2);
 
     // Ticking the last unticked available IP makes it checked again, before any tick.
     ClickCheckBoxOfRow(window.IpList(), 0);
     EXPECT_EQ(window.SelectAllBox()->checkState(), Qt::Checked);
-    EXPECT_EQ(SelectAllState(), 1);
+    EXPECT_EQ(m_session.SelectAllState(), 1);
 }

@@ -196,20 +196,20 @@ ScopedEnv::~ScopedEnv()
     SetEnvironmentEntry(m_name, m_had ? m_old.c_str() : nullptr);
 }
 
-std::vector<int> TableChecks()
+std::vector<int> TableChecks(const DriverConfig& config)
 {
     std::vector<int> checks;
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    for (int i = 0; i < CurrentIpRowCount(g_liveConfig); ++i)
+    const IpEntry* table = CurrentIpTable(config);
+    for (int i = 0; i < CurrentIpRowCount(config); ++i)
         checks.push_back(table[i].checked ? 1 : 0);
     return checks;
 }
 
-std::vector<int> TableAvailability()
+std::vector<int> TableAvailability(const DriverConfig& config)
 {
     std::vector<int> available;
-    const IpEntry* table = CurrentIpTable(g_liveConfig);
-    for (int i = 0; i < CurrentIpRowCount(g_liveConfig); ++i)
+    const IpEntry* table = CurrentIpTable(config);
+    for (int i = 0; i < CurrentIpRowCount(config); ++i)
         available.push_back(table[i].available ? 1 : 0);
     return available;
 }

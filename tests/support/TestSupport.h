@@ -47,10 +47,10 @@ std::unique_ptr<DriverConfig> NewConfig();
 // The first run's configuration for an executable at exePath, normalized.
 std::unique_ptr<DriverConfig> FirstRunConfig(const std::string& exePath = "/opt/tool/ravel_tool");
 
-// Check marks of the live configuration's current IP table, and its
-// availability, a 0/1 per row.
-std::vector<int> TableChecks();
-std::vector<int> TableAvailability();
+// Check marks of the record's current IP table, and its availability, a
+// 0/1 per row.
+std::vector<int> TableChecks(const DriverConfig& config);
+std::vector<int> TableAvailability(const DriverConfig& config);
 
 // A file's bytes, identity (inode, or Windows file index) and modification
 // time: equal before and after means the file was neither rewritten nor

@@ -28,8 +28,8 @@ TEST_F(ButtonsTest, ChangesMadeOutsideTheWindowShowWithinASecond)
     Open();
     Tick();
     ASSERT_FALSE(m_view.saveEnabled);
-    ASSERT_TRUE(CurrentIpTable(g_liveConfig)[0].available);
-    CurrentIpTable(g_liveConfig)[0].checked ^= 1;
+    ASSERT_TRUE(CurrentIpTable(m_session.Live())[0].available);
+    CurrentIpTable(m_session.Live())[0].checked ^= 1;
     int ticks = 0;
     while (!m_view.saveEnabled && ticks < DIRTY_RECHECK_TICKS + 1) {
         Tick();
@@ -41,7 +41,7 @@ TEST_F(ButtonsTest, ChangesMadeOutsideTheWindowShowWithinASecond)
 
     // Undone the same way; then a change through the window shows on the
     // very next tick.
-    CurrentIpTable(g_liveConfig)[0].checked ^= 1;
+    CurrentIpTable(m_session.Live())[0].checked ^= 1;
     for (int i = 0; i < DIRTY_RECHECK_TICKS; ++i)
         Tick();
     ASSERT_FALSE(m_view.saveEnabled);
@@ -101,7 +101,7 @@ TEST_F(ButtonsTest, FolderTooLongIsRefusedNotCut)
     const std::string tooLong = base + std::string(FOLDER_SIZE - base.size(), 'a');
     SetFolder(tooLong);
     EXPECT_FALSE(m_view.generateEnabled);
-    EXPECT_EQ(std::string(g_liveConfig.folder), LibraryFolder());
+    EXPECT_EQ(std::string(m_session.Live().folder), LibraryFolder());
     EXPECT_FALSE(m_view.folderProblem.empty());
     EXPECT_EQ(m_view.generateHint, m_view.folderProblem);
 

@@ -48,7 +48,7 @@ TEST_F(CloseTest, AnswersToTheQuestion)
         EXPECT_TRUE(m_view.boxes[0].withCancel);
         EXPECT_EQ(m_view.closed, c.closed) << c.name;
         EXPECT_EQ(ReadFileIfThere(m_path) != before, c.saved) << c.name;
-        EXPECT_EQ(IsConfigDirty() == 0, c.saved) << c.name;
+        EXPECT_EQ(m_session.IsConfigDirty() == 0, c.saved) << c.name;
     }
 }
 
@@ -64,7 +64,7 @@ TEST_F(CloseTest, ChangeMadeSinceTheLastTickIsNotLost)
     EXPECT_TRUE(m_view.closed);
     auto saved = NewConfig();
     std::string error;
-    ASSERT_EQ(LoadConfigFile(m_path, *saved, &error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *saved, &error), 1) << error;
     EXPECT_EQ(std::string(saved->folder), LibraryFolder());
 }
 
@@ -74,7 +74,7 @@ TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen)
     m_view.UserTicksRow(0, false);
     Tick();
     WriteFileOrDie(m_dir / "blocker", "x");
-    SetConfigFilePath(m_dir / "blocker/ravel_tool.ini");
+    m_session.SetFilePath(m_dir / "blocker/ravel_tool.ini");
 
     m_view.answers.push_back(Answer::Yes);
     m_controller->OnCloseRequested();
@@ -84,7 +84,7 @@ TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen)
     const std::string stays = "\n\nThe window stays open.";
     EXPECT_EQ(m_view.boxes[1].text.substr(m_view.boxes[1].text.size() - stays.size()), stays);
     EXPECT_FALSE(m_view.closed);
-    EXPECT_TRUE(IsConfigDirty());
+    EXPECT_TRUE(m_session.IsConfigDirty());
 
     // Asked again on the next try; No now closes.
     m_view.answers.push_back(Answer::No);

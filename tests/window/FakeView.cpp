@@ -143,7 +143,6 @@ void CopyLibrary(const std::string& to)
 void WindowLogicTest::TearDown()
 {
     m_controller.reset();
-    SetConfigFilePath(std::string());
     ScratchAppTest::TearDown();
 }
 
@@ -151,7 +150,7 @@ WindowController& WindowLogicTest::Open()
 {
     m_controller.reset();
     m_view = FakeView();
-    m_controller = std::make_unique<WindowController>(m_view);
+    m_controller = std::make_unique<WindowController>(m_view, m_session);
     m_view.controller = m_controller.get();
     m_controller->OnInitDialog();
     m_controller->OnShown();

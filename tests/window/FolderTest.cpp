@@ -47,7 +47,7 @@ TEST_F(FolderTest, ARelativeTextIsTakenAgainstTheConfigurationFilesFolder)
     EXPECT_FALSE(m_view.generateEnabled);
     SetFolder("lib");
     EXPECT_TRUE(m_view.generateEnabled);
-    EXPECT_EQ(std::string(g_liveConfig.folder), LibraryFolder());
+    EXPECT_EQ(std::string(m_session.Live().folder), LibraryFolder());
     // The text stays as typed.
     Tick();
     EXPECT_EQ(m_view.folderText, "lib");
@@ -71,14 +71,14 @@ TEST_F(FolderTest, GeneratingAndSavingUseTheSameFolder)
     Tick();
     auto saved = NewConfig();
     std::string error;
-    ASSERT_EQ(LoadConfigFile(m_path, *saved, &error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *saved, &error), 1) << error;
     EXPECT_EQ(std::string(saved->folder), LibraryFolder());
 }
 
 TEST_F(FolderTest, TheConfigurationsFolderIsShownAtFirst)
 {
     Open();
-    EXPECT_EQ(m_view.folderText, std::string(g_liveConfig.folder));
+    EXPECT_EQ(m_view.folderText, std::string(m_session.Live().folder));
     EXPECT_EQ(m_view.folderText, WithTrailingSeparator(ConfigFolder()));
 }
 

@@ -13,7 +13,7 @@ TEST_F(LoadProblemsTest, AnUnreadableFileIsShownOnceTheWindowIsUp)
     std::string error;
     ASSERT_TRUE(CreateDirectories(m_path, &error)) << error;
 
-    m_controller = std::make_unique<WindowController>(m_view);
+    m_controller = std::make_unique<WindowController>(m_view, m_session);
     m_view.controller = m_controller.get();
     EXPECT_NE(m_controller->LoadError().find(m_path), std::string::npos) << m_controller->LoadError();
     m_controller->OnInitDialog();

@@ -11,7 +11,7 @@ TEST_F(McuChangeTest, NewSeriesChecksAndGreyingLandOnTheSameRows)
     Open();
     Tick();
     const int fills = m_view.fillIpRowsCalls;
-    const std::vector<int> firstAvailability = TableAvailability();
+    const std::vector<int> firstAvailability = TableAvailability(m_session.Live());
     const std::string folder = m_view.folderText;
 
     // Untick one IP on the first series; the third series must not see it.
@@ -19,12 +19,12 @@ TEST_F(McuChangeTest, NewSeriesChecksAndGreyingLandOnTheSameRows)
     m_view.UserSelectsSeries(2);
     Tick();
 
-    EXPECT_EQ(g_liveConfig.mcuIndex, 2);
-    EXPECT_STREQ(g_liveConfig.mcuName, g_liveConfig.mcus[2].series);
-    const std::vector<int> availability = TableAvailability();
+    EXPECT_EQ(m_session.Live().mcuIndex, 2);
+    EXPECT_STREQ(m_session.Live().mcuName, m_session.Live().mcus[2].series);
+    const std::vector<int> availability = TableAvailability(m_session.Live());
     EXPECT_NE(availability, firstAvailability);
     EXPECT_EQ(RowAvailability(m_view), availability);
-    EXPECT_EQ(RowChecks(m_view), TableChecks());
+    EXPECT_EQ(RowChecks(m_view), TableChecks(m_session.Live()));
     EXPECT_EQ(RowChecks(m_view), availability);
     EXPECT_EQ(m_view.selectAll, 1);
     EXPECT_EQ(m_view.fillIpRowsCalls, fills);  // the same rows, not new ones
@@ -48,11 +48,11 @@ TEST_F(McuChangeTest, TheWindowsOwnChangesAreNoUserActions)
     Tick();
     m_controller->OnSelectAllClicked();
     Tick();
-    EXPECT_EQ(TableChecks(), std::vector<int>(TableChecks().size(), 0));
-    EXPECT_EQ(g_liveConfig.mcuIndex, 2);
+    EXPECT_EQ(TableChecks(m_session.Live()), std::vector<int>(TableChecks(m_session.Live()).size(), 0));
+    EXPECT_EQ(m_session.Live().mcuIndex, 2);
     EXPECT_EQ(m_view.selectedSeries, 2);
     Tick();
-    EXPECT_EQ(TableChecks(), std::vector<int>(TableChecks().size(), 0));
+    EXPECT_EQ(TableChecks(m_session.Live()), std::vector<int>(TableChecks(m_session.Live()).size(), 0));
 }
 
 TEST_F(McuChangeTest, TableWithOtherIpsRefillsTheRows)
@@ -62,7 +62,7 @@ TEST_F(McuChangeTest, TableWithOtherIpsRefillsTheRows)
     const size_t fullRows = m_view.rows.size();
 
     // As a hand-edited file could give it: series 1 lists three IPs, renamed.
-    IpEntry* table = g_liveConfig.ipTables[1];
+    IpEntry* table = m_session.Live().ipTables[1];
     CopyText(table[0].name, "CUSTOM0");
     CopyText(table[1].name, "CUSTOM1");
     table[1].checked = 0;
@@ -73,14 +73,14 @@ TEST_F(McuChangeTest, TableWithOtherIpsRefillsTheRows)
     ASSERT_EQ(m_view.rows.size(), 3u);
     EXPECT_EQ(m_view.rows[0].name, "CUSTOM0");
     EXPECT_EQ(m_view.rows[1].name, "CUSTOM1");
-    EXPECT_EQ(RowChecks(m_view), TableChecks());
+    EXPECT_EQ(RowChecks(m_view), TableChecks(m_session.Live()));
 
     // The row shown is the row toggled.
     m_view.UserTicksRow(1, true);
-    EXPECT_EQ(g_liveConfig.ipTables[1][1].checked, 1);
+    EXPECT_EQ(m_session.Live().ipTables[1][1].checked, 1);
 
     m_view.UserSelectsSeries(0);
     Tick();
     EXPECT_EQ(m_view.rows.size(), fullRows);
-    EXPECT_EQ(RowChecks(m_view), TableChecks());
+    EXPECT_EQ(RowChecks(m_view), TableChecks(m_session.Live()));
 }

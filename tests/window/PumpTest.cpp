@@ -29,15 +29,15 @@ TEST_F(PumpTest, SeriesChangeThenSaveThenGenerateInOneRun)
     m_view.answers.push_back(Answer::Yes);
     m_controller->OnGenerateClicked();
     // Nothing has happened before the pump runs.
-    EXPECT_STREQ(g_liveConfig.mcuName, g_liveConfig.mcus[0].series);
+    EXPECT_STREQ(m_session.Live().mcuName, m_session.Live().mcus[0].series);
     EXPECT_TRUE(m_view.BoxesOf(ShownBox::InfoDialog).empty());
 
     Tick();
     // The save already wrote the new series, and the generation used its table.
     auto saved = NewConfig();
     std::string error;
-    ASSERT_EQ(LoadConfigFile(m_path, *saved, &error), 1) << error;
-    EXPECT_STREQ(saved->mcuName, g_liveConfig.mcus[2].series);
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *saved, &error), 1) << error;
+    EXPECT_STREQ(saved->mcuName, m_session.Live().mcus[2].series);
     EXPECT_EQ(m_view.BoxesOf(ShownBox::InfoDialog).size(), 1u);
     EXPECT_FALSE(m_view.saveEnabled);
 }
@@ -56,9 +56,9 @@ TEST_F(PumpTest, SaveComesBeforeSelectAllAndGenerateAfterIt)
     // Saved with the selection from before the select-all ...
     auto saved = NewConfig();
     std::string error;
-    ASSERT_EQ(LoadConfigFile(m_path, *saved, &error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *saved, &error), 1) << error;
     EXPECT_EQ(saved->ipTables[0][0].checked, 1);
-    EXPECT_EQ(TableChecks(), std::vector<int>(TableChecks().size(), 0));
+    EXPECT_EQ(TableChecks(m_session.Live()), std::vector<int>(TableChecks(m_session.Live()).size(), 0));
     EXPECT_TRUE(m_view.saveEnabled);
     // ... and generated with the one after it: no IP is created.
     const std::string source = ReadFileOrDie(Source());
@@ -71,9 +71,9 @@ TEST_F(PumpTest, NestedRunsReturnAtOnce)
     Open();
     Tick();
     m_view.UserTicksRow(0, false);
-    g_pumpBusy = 1;
+    m_controller->HoldPump(true);
     Tick();
-    g_pumpBusy = 0;
+    m_controller->HoldPump(false);
     EXPECT_FALSE(m_view.saveEnabled);
     Tick();
     EXPECT_TRUE(m_view.saveEnabled);
@@ -90,11 +90,11 @@ TEST_F(PumpTest, ARequestRaisedWhileTheInformationDialogIsUpWaitsForTheNextRun)
         m_controller->OnSaveClicked();
         Tick();
         Tick();
-        EXPECT_TRUE(IsConfigDirty());
+        EXPECT_TRUE(m_session.IsConfigDirty());
     };
     Tick();
     ASSERT_EQ(m_view.BoxesOf(ShownBox::InfoDialog).size(), 1u);
-    EXPECT_TRUE(IsConfigDirty());
+    EXPECT_TRUE(m_session.IsConfigDirty());
     Tick();
-    EXPECT_FALSE(IsConfigDirty());
+    EXPECT_FALSE(m_session.IsConfigDirty());
 }

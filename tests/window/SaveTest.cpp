@@ -28,10 +28,10 @@ TEST_F(SaveTest, WritesTheSelectionTheWindowShows)
     Tick();
     auto saved = NewConfig();
     std::string error;
-    ASSERT_EQ(LoadConfigFile(m_path, *saved, &error), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *saved, &error), 1) << error;
     EXPECT_EQ(saved->ipTables[0][0].checked, 0);
     EXPECT_EQ(saved->ipTables[0][1].checked, 1);
-    EXPECT_FALSE(IsConfigDirty());
+    EXPECT_FALSE(m_session.IsConfigDirty());
 }
 
 TEST_F(SaveTest, AFailedSaveIsShownAndStaysChanged)
@@ -42,7 +42,7 @@ TEST_F(SaveTest, AFailedSaveIsShownAndStaysChanged)
     // A configuration file inside a "folder" that is a plain file cannot be written.
     WriteFileOrDie(m_dir / "blocker", "x");
     const std::string badPath = m_dir / "blocker/ravel_tool.ini";
-    SetConfigFilePath(badPath);
+    m_session.SetFilePath(badPath);
 
     m_controller->OnSaveClicked();
     Tick();
@@ -52,7 +52,7 @@ TEST_F(SaveTest, AFailedSaveIsShownAndStaysChanged)
     // Named by the file (POSIX) or by the folder in its way (Windows).
     EXPECT_EQ(errors[0].text.rfind("The configuration could not be saved:\n" + (m_dir / "blocker"), 0), 0u)
         << errors[0].text;
-    EXPECT_TRUE(IsConfigDirty());
+    EXPECT_TRUE(m_session.IsConfigDirty());
     EXPECT_TRUE(m_view.saveEnabled);
 }
 
@@ -135,17 +135,17 @@ TEST_F(SaveTest, AFileChangedElsewhereCanBeReloadedAndNoIsTheDefault)
     ASSERT_EQ(m_view.boxes.size(), 1u);
     EXPECT_EQ(m_view.boxes[0].details, "overwrite or reload");
     EXPECT_EQ(ReadFileOrDie(m_path), theirs);
-    EXPECT_EQ(CurrentIpTable(g_liveConfig)[0].checked, 0);
+    EXPECT_EQ(CurrentIpTable(m_session.Live())[0].checked, 0);
 
     // Reload: the file's values replace the window's, and the file stays as it is.
     m_view.answers = {Answer::Reload};
     m_controller->OnSaveClicked();
     Tick();
     EXPECT_EQ(ReadFileOrDie(m_path), theirs);
-    EXPECT_EQ(std::string(g_liveConfig.mcuName), "ZR5A1");
+    EXPECT_EQ(std::string(m_session.Live().mcuName), "ZR5A1");
     EXPECT_EQ(m_view.selectedSeries, 1);
-    EXPECT_EQ(RowChecks(m_view), TableChecks());
-    EXPECT_FALSE(IsConfigDirty());
+    EXPECT_EQ(RowChecks(m_view), TableChecks(m_session.Live()));
+    EXPECT_FALSE(m_session.IsConfigDirty());
     EXPECT_FALSE(m_view.saveEnabled);
 
     // Nothing to save after it, so closing asks nothing; a later save asks no more.
@@ -169,7 +169,7 @@ TEST_F(SaveTest, AReloadFromTheClosePromptKeepsTheWindowOpen)
     m_controller->OnCloseRequested();
     EXPECT_FALSE(m_view.closed);
     EXPECT_EQ(ReadFileOrDie(m_path), theirs);
-    EXPECT_EQ(std::string(g_liveConfig.mcuName), "ZR5A1");
+    EXPECT_EQ(std::string(m_session.Live().mcuName), "ZR5A1");
     m_controller->OnCloseRequested();
     EXPECT_TRUE(m_view.closed);
     EXPECT_EQ(m_view.boxes.size(), 2u);

@@ -1,0 +1,175 @@
+// One configuration session: the live and saved records, the configuration
+// file they come from and go to, and what this process knows about that file
+// (its last load, its stamps on disk, its lock, whether the next save keeps
+// the old file as a backup). The command line and both windows are thin
+// front-ends over one session each; tests and benchmarks make their own.
+//
+// Contract in brief:
+//  - Nothing is read or written on construction; Load/Save touch the file,
+//    the queries never do (except the stamp comparison, which reads it).
+//  - Live() is what the window edits and the commands change; Saved() equals
+//    the file as of the last Load or successful Save. Both are well over a
+//    megabyte and live as long as the session.
+//  - Calls on one session come from one thread, except the file lock, which
+//    threads of the session may share.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config/ConfigFile.h"
+#include "config/DriverConfig.h"
+#include "ini/IniFile.h"
+#include "platform/Platform.h"
+
+class ConfigSession {
+public:
+    // A session for the executable at executablePath: the default
+    // configuration file and the first-run folder derive from it. An empty
+    // path stands for the running executable.
+    explicit ConfigSession(const std::string& executablePath = std::string());
+    ~ConfigSession();
+    ConfigSession(const ConfigSession&) = delete;
+    ConfigSession& operator=(const ConfigSession&) = delete;
+
+    // ---- where the file lives ----------------------------------------------------
+
+    // The executable the session acts for (never empty unless the running
+    // executable's path cannot be had).
+    const std::string& Executable() const { return m_executable; }
+    // Makes the module queries, the default file and the first run act as if
+    // the executable were at exePath; empty goes back to the running one.
+    void SetExecutable(const std::string& exePath);
+    // The executable's folder without a trailing separator, and its file name
+    // without folder and extension; empty when the path cannot be had.
+    std::string ModuleFolder() const;
+    std::string ModuleBaseName() const;
+
+    // The configuration file in use: the one named by SetFilePath when set,
+    // otherwise the executable's folder, its base name and ".ini" (always
+    // added, also to a base name holding a dot). When the executable's folder
+    // is not writable, or is a system folder (a packaged copy under /usr or
+    // /usr/local), it is ravel_tool.ini in the folder ravel_tool under
+    // $XDG_CONFIG_HOME, or ~/.config when that is unset or empty. Empty when
+    // none of these can be had: NoConfigFilePlaceText says why, and loading
+    // or saving an empty path fails with that text.
+    std::string FilePath() const;
+    // Names another configuration file (the command line's --config); a
+    // relative path is taken against the working folder now. An empty text
+    // goes back to the default.
+    void SetFilePath(const std::string& path);
+    // Replaces the test of whether the executable's folder is writable (null
+    // restores the default, the rule the safe file replacement applies).
+    void SetFolderWritableCheck(bool (*check)(const std::string& folder));
+
+    // ---- the records ----------------------------------------------------------------
+
+    DriverConfig& Live() { return *m_live; }
+    const DriverConfig& Live() const { return *m_live; }
+    const DriverConfig& Saved() const { return *m_saved; }
+    // 1 when the live record differs from the saved one in what the file keeps.
+    int IsConfigDirty() const;
+
+    // Start-up: fills the saved record from FilePath() (or the first-run
+    // defaults), copies it into the live one and makes the saved series
+    // current. Returns as LoadConfigFile; the records are usable either way.
+    // LastLoadReport() and *report, when not null, tell the outcome.
+    int LoadConfig(std::string* error, int writeFirstRun = 1, ConfigLoadReport* report = nullptr);
+    // Writes the live record to FilePath(); only after the write succeeded
+    // does it become the saved one. 0 with a reason on failure, leaving the
+    // configuration counted as changed. *notice as at SaveConfigFile.
+    int SaveConfig(std::string* error, std::string* notice = nullptr);
+    // What the last LoadConfig found (an empty report before the first).
+    const ConfigLoadReport& LastLoadReport() const { return m_lastLoad; }
+    // Whether FilePath() on disk changed since this session last loaded or
+    // saved it; as ConfigFileChangedOnDisk(path).
+    int FileChangedOnDisk() const { return ConfigFileChangedOnDisk(FilePath()); }
+
+    // ---- any configuration file ------------------------------------------------
+
+    // Fills the record from the file, or makes the first-run configuration and
+    // writes the file when there is none. Relative Path texts are resolved
+    // against the configuration file's folder. Returns 1 when the file was
+    // understood and every value taken (or the file was created); 0 with the
+    // reasons in *error otherwise: "<file>: not understood (<cause>)" and the
+    // report's error. The record is usable either way. With writeFirstRun 0 a
+    // missing file gives the first-run configuration in memory only (generate
+    // --check writes nothing at all). *report, when not null, tells the
+    // outcome. Records the file's stamp, and for a file not understood or
+    // converted that the next save keeps the old file as <file>.bak.
+    int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error, int writeFirstRun = 1,
+                       ConfigLoadReport* report = nullptr);
+    // Writes the record to the file through a safe replacement, holding the
+    // file's ConfigFileLock. What the file holds that the record does not own
+    // (other sections and keys, lines that are no key, what did not fit) stays
+    // as it stands and in its place; the lines of changed values are rewritten
+    // where they are. A missing file, or one that was not understood, is
+    // written anew. Returns 1 on success; 0 with the reason (path and cause) in
+    // *error, the file unchanged. *notice, when not null, receives
+    // "<file>: <text>" when the save did something beyond writing: keeping a
+    // file that was not understood, or was converted, as .bak.
+    int SaveConfigFile(const std::string& path, const DriverConfig& config, std::string* error,
+                       std::string* notice = nullptr);
+    // Whether the file on disk is still what this session last loaded or
+    // saved there (compared by size and content hash): 1 when it changed,
+    // appeared or vanished since, 0 when not, -1 when this session never
+    // loaded or saved it.
+    int ConfigFileChangedOnDisk(const std::string& path) const;
+
+    // ---- selection on the live record -------------------------------------------
+
+    // The parts texts of the used MCU rows, in row order.
+    std::vector<std::string> GetMcuPartsList() const;
+    int FindMcuBySeries(const char* series) const;
+    void SelectMcu(int index);
+    void ApplySelectAll(int value);
+    int ToggleIp(int row, int value);
+    int SelectAllState() const;
+
+private:
+    friend class ConfigFileLock;
+    // The first-run configuration for this session's executable.
+    void FirstRun(DriverConfig& config) const;
+    int LoadFirstRun(const std::string& file, DriverConfig& config, std::string* error, int writeFirstRun,
+                     ConfigLoadReport& out);
+    std::string DefaultFilePath() const;
+    void SetKeepOnSave(const std::string& file, const std::string& reason, bool keepLines = false);
+
+    std::string m_executable;
+    std::string m_filePathOverride;
+    bool (*m_folderWritable)(const std::string&) = CanCreateFilesIn;
+
+    // Both records in one stretch of memory that can be backed by large pages.
+    // Filling a record touches rows all over its megabyte, and with small
+    // pages every first touch of 4 KB is a page fault of its own: dozens per
+    // load, each of them slow on a virtual machine.
+    DriverConfig* m_records = nullptr;
+    bool m_recordsAllocated = false;
+    DriverConfig* m_live = nullptr;
+    DriverConfig* m_saved = nullptr;
+    ConfigLoadReport m_lastLoad;
+
+    // Files whose last load did not take them as they stand (not understood,
+    // or converted), with the reason; the first save over one keeps it aside.
+    // A converted file was understood, so the new one still keeps its lines.
+    struct KeepOnSave {
+        std::string reason;
+        bool keepLines = false;
+    };
+    std::map<std::string, KeepOnSave> m_keepOnSave;
+    // What each file held when this session last loaded or saved it.
+    std::map<std::string, IniFileStamp> m_stamps;
+
+    // The configuration locks this session holds, one per locked folder, with
+    // the number of ConfigFileLock objects sharing each.
+    struct SharedFolderLock {
+        std::string folder;
+        int holders = 0;
+        FolderLock lock;
+    };
+    std::mutex m_locksMutex;
+    std::vector<std::unique_ptr<SharedFolderLock>> m_locks;
+};
