@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
@@ -38,65 +39,131 @@ std::string HelpCommand(const CLI::App& app)
     return "ravel_tool " + (used.empty() ? std::string() : used.front()->get_name() + " ") + "--help";
 }
 
-// What the parser left over is refused here, before any command runs, so
-// that the first such word can be named.
-void RefuseLeftovers(const CLI::App& app)
+// What the parser left over, as "<item>: <cause>": its first word named, or
+// empty when nothing was left over.
+std::string LeftoverText(const CLI::App& app)
 {
     const std::vector<std::string> left = app.remaining(true);
     if (left.empty())
-        return;
+        return std::string();
     const std::string& word = left.front();
     const std::string see = " (see " + HelpCommand(app) + ")";
     if (word.size() > 1 && word[0] == '-')
-        throw CommandLineError(word.substr(0, word.find('=')) + ": unknown option" + see);
+        return word.substr(0, word.find('=')) + ": unknown option" + see;
     const std::string item = word.empty() ? "\"\"" : word;
     if (app.get_subcommands().empty())
-        throw CommandLineError(item + ": unknown command" + see);
-    throw CommandLineError(item + ": unexpected argument" + see);
+        return item + ": unknown command" + see;
+    return item + ": unexpected argument" + see;
 }
 
-bool StartsWith(const std::string& text, const std::string& start)
+// Refused here, before any command runs, so that the first such word can be
+// named.
+void RefuseLeftovers(const CLI::App& app)
 {
-    return text.compare(0, start.size(), start) == 0;
+    const std::string text = LeftoverText(app);
+    if (!text.empty())
+        throw CommandLineError(text);
 }
 
-// The parser's own texts, in the tool's "<item>: <cause>" form where their
-// kind is known; others are passed on as they are.
-std::string ParseErrorText(const CLI::ParseError& e)
+// The tool and the subcommand given, in the order the parser works through
+// their options.
+std::vector<const CLI::App*> ParsedApps(const CLI::App& app)
 {
-    const std::string text = e.what();
-    if (dynamic_cast<const CLI::ExcludesError*>(&e)) {
-        // "<option> excludes <option>"
-        const size_t at = text.find(" excludes ");
-        if (at != std::string::npos)
-            return text.substr(0, at) + ": cannot be used with " + text.substr(at + 10);
+    std::vector<const CLI::App*> apps{&app};
+    for (const CLI::App* sub : app.get_subcommands())
+        apps.push_back(sub);
+    return apps;
+}
+
+// Given more often than it may be: the parser refuses such an option when its
+// results are reduced, before its callback.
+const CLI::Option* OptionGivenTooOften(const std::vector<const CLI::App*>& apps)
+{
+    for (const CLI::App* app : apps) {
+        for (const CLI::Option* option : app->get_options()) {
+            const size_t most = static_cast<size_t>(std::max(option->get_items_expected_max(), 1));
+            if (option->get_multi_option_policy() == CLI::MultiOptionPolicy::Throw && option->count() > most)
+                return option;
+        }
     }
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
-        // "<option>: At Most 1 required but received 2", "<option>: 1 required SERIES missing"
-        const size_t colon = text.find(": ");
-        if (colon != std::string::npos) {
-            const std::string option = text.substr(0, colon);
-            const std::string cause = text.substr(colon + 2);
-            if (StartsWith(cause, "At Most 1 required"))
-                return option + ": given more than once";
-            const size_t required = cause.find(" required ");
-            const size_t missing = cause.rfind(" missing");
-            if (required != std::string::npos && missing != std::string::npos && missing > required &&
-                missing + 8 == cause.size()) {
-                return option + ": needs a value (" + cause.substr(required + 10, missing - required - 10) + ")";
+    return nullptr;
+}
+
+// An option short of its value: the parser ran out of words, so it is the
+// last one ("--mcu" or "--mcu="), found where the parser looks first.
+const CLI::Option* OptionWithoutValue(const std::vector<const CLI::App*>& apps, const std::string& lastWord)
+{
+    const std::string name = lastWord.substr(0, lastWord.find('='));
+    for (auto app = apps.rbegin(); app != apps.rend(); ++app) {
+        const CLI::Option* option = (*app)->get_option_no_throw(name);
+        if (option != nullptr && option->get_items_expected_min() > 0)
+            return option;
+    }
+    return nullptr;
+}
+
+// The option whose value could not be converted: callbacks run in option
+// order and each is marked run before it converts, so it is the last marked.
+const CLI::Option* OptionNotConverted(const std::vector<const CLI::App*>& apps)
+{
+    const CLI::Option* last = nullptr;
+    for (const CLI::App* app : apps) {
+        for (const CLI::Option* option : app->get_options()) {
+            if (option->count() > 0 && option->get_callback_run())
+                last = option;
+        }
+    }
+    return last;
+}
+
+// The first option given together with one it excludes, as the parser checks.
+std::string ExcludedPair(const std::vector<const CLI::App*>& apps)
+{
+    for (const CLI::App* app : apps) {
+        for (const CLI::Option* option : app->get_options()) {
+            if (option->count() == 0)
+                continue;
+            for (const CLI::Option* other : option->get_excludes()) {
+                if (other->count() > 0)
+                    return option->get_name() + ": cannot be used with " + other->get_name();
             }
         }
     }
-    if (dynamic_cast<const CLI::ConversionError*>(&e)) {
-        // "Could not convert: <option> = <value>"
-        const std::string start = "Could not convert: ";
-        const size_t equals = text.find(" = ");
-        if (StartsWith(text, start) && equals != std::string::npos) {
-            return text.substr(start.size(), equals - start.size()) + ": \"" + text.substr(equals + 3) +
-                   "\" is not a valid value";
-        }
-    }
+    return std::string();
+}
+
+std::string Joined(const std::vector<std::string>& values)
+{
+    std::string text;
+    for (const std::string& value : values)
+        text += (text.empty() ? "" : ",") + value;
     return text;
+}
+
+// The parser's errors in the tool's "<item>: <cause>" form, by their kind and
+// the parser's state (the option at fault); the parser's own text only for
+// a kind this command line cannot cause.
+std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& e, const std::string& lastWord)
+{
+    const std::vector<const CLI::App*> apps = ParsedApps(app);
+    if (dynamic_cast<const CLI::ExcludesError*>(&e)) {
+        const std::string pair = ExcludedPair(apps);
+        if (!pair.empty())
+            return pair;
+    } else if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        if (const CLI::Option* option = OptionGivenTooOften(apps))
+            return option->get_name() + ": given more than once";
+        if (const CLI::Option* option = OptionWithoutValue(apps, lastWord))
+            return option->get_name() + ": needs a value (" + option->get_type_name() + ")";
+    } else if (dynamic_cast<const CLI::ConversionError*>(&e)) {
+        if (const CLI::Option* option = OptionNotConverted(apps))
+            return option->get_name() + ": \"" + Joined(option->results()) + "\" is not a valid value";
+    } else if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        const std::string text = LeftoverText(app);
+        if (!text.empty())
+            return text;
+    }
+    return e.what();
 }
 
 }  // namespace
@@ -190,7 +257,7 @@ int RunCommandLine(int argc, char** argv, ConfigSession& session, bool* openWind
         std::cout << e.what() << std::endl;
         return EXIT_OK;
     } catch (const CLI::ParseError& e) {
-        PrintError(ParseErrorText(e));
+        PrintError(ParseErrorText(app, e, argc > 1 ? argv[argc - 1] : ""));
         return EXIT_ERROR;
     } catch (const std::exception& e) {
         // Whatever ends a subcommand early ends it with status 2.

@@ -35,6 +35,8 @@ TEST(CommandLine, ErrorsAreOneLineNamingTheItemAndRunNothing)
     const std::string before = ReadFileOrDie(config);
     const FileState source = StateOf(dir / "cfg/driver/drv.c");
 
+    // Each kind of error the parser reports, named by the option at fault
+    // whatever else the command line holds.
     const struct {
         std::vector<std::string> args;
         std::string message;
@@ -51,11 +53,21 @@ TEST(CommandLine, ErrorsAreOneLineNamingTheItemAndRunNothing)
         {{"--config", config, "--config", config}, "--config: given more than once"},
         {{"--config", config, "list", "--config", config}, "--config: given more than once"},
         {{"--config", config, "generate", "--folder", "a", "--folder", "b"}, "--folder: given more than once"},
+        {{"--config", config, "list", "--mcu", "zr5a1", "--json", "--mcu", "zr5b1"}, "--mcu: given more than once"},
         {{"--config"}, "--config: needs a value (FILE)"},
+        {{"--config="}, "--config: needs a value (FILE)"},
         {{"--config", config, "list", "--mcu"}, "--mcu: needs a value (SERIES)"},
+        {{"--config", config, "list", "--json", "--mcu="}, "--mcu: needs a value (SERIES)"},
         {{"--config", config, "set", "--select"}, "--select: needs a value (IP)"},
+        {{"--config", config, "set", "--mcu", "zr5a1", "--select", "GPIO", "--select"}, "--select: needs a value (IP)"},
+        {{"--config", config, "list", "--config"}, "--config: needs a value (FILE)"},
         {{"--config", config, "set", "--all", "--none"}, "--all: cannot be used with --none"},
+        {{"--config", config, "set", "--none", "--mcu", "zr5a1", "--all"}, "--all: cannot be used with --none"},
         {{"--config", config, "list", "--json=abc"}, "--json: \"abc\" is not a valid value"},
+        {{"--config", config, "list", "--json=abc", "--json=def"}, "--json: \"abc,def\" is not a valid value"},
+        {{"--config", config, "generate", "--force", "--check=maybe", "--diff=x"},
+         "--check: \"maybe\" is not a valid value"},
+        {{"--config", config, "list", "set"}, "set: unexpected argument (see ravel_tool list --help)"},
         // An empty series name is refused by every command, naming the option.
         {{"--config", config, "list", "--mcu", ""}, "--mcu: empty series name"},
         {{"--config", config, "set", "--mcu", ""}, "--mcu: empty series name"},

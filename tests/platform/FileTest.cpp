@@ -1,43 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
 
+#include "FileTestSupport.h"
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-mode_t ModeOf(const std::string& path)
-{
-    struct stat st;
-    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
-
-// Names in the folder other than the given ones (left-over temporary files).
-std::vector<std::string> Leftovers(const std::string& folder, const std::vector<std::string>& expected)
-{
-    std::vector<std::string> extra;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::string name = entry.path().filename().string();
-        if (std::find(expected.begin(), expected.end(), name) == expected.end())
-            extra.push_back(name);
-    }
-    return extra;
-}
 
 TEST(ExistenceTests, FilesAndFolders)
 {
@@ -93,18 +68,12 @@ TEST(ReplaceFile, ReplacesContentsAndKeepsPermissions)
     ScratchDir dir;
     std::string path = dir / "drv.c";
     WriteFileOrDie(path, "old text\n");
-#ifndef _WIN32
-    // Windows has permission bits only in name; its attributes are kept too
-    // (ReplaceWin32Test.cpp).
-    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-#endif
+    ASSERT_NO_FATAL_FAILURE(GivePosixMode(path, 0640));
 
     std::string error;
     ASSERT_TRUE(ReplaceFile(path, "new text\r\n", &error)) << error;
     EXPECT_EQ(ReadFileOrDie(path), "new text\r\n");
-#ifndef _WIN32
-    EXPECT_EQ(ModeOf(path), 0640u);
-#endif
+    ExpectPosixMode(path, 0640);
     EXPECT_TRUE(Leftovers(dir.Path(), {"drv.c"}).empty());
 }
 
@@ -116,46 +85,6 @@ TEST(ReplaceFile, CreatesAMissingFile)
     EXPECT_EQ(ReadFileOrDie(dir / "new.ini"), "[A]\r\n");
     EXPECT_EQ(ModeOf(dir / "new.ini") & 0600u, 0600u);
 }
-
-#ifndef _WIN32
-// The umask is POSIX's.
-TEST(ReplaceFile, NewFilesOnOneThreadLeaveFoldersMadeOnAnotherClosed)
-{
-    // Giving a new file the umask's mode must not set the umask to 0 even for
-    // a moment: a folder another thread makes then would be open to everyone.
-    ScratchDir dir;
-    const mode_t saved = umask(022);
-    std::atomic<bool> done{false};
-    std::atomic<bool> stop{false};
-    std::thread newFiles([&] {
-        std::string error;
-        for (int i = 0; i < 1000 && !stop; ++i) {
-            PendingReplacement pending;
-            if (!PrepareReplaceFile(dir / "new.ini", "", pending, &error)) {
-                ADD_FAILURE() << error;
-                break;
-            }
-        }
-        done = true;
-    });
-    int made = 0;
-    bool widened = false;
-    const std::string folder = dir / "sub";
-    while (!done && !widened) {
-        if (mkdir(folder.c_str(), 0777) != 0) {
-            ADD_FAILURE() << folder << ": " << SystemErrorText(errno);
-            break;
-        }
-        ++made;
-        widened = ModeOf(folder) != 0755u;
-        rmdir(folder.c_str());
-    }
-    stop = true;
-    newFiles.join();
-    umask(saved);
-    EXPECT_FALSE(widened) << "folder " << made << " got a wider mode than the umask allows";
-}
-#endif
 
 TEST(ReplaceFile, RefusesAReadOnlyFileAndLeavesItAlone)
 {
@@ -174,25 +103,6 @@ TEST(ReplaceFile, RefusesAReadOnlyFileAndLeavesItAlone)
     EXPECT_TRUE(Leftovers(dir.Path(), {"drv.h"}).empty());
 }
 
-#ifndef _WIN32
-// On Windows a folder's read-only attribute does not stop new files in it
-// (its access control list would, and wine does not enforce those).
-TEST(ReplaceFile, RefusesAReadOnlyFolder)
-{
-    ScratchDir dir;
-    fs::create_directory(dir / "ro");
-    std::string path = dir / "ro/drv.c";
-    WriteFileOrDie(path, "keep me\n");
-    ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
-
-    std::string error;
-    EXPECT_FALSE(ReplaceFile(path, "changed\n", &error));
-    EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
-    EXPECT_EQ(ReadFileOrDie(path), "keep me\n");
-}
-#endif
-
 TEST(ReplaceFile, FollowsASymlinkAndKeepsTheLink)
 {
     ScratchDir dir;
@@ -204,9 +114,7 @@ TEST(ReplaceFile, FollowsASymlinkAndKeepsTheLink)
     std::string error;
     ASSERT_TRUE(ReplaceFile(dir / "link.c", "new\n", &error)) << error;
     EXPECT_TRUE(IsSymlink(dir / "link.c"));
-#ifndef _WIN32
-    EXPECT_EQ(fs::read_symlink(dir / "link.c"), "real/drv.c");
-#endif
+    ExpectLinkText(dir / "link.c", "real/drv.c");
     EXPECT_EQ(ReadFileOrDie(dir / "real/drv.c"), "new\n");
     EXPECT_TRUE(Leftovers(dir.Path(), {"real", "link.c"}).empty());
     EXPECT_TRUE(Leftovers(dir / "real", {"drv.c"}).empty());
@@ -248,9 +156,7 @@ TEST(PrepareReplaceFile, TouchesNothingUntilCommittedAndLeavesNothingWhenDropped
     ScratchDir dir;
     const std::string path = dir / "drv.h";
     WriteFileOrDie(path, "old\r\n");
-#ifndef _WIN32
-    ASSERT_EQ(chmod(path.c_str(), 0604), 0);
-#endif
+    ASSERT_NO_FATAL_FAILURE(GivePosixMode(path, 0604));
     std::string error;
     {
         PendingReplacement dropped;
@@ -268,9 +174,7 @@ TEST(PrepareReplaceFile, TouchesNothingUntilCommittedAndLeavesNothingWhenDropped
     ASSERT_TRUE(pending.Commit(&error)) << error;
     EXPECT_FALSE(pending.Pending());
     EXPECT_EQ(ReadFileOrDie(path), "new\r\n");
-#ifndef _WIN32
-    EXPECT_EQ(ModeOf(path), 0604u);
-#endif
+    ExpectPosixMode(path, 0604);
     EXPECT_TRUE(Leftovers(dir.Path(), {"drv.h"}).empty());
     EXPECT_FALSE(pending.Commit(&error));
 }
@@ -363,36 +267,5 @@ TEST(PrepareReplaceFile, PiecesAreWrittenInOrderWhateverTheirSizes)
     ASSERT_TRUE(pending.Commit(&error)) << error;
     EXPECT_TRUE(ReadFileOrDie(path) == expected);
 }
-
-#ifndef _WIN32
-// flock() on the folder is how the POSIX side locks it.
-TEST(FolderLock, HeldUntilReleasedAndRefusedForAMissingFolder)
-{
-    ScratchDir dir;
-    auto lockedElsewhere = [&] {
-        // Another open of the folder, as another process would make.
-        const int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
-        EXPECT_GE(fd, 0);
-        const bool busy = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        close(fd);
-        return busy;
-    };
-    std::string error;
-    {
-        FolderLock lock;
-        ASSERT_TRUE(lock.Acquire(dir.Path(), &error)) << error;
-        EXPECT_TRUE(lockedElsewhere());
-        lock.Release();
-        EXPECT_FALSE(lockedElsewhere());
-        ASSERT_TRUE(lock.Acquire(dir.Path(), &error)) << error;
-        EXPECT_TRUE(lockedElsewhere());
-    }
-    EXPECT_FALSE(lockedElsewhere());
-
-    FolderLock missing;
-    EXPECT_FALSE(missing.Acquire(dir / "nope", &error));
-    EXPECT_EQ(error, dir / "nope" + ": " + NoSuchFileText());
-}
-#endif
 
 }  // namespace

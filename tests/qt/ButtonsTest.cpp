@@ -111,26 +111,20 @@ TEST_F(ButtonsTest, FailedSaveIsShownAndStaysChanged)
     EXPECT_TRUE(window.SaveButton()->isEnabled());
 }
 
+// Which folders allow generating, and why not, is the window logic's
+// (tests/window); here the button and the edit show what it says.
 TEST_F(ButtonsTest, GenerateOnlyForAFolderHoldingTheLibraryAndSaysWhyNot)
 {
     CDriverConfigDlg& window = OpenWindow();
     EXPECT_EQ(window.FolderEdit()->placeholderText(), QStringLiteral("Choose the driver library folder"));
-    WriteFileOrDie(m_scratch / "half/drv.c", "int x;\r\n");
-    CopyTree(LibraryFolder(), m_scratch / "parent/driver");
-    const char noLibrary[] = "No drv.c and inc/drv.h in this folder or in its driver sub-folder";
     struct Case {
         std::string folder;
         bool enabled;
         const char* why;
     };
     const Case cases[] = {
-        {"", false, "Choose the driver library folder"},
         {m_scratch / "missing", false, "This folder does not exist"},
-        {m_scratch.Path(), false, noLibrary},  // neither the files nor a driver sub-folder
-        {m_scratch / "half", false, noLibrary},  // drv.c without inc/drv.h
         {LibraryFolder(), true, ""},
-        {LibraryFolder() + "/", true, ""},
-        {m_scratch / "parent", true, ""},  // the library in its "driver" sub-folder
     };
     for (const Case& c : cases) {
         SetFolder(c.folder);

@@ -31,44 +31,40 @@ TEST_F(CloseTest, UnchangedClosesWithoutAsking)
     EXPECT_TRUE(m_prompts.Prompts().empty());
 }
 
+// What each answer does is the window logic's (tests/window); here each
+// answer of the box and each way of closing reach it once.
 TEST_F(CloseTest, AnswersToTheQuestion)
 {
     struct Case {
         const char* name;
+        std::function<void(CDriverConfigDlg&)> close;
         QMessageBox::StandardButton answer;
         bool closed;
         bool saved;
     };
     const Case cases[] = {
-        {"yes", QMessageBox::Yes, true, true},
-        {"no", QMessageBox::No, true, false},
-        {"cancel", QMessageBox::Cancel, false, false},
-    };
-    // Each way of closing is used once: the button, Escape and the close box.
-    const std::function<void(CDriverConfigDlg&)> ways[] = {
-        [](CDriverConfigDlg& w) { QTest::mouseClick(w.CloseButton(), Qt::LeftButton); },
-        [](CDriverConfigDlg& w) { QTest::keyClick(&w, Qt::Key_Escape); },
-        [](CDriverConfigDlg& w) { w.close(); },
+        {"button, yes", [](CDriverConfigDlg& w) { QTest::mouseClick(w.CloseButton(), Qt::LeftButton); },
+         QMessageBox::Yes, true, true},
+        {"Escape, no", [](CDriverConfigDlg& w) { QTest::keyClick(&w, Qt::Key_Escape); }, QMessageBox::No, true, false},
+        {"close box, cancel", [](CDriverConfigDlg& w) { w.close(); }, QMessageBox::Cancel, false, false},
     };
     for (const Case& c : cases) {
-        for (const auto& close : ways) {
-            m_prompts.Clear();
-            std::remove(ConfigPath().c_str());  // a first run each time
-            CDriverConfigDlg& window = OpenWindow();
-            Tick();
-            const std::string before = ReadFileIfThere(ConfigPath());
-            SetFolder(LibraryFolder() + "/");
-            m_prompts.Queue(c.answer);
-            close(window);
+        m_prompts.Clear();
+        std::remove(ConfigPath().c_str());  // a first run each time
+        CDriverConfigDlg& window = OpenWindow();
+        Tick();
+        const std::string before = ReadFileIfThere(ConfigPath());
+        SetFolder(LibraryFolder() + "/");
+        m_prompts.Queue(c.answer);
+        c.close(window);
 
-            ASSERT_EQ(m_prompts.Prompts().size(), 1u) << c.name;
-            EXPECT_EQ(m_prompts.Prompts()[0].caption, QStringLiteral("Question"));
-            EXPECT_EQ(m_prompts.Prompts()[0].text, CLOSE_QUESTION);
-            EXPECT_EQ(m_prompts.Prompts()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            EXPECT_EQ(window.isVisible(), !c.closed) << c.name;
-            EXPECT_EQ(ReadFileIfThere(ConfigPath()) != before, c.saved) << c.name;
-            EXPECT_EQ(m_session.IsConfigDirty() == 0, c.saved) << c.name;
-        }
+        ASSERT_EQ(m_prompts.Prompts().size(), 1u) << c.name;
+        EXPECT_EQ(m_prompts.Prompts()[0].caption, QStringLiteral("Question"));
+        EXPECT_EQ(m_prompts.Prompts()[0].text, CLOSE_QUESTION);
+        EXPECT_EQ(m_prompts.Prompts()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(window.isVisible(), !c.closed) << c.name;
+        EXPECT_EQ(ReadFileIfThere(ConfigPath()) != before, c.saved) << c.name;
+        EXPECT_EQ(m_session.IsConfigDirty() == 0, c.saved) << c.name;
     }
 }
 

@@ -9,6 +9,9 @@
 
 using FolderBrowseTest = WindowTest;
 
+// How the choice becomes the text is the window logic's (tests/window); here
+// the button opens the chooser over the window and its answer, or its
+// cancel, reaches the edit.
 TEST_F(FolderBrowseTest, ChoiceSetsTheEdit)
 {
     CDriverConfigDlg& window = OpenWindow();
@@ -19,8 +22,6 @@ TEST_F(FolderBrowseTest, ChoiceSetsTheEdit)
     const QString lib = QString::fromStdString(LibraryFolder());
     const Case cases[] = {
         {lib + QStringLiteral("/inc"), lib + QStringLiteral("/inc/")},
-        {lib + QStringLiteral("/"), lib + QStringLiteral("/")},
-        {QStringLiteral("/"), QStringLiteral("/")},
         {QString(), lib + QStringLiteral("/")},
     };
     for (const Case& c : cases) {

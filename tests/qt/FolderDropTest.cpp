@@ -46,6 +46,8 @@ QUrl FileUrl(const std::string& path)
 
 using FolderDropTest = WindowTest;
 
+// Which paths are taken, and how, is the window logic's (tests/window); here
+// where the drop lands and which item of the drag counts.
 TEST_F(FolderDropTest, DropsOntoTheEditAndElsewhere)
 {
     CDriverConfigDlg& window = OpenWindow();
@@ -66,12 +68,10 @@ TEST_F(FolderDropTest, DropsOntoTheEditAndElsewhere)
     const QString folderWithSeparator = QString::fromStdString(folder) + QLatin1Char('/');
     const Case cases[] = {
         {"folder on edit", {FileUrl(folder)}, {}, onEdit, folderWithSeparator},
-        {"folder with separator", {FileUrl(folder + "/")}, {}, onEdit, folderWithSeparator},
         {"several, first counts", {FileUrl(folder + "/inc"), FileUrl(folder)}, {}, onEdit,
          QString::fromStdString(folder + "/inc/")},
         {"folder on list", {FileUrl(folder)}, {}, onList, {}},
         {"right edge is outside", {FileUrl(folder)}, {}, editRightEdge, {}},
-        {"file on edit", {FileUrl(file)}, {}, onEdit, {}},
         {"file first of several", {FileUrl(file), FileUrl(folder)}, {}, onEdit, {}},
         {"no file list", {}, QString::fromStdString(folder), onEdit, {}},
         {"not a local file", {QUrl(QStringLiteral("https://example.org/driver/"))}, {}, onEdit, {}},
