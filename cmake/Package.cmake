@@ -19,9 +19,9 @@ if(WIN32)
     set(CPACK_PACKAGE_INSTALL_DIRECTORY ravel_tool)
     # With the mingw-w64 strip the toolchain found (CMAKE_STRIP).
     set(CPACK_STRIP_FILES ON)
-    # One archive of every component; the installer picks its files by name.
-    set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    # One tree of every component; the zip holds it under a folder of its
+    # own name, the installer picks its files from it by name.
+    set(CPACK_MONOLITHIC_INSTALL ON)
     set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/packaging/windows)
     set(CPACK_NSIS_MUI_ICON ${CMAKE_BINARY_DIR}/res/ravel_tool.ico)
     # The installer's own name (-setup.exe) is set per generator.
