@@ -171,7 +171,6 @@ if [ -z "$windows_only" ]; then
             if [ "$rc" -eq 0 ]; then ok "the window closed on Escape, status 0"; else fail "the window ended with status $rc"; fi
         fi
         wine_xvfb_stop
-        unset DISPLAY
     else
         echo "package-tests: Xvfb or xdotool missing: the window is shown offscreen and ended once seen, not closed"
         # (Started directly, not under timeout, so that $! is the program itself.)
@@ -325,8 +324,8 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
         done
         kill "$pid" 2>/dev/null && fail "ravel_tool.exe did not close on Escape"
         wait "$pid" 2>/dev/null || true
-        unset DISPLAY
         wine_xvfb_stop
+        unset DISPLAY
     else
         echo "package-tests: not checked: installing and uninstalling with the window open (needs Xvfb and xdotool)"
     fi

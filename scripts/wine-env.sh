@@ -11,7 +11,7 @@
 #   wine_server_wait          waits (with a limit) for the prefix's programs to end
 #   wine_xvfb FIRST WxHxD LOG a virtual screen on the first free display from
 #                             FIRST; sets and exports DISPLAY, and xvfb_pid
-#   wine_xvfb_stop            ends it
+#   wine_xvfb_stop            ends it; DISPLAY is the caller's again
 # Everything that waits on wine has a limit, so a hung wine fails fast.
 . "$(dirname "$0")/utf8-locale.sh"
 export WINEDEBUG=-all
@@ -58,6 +58,7 @@ wine_server_wait() {
 }
 
 wine_xvfb() { # first-display geometry log
+    wine_xvfb_caller_display=${DISPLAY-unset}
     wine_xvfb_display=$1
     while [ -e "/tmp/.X$wine_xvfb_display-lock" ] || [ -e "/tmp/.X11-unix/X$wine_xvfb_display" ]; do
         wine_xvfb_display=$((wine_xvfb_display + 1))
@@ -77,10 +78,16 @@ wine_xvfb() { # first-display geometry log
     done
 }
 
+# (DISPLAY is then the caller's again.)
 wine_xvfb_stop() {
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
         xvfb_pid=""
+        if [ "$wine_xvfb_caller_display" = unset ]; then
+            unset DISPLAY
+        else
+            DISPLAY=$wine_xvfb_caller_display
+        fi
     fi
 }
