@@ -3,8 +3,8 @@
 set -eu
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-# A folder of its own with the tests left out: only the tool is built.
-./scripts/build.sh build-run -DRAVEL_BUILD_TESTS=OFF
+# A folder of its own with the tests left out (preset run, build-run/): only the tool is built.
+./scripts/build.sh run
 
 if [ $# -gt 0 ]; then
     exec ./build-run/ravel_tool "$@"

@@ -14,38 +14,31 @@ stage() { echo "== $1 ($(($(date +%s) - start)) s so far)"; }
 
 ./scripts/install-deps.sh --all
 
+# Each tree is configured, built and tested with its CMake preset
+# (CMakePresets.json), so that a tree configured otherwise is brought back to it.
 stage "plain build and tests"
 # Configured as the packages are, so that the last stage packages what was tested here.
-./scripts/configure-package-tree.sh linux build
-./scripts/build.sh build
-ctest --test-dir build --output-on-failure -j2
+./scripts/build.sh plain
+ctest --preset plain
 
 stage "sanitizer build and tests"
-./scripts/build.sh build-asan -DRAVEL_SANITIZE=ON
-ctest --test-dir build-asan --output-on-failure -j2
+./scripts/build.sh asan
+ctest --preset asan
 
 stage "thread sanitizer build and tests"
-if [ ! -f build-tsan/build.ninja ]; then
-    cmake -S . -B build-tsan -G Ninja -DRAVEL_TSAN=ON -DRAVEL_BUILD_GUI=OFF >/dev/null
-fi
-cmake --build build-tsan -j2 --target platform_tests generator_tests fault_tests ravel_tool
-ctest --test-dir build-tsan -L tsan --output-on-failure -j2
+./scripts/build.sh tsan
+ctest --preset tsan
 
 stage "windows build and tests under wine"
-./scripts/configure-package-tree.sh windows build-win
-./scripts/build.sh build-win
-./scripts/wine-tests.sh build-win
+./scripts/build.sh windows
+./scripts/wine-tests.sh windows
 
 stage "fuzz build and short fuzz runs"
-if [ ! -f build-fuzz/build.ninja ]; then
-    CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja \
-        -DRAVEL_BUILD_FUZZ=ON -DRAVEL_BUILD_GUI=OFF -DRAVEL_BUILD_TESTS=OFF >/dev/null
-fi
-cmake --build build-fuzz --target ravel_fuzzers
-ctest --test-dir build-fuzz -L fuzz --output-on-failure -j2
+./scripts/build.sh fuzz
+ctest --preset fuzz
 
 stage "packages: build and test"
-./scripts/package.sh --trees build build-win
+./scripts/package.sh --presets plain windows
 rc=0
 ./scripts/package-tests.sh || rc=$?
 if [ "$rc" -eq 77 ]; then

@@ -10,10 +10,9 @@ cd "$(dirname "$0")/.."
 . scripts/utf8-locale.sh
 ./scripts/install-deps.sh --all
 
+# Preset bench: a Release tree with the benchmarks, without the tests.
 dir=build-bench
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAVEL_BUILD_BENCH=ON -DRAVEL_BUILD_GUI=ON \
-    -DRAVEL_BUILD_TESTS=OFF >/dev/null
-cmake --build "$dir"
+./scripts/build.sh bench
 
 exe=$PWD/$dir/ravel_tool
 stats=$PWD/$dir/bench/bench_process_stats

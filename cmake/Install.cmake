@@ -3,16 +3,25 @@
 # completion and the package documents. Two components, for the two Debian
 # packages (cmake/Package.cmake): `cli`, the executable that runs every
 # command without Qt, and `gui`, the window program and what desktops show.
+# On Windows everything goes into one folder, as the zip and the installer
+# hold it: `cli`, the programs and the files beside them, and `example`, the
+# example driver library (in the zip only).
 include(GNUInstallDirs)
+
+if(WIN32)
+    set(RAVEL_INSTALL_PROGRAM_DIR .)
+else()
+    set(RAVEL_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_BINDIR})
+endif()
 
 set(RAVEL_PACKAGE_MAINTAINER "Orvanta ravel_tool maintainers <ravel-tool@orvanta.example>"
     CACHE STRING "Maintainer named in the packages and their changelog")
 
 if(TARGET ravel_tool)
-    install(TARGETS ravel_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
+    install(TARGETS ravel_tool RUNTIME DESTINATION ${RAVEL_INSTALL_PROGRAM_DIR} COMPONENT cli)
 endif()
 if(TARGET ravel_tool_com)
-    install(TARGETS ravel_tool_com RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT cli)
+    install(TARGETS ravel_tool_com RUNTIME DESTINATION ${RAVEL_INSTALL_PROGRAM_DIR} COMPONENT cli)
 endif()
 if(TARGET ravel_tool_window)
     # Started by ravel_tool, not by users: beside the package's other files
@@ -24,7 +33,18 @@ if(TARGET ravel_tool_window)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT gui)
 endif()
 
-if(NOT WIN32)
+if(WIN32)
+    # The README with Windows line ends, whatever the checkout has.
+    function(ravel_windows_readme out)
+        set(VERSION ${PROJECT_VERSION})
+        configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${out} @ONLY NEWLINE_STYLE CRLF)
+    endfunction()
+    ravel_windows_readme(${CMAKE_BINARY_DIR}/packaging/README.txt)
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION . COMPONENT cli)
+    install(FILES ${CMAKE_SOURCE_DIR}/doc/list.schema.json DESTINATION . COMPONENT cli)
+    install(FILES ${CMAKE_SOURCE_DIR}/completion/ravel_tool.ps1 DESTINATION . COMPONENT cli)
+    install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/driver/ DESTINATION driver COMPONENT example)
+else()
     # Compressed without a time stamp, so that two builds give the same bytes.
     find_program(RAVEL_GZIP gzip REQUIRED)
     set(docs ${CMAKE_BINARY_DIR}/docs)

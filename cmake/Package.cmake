@@ -4,7 +4,29 @@
 # and icon. Configure with -DCMAKE_INSTALL_PREFIX=/usr, so that the window
 # program goes under /usr/lib/<multiarch>/ravel_tool/ and the executable
 # looks there.
+# On Windows, `cpack` makes the zip and the per-user installer (ZIP and
+# NSIS) from the same install rules:
+#   ravel_tool-<version>-win64.zip        a folder of that name: the programs,
+#                                         README.txt, the example library
+#   ravel_tool-<version>-win64-setup.exe  packaging/windows/NSIS.template.in
 if(WIN32)
+    set(CPACK_GENERATOR ZIP NSIS)
+    set(CPACK_PACKAGE_NAME ravel_tool)
+    set(CPACK_PACKAGE_VENDOR Orvanta)
+    set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+    set(CPACK_PACKAGE_FILE_NAME ravel_tool-${PROJECT_VERSION}-win64)
+    set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+    set(CPACK_PACKAGE_INSTALL_DIRECTORY ravel_tool)
+    # With the mingw-w64 strip the toolchain found (CMAKE_STRIP).
+    set(CPACK_STRIP_FILES ON)
+    # One tree of every component; the zip holds it under a folder of its
+    # own name, the installer picks its files from it by name.
+    set(CPACK_MONOLITHIC_INSTALL ON)
+    set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/packaging/windows)
+    set(CPACK_NSIS_MUI_ICON ${CMAKE_BINARY_DIR}/res/ravel_tool.ico)
+    # The installer's own name (-setup.exe) is set per generator.
+    set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/CPackProjectConfig.cmake)
+    include(CPack)
     return()
 endif()
 

@@ -14,7 +14,7 @@ set -eu
 BUILD="cmake ninja-build g++ pkg-config
 qt6-base-dev qt6-svg-dev libgl-dev
 libcli11-dev nlohmann-json3-dev libdtl-dev"
-PACKAGE="dpkg-dev file mingw-w64 librsvg2-bin imagemagick nsis zip"
+PACKAGE="dpkg-dev file mingw-w64 librsvg2-bin imagemagick nsis"
 TEST="libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
 clang-14 libclang-rt-14-dev hyperfine python3-jsonschema

@@ -7,7 +7,7 @@
 #   scripts/package-tests.sh [--windows]   (--windows: the zip and the installer alone)
 set -eu
 cd "$(dirname "$0")/.."
-. scripts/utf8-locale.sh
+. scripts/wine-env.sh
 version=$(sed -n 's/^project(ravel_tool VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 cli_deb=dist/ravel-tool_${version}_amd64.deb
 gui_deb=dist/ravel-tool-gui_${version}_amd64.deb
@@ -27,14 +27,7 @@ for tool in lintian dpkg-deb unzip timeout ldd; do
         exit 77
     fi
 done
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || true)
-wineserver=/usr/lib/wine/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
-if [ -z "$wine" ] || [ -z "$wineserver" ]; then
-    echo "package-tests: skipped: wine is not installed (scripts/install-deps.sh --all installs it)"
-    exit 77
-fi
+wine_missing package-tests && exit 77
 packages="$zip $setup"
 [ -n "$windows_only" ] || packages="$cli_deb $gui_deb $packages"
 for f in $packages; do
@@ -45,8 +38,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ravel_packages.XXXXXX")
 prefix=$work/wineprefix
 cleanup() {
     if [ -d "$prefix" ]; then
-        WINEPREFIX=$prefix timeout 20 "$wineserver" -k 2>/dev/null || true
+        WINEPREFIX=$prefix wine_server_stop
     fi
+    wine_xvfb_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -151,26 +145,17 @@ if [ -z "$windows_only" ]; then
         grep -qF "$program" "/proc/$1/maps" 2>/dev/null && grep -q "libQt6Widgets" "/proc/$1/maps" 2>/dev/null
     }
     if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
-        display=150
-        while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-            display=$((display + 1))
-        done
-        Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-        xvfb=$!
-        for _ in $(seq 1 100); do
-            DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-            sleep 0.1
-        done
-        DISPLAY=":$display" "$exe" >"$work/window.out" 2>&1 &
+        wine_xvfb 150 1024x768x24 "$work/xvfb.log" || fail "no virtual screen"
+        "$exe" >"$work/window.out" 2>&1 &
         pid=$!
-        window=$(DISPLAY=":$display" timeout 30 xdotool search --sync --name "^ravel_cfg" 2>/dev/null | head -1 || true)
+        window=$(timeout 30 xdotool search --sync --name "^ravel_cfg" 2>/dev/null | head -1 || true)
         if [ -z "$window" ]; then
             fail "no window appeared"
         elif ! program_running "$pid"; then
             fail "the window is up, but not run by $program"
         else
             ok "the window opened, run by $program"
-            DISPLAY=":$display" xdotool windowfocus --sync "$window" key Escape
+            xdotool windowfocus --sync "$window" key Escape
             for _ in $(seq 1 100); do
                 kill -0 "$pid" 2>/dev/null || break
                 sleep 0.1
@@ -185,8 +170,7 @@ if [ -z "$windows_only" ]; then
             wait "$pid" || rc=$?
             if [ "$rc" -eq 0 ]; then ok "the window closed on Escape, status 0"; else fail "the window ended with status $rc"; fi
         fi
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
+        wine_xvfb_stop
     else
         echo "package-tests: Xvfb or xdotool missing: the window is shown offscreen and ended once seen, not closed"
         # (Started directly, not under timeout, so that $! is the program itself.)
@@ -213,10 +197,8 @@ if [ -z "$windows_only" ]; then
 fi
 
 echo "== Windows zip under wine"
-mkdir -p "$prefix"
-export WINEDEBUG=-all
-scripts=$PWD/scripts
-run_wine() { timeout 120 "$scripts/wine-run.sh" "$prefix" "$@" </dev/null; }
+wine_prefix "$prefix"
+run_wine() { wine_timed 120 "$@" </dev/null; }
 in_dir() { local d=$1; shift; (cd "$d" && "$@"); }
 unzip -q "$zip" -d "$work/zip"
 dir=$work/zip/ravel_tool-${version}-win64
@@ -241,17 +223,17 @@ expect_status 0 in_dir "$dir" run_wine ./ravel_tool.com generate --check && ok "
 
 echo "== Windows installer under wine"
 reg_path() { # the user's PATH as the registry holds it, or nothing
-    WINEPREFIX=$prefix timeout 60 "$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' |
+    wine_timed 60 reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' |
         sed -n 's/^ *Path  *REG_[A-Z_]*SZ  *//p'
 }
 # Entries before the one the installer adds, which must come through its
 # install and uninstall byte for byte. (No empty entry: wine's cmd stops
 # searching PATH at one.)
 user_path='C:\keep\one;%SystemRoot%\keep two;C:\keep\three\'
-WINEPREFIX=$prefix timeout 60 "$wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$user_path" /f >/dev/null 2>&1 ||
+wine_timed 60 reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$user_path" /f >/dev/null 2>&1 ||
     fail "could not set the scratch prefix's PATH"
 expect_status 0 run_wine "$setup" /S && ok "the installer ran silently"
-timeout 60 env WINEPREFIX="$prefix" "$wineserver" -w || true
+wine_server_wait
 installed=$(ls -d "$prefix"/drive_c/users/*/AppData/Local/Programs/ravel_tool 2>/dev/null | head -1)
 menu=$(ls -d "$prefix"/drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs 2>/dev/null | head -1)
 if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed/ravel_tool.com" ] && [ -f "$installed/uninstall.exe" ]; then
@@ -293,7 +275,7 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
     # the configuration stays, PATH gets no second entry.
     cp "$menu/ravel_tool/ravel_tool.lnk" "$menu/ravel_tool.lnk"
     expect_status 0 run_wine "$setup" /S && ok "the installer ran again over the install"
-    timeout 60 env WINEPREFIX="$prefix" "$wineserver" -w || true
+    wine_server_wait
     cmp -s "$installed/ravel_tool.ini" "$work/ini.before" && ok "installing over it kept ravel_tool.ini byte for byte" ||
         fail "installing over it changed ravel_tool.ini"
     [ -e "$menu/ravel_tool.lnk" ] && fail "the earlier version's Start-menu shortcut is still there" || ok "the earlier version's shortcut was replaced by the folder"
@@ -305,21 +287,11 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
     # shows when it runs in place, with _?=; started plainly it returns once
     # its copy runs, and the copy stops just the same).
     if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
-        display=150
-        while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-            display=$((display + 1))
-        done
-        Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-        xvfb=$!
-        for _ in $(seq 1 100); do
-            DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-            sleep 0.1
-        done
-        export DISPLAY=":$display"
+        wine_xvfb 150 1024x768x24 "$work/xvfb.log" || fail "no virtual screen"
         # The commands before ran without a display, and a wineserver they
         # left running would give the window no display driver either.
-        WINEPREFIX=$prefix timeout 30 "$wineserver" -k 2>/dev/null || true
-        WINEPREFIX=$prefix timeout 30 "$wineserver" -w 2>/dev/null || true
+        wine_server_stop
+        wine_server_wait
         run_wine "$installed/ravel_tool.exe" >"$work/window.out" 2>&1 &
         pid=$!
         window=$(timeout 60 xdotool search --sync --onlyvisible --name '^ravel_cfg v1\.00$' 2>/dev/null | head -1 || true)
@@ -352,16 +324,15 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
         done
         kill "$pid" 2>/dev/null && fail "ravel_tool.exe did not close on Escape"
         wait "$pid" 2>/dev/null || true
+        wine_xvfb_stop
         unset DISPLAY
-        kill "$xvfb" 2>/dev/null || true
-        wait "$xvfb" 2>/dev/null || true
     else
         echo "package-tests: not checked: installing and uninstalling with the window open (needs Xvfb and xdotool)"
     fi
 
     expect_status 0 run_wine "$installed/uninstall.exe" /S && ok "the uninstaller ran silently"
     # The uninstaller runs on from a copy of itself: wait for it.
-    timeout 60 env WINEPREFIX="$prefix" "$wineserver" -w || true
+    wine_server_wait
     left=""
     for f in ravel_tool.exe ravel_tool.com README.txt list.schema.json uninstall.exe $ps_completion; do
         [ -e "$installed/$f" ] && left="$left $f"
@@ -375,7 +346,7 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
 
     # /NOPATH: installed, PATH untouched.
     expect_status 0 run_wine "$setup" /S /NOPATH && ok "the installer ran silently with /NOPATH"
-    timeout 60 env WINEPREFIX="$prefix" "$wineserver" -w || true
+    wine_server_wait
     [ -f "$installed/ravel_tool.exe" ] || fail "/S /NOPATH installed nothing"
     got=$(reg_path)
     [ "$got" = "$user_path" ] && ok "/NOPATH left PATH as it was" || fail "the user's PATH after /S /NOPATH: \"$got\""

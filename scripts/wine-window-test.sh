@@ -15,7 +15,7 @@
 # is missing.
 set -eu
 cd "$(dirname "$0")/.."
-. scripts/utf8-locale.sh
+. scripts/wine-env.sh
 source_dir=$PWD
 build=$(cd "${1:-build-win}" && pwd)
 
@@ -25,14 +25,7 @@ for tool in Xvfb xdotool import; do
         exit 77
     fi
 done
-wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || wine=$(command -v wine64 || command -v wine || true)
-if [ -z "$wine" ]; then
-    echo "wine-window-test: skipped: wine is not installed"
-    exit 77
-fi
-wineserver=/usr/lib/wine/wineserver
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+wine_missing wine-window-test && exit 77
 
 fail() {
     printf 'wine-window-test: FAILED: %s\n' "$*" >&2
@@ -45,42 +38,26 @@ ms() { date +%s%3N; }
 
 # A prefix of its own: its settings (wine draws the window frames itself, as
 # there is no window manager; a Chinese font) stay out of the suites' prefix.
-export WINEPREFIX="$build/wineprefix-window"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+WINEPREFIX="$build/wineprefix-window"
+export WINEPREFIX
 shots="$build/screenshots"
 mkdir -p "$shots"
 work=$(mktemp -d)
 
-# A free display: the first number with neither a lock file nor a socket.
-display=90
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-    display=$((display + 1))
-done
-export DISPLAY=":$display"
-xvfb_pid=""
 cleanup() {
-    "$wineserver" -k 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    wine_server_stop
+    wine_xvfb_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 # A laptop's screen: at 192 DPI the main window's template is taller than it.
-Xvfb "$DISPLAY" -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-i=0
-until xdotool getdisplaygeometry >/dev/null 2>&1; do
-    i=$((i + 1))
-    [ $i -le 50 ] || fail "Xvfb did not start on $DISPLAY: $(cat "$work/xvfb.log")"
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start on $DISPLAY: $(cat "$work/xvfb.log")"
-    sleep 0.1
-done
+wine_xvfb 90 1366x768x24 "$work/xvfb.log" || fail "no virtual screen"
 
 if [ ! -f "$WINEPREFIX/.window-test-ready" ]; then
     echo "wine-window-test: making the wine prefix $WINEPREFIX"
-    "$source_dir/scripts/wine-run.sh" "$WINEPREFIX" cmd /c exit 0 </dev/null >/dev/null 2>&1 ||
-        fail "wine cannot make its prefix in $WINEPREFIX"
+    wine_prefix "$WINEPREFIX" || fail "wine cannot make its prefix in $WINEPREFIX"
+    wine_timed 60 cmd /c exit 0 </dev/null >/dev/null 2>&1 || fail "wine cannot start a program in $WINEPREFIX"
     # A Chinese font where Windows keeps its fonts, whatever fontconfig
     # offers; and wine's own Marlett (the caption buttons' glyphs), which
     # this wine does not find where its package puts it.
@@ -99,9 +76,9 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
 "SimSun"="WenQuanYi Micro Hei"
 REG
-    timeout 60 "$wine" regedit /S "Z:$work/window-test.reg" \
+    wine_timed 60 regedit /S "Z:$work/window-test.reg" \
         >/dev/null 2>&1 || fail "wine regedit timed out or failed"
-    timeout 30 "$wineserver" -w || true
+    wine_server_wait
     touch "$WINEPREFIX/.window-test-ready"
 fi
 
@@ -142,7 +119,7 @@ press() {
     xdotool key "$2"
 }
 run_wine() {
-    timeout 60 "$wine" "$@"
+    wine_timed 60 "$@"
 }
 
 started=$(ms)
@@ -151,14 +128,14 @@ started=$(ms)
 # the registry when a program starts.
 set_dpi() {
     printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' "$1" >"$work/dpi.reg"
-    timeout 60 "$wine" regedit /S "Z:$work/dpi.reg" >/dev/null 2>&1 || fail "wine regedit could not set $1 DPI"
+    wine_timed 60 regedit /S "Z:$work/dpi.reg" >/dev/null 2>&1 || fail "wine regedit could not set $1 DPI"
 }
 
 # 1. The suite of the dialogs' layout and behaviour, at 100, 150 and 200 %.
 for dpi in 144 192 96; do
     set_dpi $dpi
     echo "wine-window-test: the dialog suite at $dpi DPI"
-    timeout 90 "$wine" "$build/tests/win32_tests.exe" || fail "the dialog suite (tests/win32_tests.exe) failed at $dpi DPI"
+    wine_timed 90 "$build/tests/win32_tests.exe" || fail "the dialog suite (tests/win32_tests.exe) failed at $dpi DPI"
 done
 
 # 2. The about box: found by its Chinese caption, closed with Enter (its default button).
