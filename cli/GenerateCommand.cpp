@@ -13,6 +13,7 @@
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "generator/Generate.h"
+#include "generator/GenerationInput.h"
 #include "config/ConfigFile.h"
 #include "config/ConfigSession.h"
 #include "platform/Platform.h"
@@ -142,16 +143,17 @@ int RunGenerate(ConfigSession& session, const GenerateOptions& options)
 
     // Another generation on the same library finishes first, so that what
     // is read, compared and written here is one consistent pair of files.
+    const GenerationInput input = GenerationInputFrom(config);
     FolderLock lock;
-    LockLibrary(config, lock);
+    LockLibrary(input, lock);
     // What a killed run left goes before anything else is written there;
     // a preview writes nothing and removes nothing.
     if (!preview) {
-        for (const std::string& leftover : RemoveLeftoverTempFiles(config, lock))
+        for (const std::string& leftover : RemoveLeftoverTempFiles(input, lock))
             PrintError("removed " + leftover + " (left by an interrupted run)");
     }
     GenerationPlan& plan = LastPlan();
-    if (!PlanGeneration(config, plan, &error)) {
+    if (!PlanGeneration(input, plan, &error)) {
         PrintError(error);
         return EXIT_ERROR;
     }

@@ -15,6 +15,7 @@
 #include "ReferenceLocate.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
+#include "generator/GenerationInput.h"
 #include "generator/Rewrite.h"
 #include "platform/Platform.h"
 
@@ -40,7 +41,7 @@ std::vector<Line> SplitLines(const std::string& text)
     return lines;
 }
 
-std::string Generated(RegionWriter write, const DriverConfig& config, const std::string& lineEnd)
+std::string Generated(RegionWriter write, const GenerationInput& generation, const std::string& lineEnd)
 {
     static const std::string blank = [] {
         std::string path = CombinePath(FuzzScratchDir(), "blank.txt");
@@ -50,7 +51,7 @@ std::string Generated(RegionWriter write, const DriverConfig& config, const std:
     SourceRewriter scratch;
     FUZZ_CHECK(scratch.Open(blank) == 1);
     scratch.lineEnd = lineEnd;
-    write(scratch, config);
+    write(scratch, generation);
     std::string text = scratch.output.ToString();
     scratch.Close();
     return text;
@@ -58,7 +59,7 @@ std::string Generated(RegionWriter write, const DriverConfig& config, const std:
 
 // The text the pass must produce, built from the located regions without the
 // library's own pass or line reader.
-std::string Expected(const std::string& text, const RegionPlan* regions, size_t count, const DriverConfig& config)
+std::string Expected(const std::string& text, const RegionPlan* regions, size_t count, const GenerationInput& generation)
 {
     const std::string lineEnd = text.find("\r\n") == std::string::npos ? "\n" : "\r\n";
     std::string out;
@@ -71,7 +72,7 @@ std::string Expected(const std::string& text, const RegionPlan* regions, size_t 
             if (r.start <= line.position && line.position < r.end) {
                 claimed = true;
             } else if (line.position == r.end) {
-                out += Generated(regions[i].write, config, lineEnd);
+                out += Generated(regions[i].write, generation, lineEnd);
                 out += std::string(TrimRight(line.text)) + lineEnd;
                 claimed = true;
             }
@@ -146,12 +147,12 @@ void CheckWarnings(const std::vector<GenerationWarning>& all, const std::vector<
     FUZZ_CHECK_MSG(next == warnings.size(), "a warning for a region that was found\ninput:\n" + text);
 }
 
-void CheckFile(const std::string& path, const std::string& text, bool header, const DriverConfig& config)
+void CheckFile(const std::string& path, const std::string& text, bool header, const GenerationInput& generation)
 {
     RewriteResult result;
     std::string error;
-    const int ok = header ? RewriteDriverHeader(path, config, result, &error)
-                          : RewriteDriverSource(path, config, result, &error);
+    const int ok = header ? RewriteDriverHeader(path, generation, result, &error)
+                          : RewriteDriverSource(path, generation, result, &error);
     if (text.find('\0') != std::string::npos) {
         FUZZ_CHECK(ok == 0);
         FUZZ_CHECK(error.rfind(path + ": ", 0) == 0);
@@ -179,7 +180,7 @@ void CheckFile(const std::string& path, const std::string& text, bool header, co
     FUZZ_CHECK(rewriter.Position() == 0);
     rewriter.Close();
     CheckWarnings(result.warnings, regions, path, text);
-    const std::string expected = Expected(text, regions.data(), regions.size(), config);
+    const std::string expected = Expected(text, regions.data(), regions.size(), generation);
     const std::string output = result.newText.ToString();
     FUZZ_CHECK(result.newText.size() == output.size());
     FUZZ_CHECK_MSG(result.newText == expected, "input:\n" + text + "\noutput:\n" + output);
@@ -187,8 +188,8 @@ void CheckFile(const std::string& path, const std::string& text, bool header, co
     // The output rewritten once more gives the same bytes.
     WriteFileBytes(path, output);
     RewriteResult again;
-    FUZZ_CHECK((header ? RewriteDriverHeader(path, config, again, &error)
-                       : RewriteDriverSource(path, config, again, &error)) == 1);
+    FUZZ_CHECK((header ? RewriteDriverHeader(path, generation, again, &error)
+                       : RewriteDriverSource(path, generation, again, &error)) == 1);
     FUZZ_CHECK_MSG(again.newText == output,
                    "first output:\n" + output + "\nsecond output:\n" + again.newText.ToString());
 }
@@ -238,8 +239,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string headerPath = CombinePath(dir, "drv.h");
     WriteFileBytes(sourcePath, source);
     WriteFileBytes(headerPath, header);
-    CheckFile(sourcePath, source, false, config);
-    CheckFile(headerPath, header, true, config);
+    const GenerationInput generation = GenerationInputFrom(config);
+    CheckFile(sourcePath, source, false, generation);
+    CheckFile(headerPath, header, true, generation);
     return 0;
 }
 

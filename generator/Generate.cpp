@@ -26,12 +26,6 @@ std::string HeaderRelativePath()
     return std::string(kIncludeFolder) + PathSeparator() + kHeaderName;
 }
 
-// The record's folder text, never read past its field.
-std::string ConfigFolder(const DriverConfig& config)
-{
-    return std::string(config.folder, strnlen(config.folder, sizeof config.folder));
-}
-
 bool HoldsLibrary(const std::string& folder)
 {
     return PathExists(DriverSourcePath(folder)) && PathExists(DriverHeaderPath(folder));
@@ -42,10 +36,10 @@ bool HoldsLibrary(const std::string& folder)
 // selected name that is not an identifier would write code that cannot
 // compile, so it is refused too; an unselected one only goes into
 // commented-out lines, with a warning.
-bool CheckIpNames(const DriverConfig& config, std::vector<GenerationWarning>& warnings, std::string* error)
+bool CheckIpNames(const GenerationInput& input, std::vector<GenerationWarning>& warnings, std::string* error)
 {
-    const IpEntry* table = CurrentIpTable(config);
-    const int rows = CurrentIpRowCount(config);
+    const IpEntry* table = input.rows.data();
+    const int rows = input.RowCount();
     for (int i = 0; i < rows; ++i) {
         const std::string_view name = IpRowName(table[i]);
         const std::string item = "IP \"" + ShownText(name, false) + "\"";
@@ -158,16 +152,16 @@ std::string ResolveDriverFolder(const std::string& folder)
     return std::string();
 }
 
-int CanGenerate(const DriverConfig& config)
+int CanGenerate(const GenerationInput& input)
 {
     // A folder that does not exist holds no library either.
-    return ResolveDriverFolder(ConfigFolder(config)).empty() ? 0 : 1;
+    return ResolveDriverFolder(input.folder).empty() ? 0 : 1;
 }
 
-int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string* error)
+int PlanGeneration(const GenerationInput& input, GenerationPlan& plan, std::string* error)
 {
     plan = GenerationPlan();
-    const std::string folder = ConfigFolder(config);
+    const std::string& folder = input.folder;
     if (folder.empty()) {
         if (error)
             *error = "driver folder: none is set";
@@ -188,7 +182,7 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
     }
 
     std::vector<GenerationWarning> nameWarnings;
-    if (!CheckIpNames(config, nameWarnings, error))
+    if (!CheckIpNames(input, nameWarnings, error))
         return 0;
 
     plan.sourcePath = DriverSourcePath(library);
@@ -208,10 +202,10 @@ int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string
     const size_t sourceTurn = headerSize > sourceSize ? 1 : 0;
     auto rewrite = [&](size_t i) {
         if (i == sourceTurn) {
-            sourceDone = RewriteDriverSource(plan.sourcePath, config, source, error);
+            sourceDone = RewriteDriverSource(plan.sourcePath, input, source, error);
             plan.sourceChanges = sourceDone && source.newText != source.oldText.View();
         } else {
-            headerDone = RewriteDriverHeader(plan.headerPath, config, header, &headerError);
+            headerDone = RewriteDriverHeader(plan.headerPath, input, header, &headerError);
             plan.headerChanges = headerDone && header.newText != header.oldText.View();
         }
     };
@@ -442,9 +436,9 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report, bool
     return 0;
 }
 
-void LockLibrary(const DriverConfig& config, FolderLock& lock)
+void LockLibrary(const GenerationInput& input, FolderLock& lock)
 {
-    const std::string folder = ConfigFolder(config);
+    const std::string& folder = input.folder;
     const std::string library = ResolveDriverFolder(folder);
     // Advisory only: where the folder cannot be locked, the generation goes
     // on as it would have without the lock.
@@ -452,10 +446,10 @@ void LockLibrary(const DriverConfig& config, FolderLock& lock)
         lock.Acquire(library, nullptr);
 }
 
-std::vector<std::string> RemoveLeftoverTempFiles(const DriverConfig& config, const FolderLock& lock)
+std::vector<std::string> RemoveLeftoverTempFiles(const GenerationInput& input, const FolderLock& lock)
 {
     std::vector<std::string> removed;
-    const std::string library = ResolveDriverFolder(ConfigFolder(config));
+    const std::string library = ResolveDriverFolder(input.folder);
     if (library.empty() || !lock.Held())
         return removed;
     for (const std::string& path : {DriverSourcePath(library), DriverHeaderPath(library)}) {
@@ -465,16 +459,16 @@ std::vector<std::string> RemoveLeftoverTempFiles(const DriverConfig& config, con
     return removed;
 }
 
-int GenerateDriver(const DriverConfig& config, GenerateReport* report, bool force)
+int GenerateDriver(const GenerationInput& input, GenerateReport* report, bool force)
 {
     GenerateReport local;
     GenerateReport& out = report ? *report : local;
     out = GenerateReport();
     FolderLock lock;
-    LockLibrary(config, lock);
-    out.removedLeftovers = RemoveLeftoverTempFiles(config, lock);
+    LockLibrary(input, lock);
+    out.removedLeftovers = RemoveLeftoverTempFiles(input, lock);
     GenerationPlan plan;
-    if (!PlanGeneration(config, plan, &out.error))
+    if (!PlanGeneration(input, plan, &out.error))
         return 0;
     return ApplyGenerationPlan(plan, &out, force);
 }

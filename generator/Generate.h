@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "config/DriverConfig.h"
+#include "generator/GenerationInput.h"
 #include "generator/FileBufferPool.h"
 #include "generator/GenerationWarning.h"
 #include "generator/PieceText.h"
@@ -19,7 +19,7 @@ std::string DriverHeaderPath(const std::string& folder);
 // when that does, else an empty text.
 std::string ResolveDriverFolder(const std::string& folder);
 
-int CanGenerate(const DriverConfig& config);
+int CanGenerate(const GenerationInput& input);
 
 // What a generation would write, computed without touching any file.
 struct GenerationPlan {
@@ -56,12 +56,12 @@ struct GenerationPlan {
     bool HeaderChanges() const { return headerChanges; }
 };
 
-// Reads both files of the library that `config.folder` resolves to and
+// Reads both files of the library that `input.folder` resolves to and
 // computes their new texts. Returns 0 with a reason ("<file>: <cause>") when
 // the folder does not resolve, a file cannot be read or carried over, or a
 // selected IP's name cannot be written as C. A region not found is no
 // error: the plan is made, with a warning and `incomplete` set.
-int PlanGeneration(const DriverConfig& config, GenerationPlan& plan, std::string* error);
+int PlanGeneration(const GenerationInput& input, GenerationPlan& plan, std::string* error);
 
 struct GenerateReport {
     std::string error;                              // set when the generation failed
@@ -114,23 +114,23 @@ enum class CommitStep {
 // each moment is met alone. For tests.
 void SetCommitStepHook(void (*hook)(CommitStep step));
 
-// Takes the lock of the library the record's folder resolves to (nothing
+// Takes the lock of the library the input's folder resolves to (nothing
 // when it resolves to none), so that another generation on the same library
 // waits until this one has planned and written; held until `lock` goes away.
-void LockLibrary(const DriverConfig& config, FolderLock& lock);
+void LockLibrary(const GenerationInput& input, FolderLock& lock);
 
-// Removes the temporary files that a generation on the record's library
+// Removes the temporary files that a generation on the input's library
 // left when it was killed outright or the power failed (only the names the
 // tool itself gives them, beside drv.c and inc/drv.h), provided `lock`
 // holds the library's lock: no other generation is then writing there.
 // Returns their paths.
-std::vector<std::string> RemoveLeftoverTempFiles(const DriverConfig& config, const FolderLock& lock);
+std::vector<std::string> RemoveLeftoverTempFiles(const GenerationInput& input, const FolderLock& lock);
 
-// Rewrites drv.c and inc/drv.h from the record's current IP table: both
+// Rewrites drv.c and inc/drv.h from the input's IP rows: both
 // files or neither. A file whose text would not change is not rewritten;
 // lines inside the regions that the tool did not write are refused unless
 // `force`. Temporary files a killed generation left are removed first
 // (listed in report->removedLeftovers). Returns 1 when the files were
 // written (or needed no change), 0 with report->error set on failure; with
 // 1, report->incomplete tells whether every region was generated.
-int GenerateDriver(const DriverConfig& config, GenerateReport* report, bool force = false);
+int GenerateDriver(const GenerationInput& input, GenerateReport* report, bool force = false);

@@ -125,7 +125,7 @@ SourceRegion FindPrototypeRegionFenced(SourceRewriter& rewriter, const std::vect
 // selection says, or twice: each one is warned about, at its line in the
 // file as read and as written. Only where the list was found: otherwise
 // the whole header stays as it was and says so already.
-void WarnOfStrayPrototypes(SourceRewriter& rewriter, const RegionPlan* regions, const DriverConfig& config,
+void WarnOfStrayPrototypes(SourceRewriter& rewriter, const RegionPlan* regions, const GenerationInput& input,
                            std::vector<GenerationWarning>& warnings)
 {
     const SourceRegion& enumRegion = regions[0].region;
@@ -134,8 +134,8 @@ void WarnOfStrayPrototypes(SourceRewriter& rewriter, const RegionPlan* regions, 
         return;
     const std::string_view text = rewriter.Text();
     const TextLines lines(text, &rewriter.reader.index);
-    const OwnLines own(RegionKind::Prototypes, config);
-    const int rows = CurrentIpRowCount(config);
+    const OwnLines own(RegionKind::Prototypes, input);
+    const int rows = input.RowCount();
     auto inside = [](const SourceRegion& region, size_t p) {
         return region.found && region.start <= p && p < region.end;
     };
@@ -216,10 +216,10 @@ std::string PrototypeLine(std::string_view name, bool selected)
     return (selected ? "void " : "//void ") + CreateFileFunctionName(name) + "(HANDLE handle);";
 }
 
-void WriteIpEnum(SourceRewriter& rewriter, const DriverConfig& config)
+void WriteIpEnum(SourceRewriter& rewriter, const GenerationInput& input)
 {
-    const IpEntry* table = CurrentIpTable(config);
-    const int rows = CurrentIpRowCount(config);
+    const IpEntry* table = input.rows.data();
+    const int rows = input.RowCount();
     int selected = 0;
     for (int i = 0; i < rows; ++i) {
         const bool isSelected = IsSelectedIp(table[i]) != 0;
@@ -230,17 +230,17 @@ void WriteIpEnum(SourceRewriter& rewriter, const DriverConfig& config)
     rewriter.WriteText(EnumCountLine(selected));
 }
 
-void WritePrototypes(SourceRewriter& rewriter, const DriverConfig& config)
+void WritePrototypes(SourceRewriter& rewriter, const GenerationInput& input)
 {
-    const IpEntry* table = CurrentIpTable(config);
-    const int rows = CurrentIpRowCount(config);
+    const IpEntry* table = input.rows.data();
+    const int rows = input.RowCount();
     for (int i = 0; i < rows; ++i)
         rewriter.WriteText(PrototypeLine(IpRowName(table[i]), IsSelectedIp(table[i]) != 0));
     // A line of its own: two empty lines then stand after the last prototype.
     rewriter.WriteText(rewriter.lineEnd);
 }
 
-int RewriteDriverHeader(const std::string& path, const DriverConfig& config, RewriteResult& result,
+int RewriteDriverHeader(const std::string& path, const GenerationInput& input, RewriteResult& result,
                         std::string* error)
 {
     result = RewriteResult();
@@ -287,10 +287,10 @@ int RewriteDriverHeader(const std::string& path, const DriverConfig& config, Rew
         warning.text = "create-file prototypes not generated: " + why;
         result.warnings.push_back(warning);
     }
-    FindForeignLines(text, enumRegion, RegionKind::IpEnum, config, path, result.foreignLines);
-    FindForeignLines(text, prototypeRegion, RegionKind::Prototypes, config, path, result.foreignLines);
-    WarnOfStrayPrototypes(rewriter, regions, config, result.warnings);
-    RunRewritePass(rewriter, regions, 2, config);
+    FindForeignLines(text, enumRegion, RegionKind::IpEnum, input, path, result.foreignLines);
+    FindForeignLines(text, prototypeRegion, RegionKind::Prototypes, input, path, result.foreignLines);
+    WarnOfStrayPrototypes(rewriter, regions, input, result.warnings);
+    RunRewritePass(rewriter, regions, 2, input);
     // The new text borrows from the old one, which stays in its block.
     result.oldText = rewriter.reader.TakeText();
     result.newText = std::move(rewriter.output);

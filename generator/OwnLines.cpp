@@ -103,7 +103,7 @@ std::string OwnLineShape(std::string_view line, RegionKind kind)
     return shape;
 }
 
-OwnLines::OwnLines(RegionKind kind, const DriverConfig& config) : kind_(kind)
+OwnLines::OwnLines(RegionKind kind, const GenerationInput& input) : kind_(kind)
 {
     fixed_.insert(std::string());
     if (kind == RegionKind::CreateFileTable) {
@@ -112,8 +112,8 @@ OwnLines::OwnLines(RegionKind kind, const DriverConfig& config) : kind_(kind)
     } else if (kind == RegionKind::IpEnum) {
         entries_.insert(OwnLineShape(EnumCountLine(0), kind));
     }
-    const IpEntry* table = CurrentIpTable(config);
-    const int rows = CurrentIpRowCount(config);
+    const IpEntry* table = input.rows.data();
+    const int rows = input.RowCount();
     for (int i = 0; i < rows; ++i) {
         const std::string_view name = IpRowName(table[i]);
         for (const bool selected : {true, false}) {
@@ -145,12 +145,12 @@ bool OwnLines::HoldsEntry(std::string_view line) const
     return entries_.count(OwnLineShape(line, kind_)) > 0;
 }
 
-void FindForeignLines(std::string_view text, const SourceRegion& region, RegionKind kind, const DriverConfig& config,
+void FindForeignLines(std::string_view text, const SourceRegion& region, RegionKind kind, const GenerationInput& input,
                       const std::string& path, std::vector<ForeignLine>& out)
 {
     if (!region.found || region.start >= region.end)
         return;
-    const OwnLines own(kind, config);
+    const OwnLines own(kind, input);
     const TextLines lines(text);
     TextLine line;
     size_t number = 0;  // counted from the region's start once a line needs it
@@ -166,8 +166,8 @@ void FindForeignLines(std::string_view text, const SourceRegion& region, RegionK
                 ++number;
         }
         if (listed.empty()) {
-            const IpEntry* table = CurrentIpTable(config);
-            for (int i = 0; i < CurrentIpRowCount(config); ++i)
+            const IpEntry* table = input.rows.data();
+            for (int i = 0; i < input.RowCount(); ++i)
                 listed.insert(UpperAscii(IpRowName(table[i])));
         }
         ForeignLine foreign;

@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "config/DriverConfig.h"
+#include "generator/GenerationInput.h"
 #include "config/SelectionRules.h"
 #include "generator/GenerationWarning.h"
 #include "generator/LineReader.h"
@@ -58,8 +58,8 @@ std::string IpEnumName(std::string_view name);
 // The row's name, never read past its field.
 std::string_view IpRowName(const IpEntry& row);
 
-// Highest selected row of the current IP table, or -1.
-int LastSelectedIpIndex(const DriverConfig& config);
+// Highest selected row of the input, or -1.
+int LastSelectedIpIndex(const GenerationInput& input);
 
 // Locating passes: each leaves the reader rewound and writes nothing. They
 // look at lines in place and jump from one candidate line to the next (a
@@ -84,12 +84,12 @@ std::vector<EnumerationSpan> FindEnumerationSpans(SourceRewriter& rewriter);
 // next run finds the same regions again.
 SourceRegion FindPrototypeRegion(SourceRewriter& rewriter, const SourceRegion* fence = nullptr);
 
-using RegionWriter = void (*)(SourceRewriter& rewriter, const DriverConfig& config);
+using RegionWriter = void (*)(SourceRewriter& rewriter, const GenerationInput& input);
 
 // Generated lines, each ending in the rewriter's line end.
-void WriteCreateFileTable(SourceRewriter& rewriter, const DriverConfig& config);
-void WriteIpEnum(SourceRewriter& rewriter, const DriverConfig& config);
-void WritePrototypes(SourceRewriter& rewriter, const DriverConfig& config);
+void WriteCreateFileTable(SourceRewriter& rewriter, const GenerationInput& input);
+void WriteIpEnum(SourceRewriter& rewriter, const GenerationInput& input);
+void WritePrototypes(SourceRewriter& rewriter, const GenerationInput& input);
 
 // The generated lines one at a time, without line end: an IP's entry in
 // each list (`number` counts the selected rows before it; `last` marks the
@@ -118,11 +118,11 @@ std::string OwnLineShape(std::string_view line, RegionKind kind);
 
 // The lines the tool may replace in a region of one kind without asking:
 // the region's fixed lines (the empty line included) and, for every row of
-// the current IP table, selected or not, its line in either form, spaced
+// the input, selected or not, its line in either form, spaced
 // and numbered in any way (or with its trailing comment left out).
 class OwnLines {
 public:
-    OwnLines(RegionKind kind, const DriverConfig& config);
+    OwnLines(RegionKind kind, const GenerationInput& input);
     bool Holds(std::string_view line) const;
     // The line is an IP's entry (not a fixed or empty line).
     bool HoldsEntry(std::string_view line) const;
@@ -136,7 +136,7 @@ private:
 // Appends to `out` every line of `text` in the found region that OwnLines
 // does not hold, with its line number and, when it names an IP the table
 // lacks (X_CreateFile, emIP_X), that IP.
-void FindForeignLines(std::string_view text, const SourceRegion& region, RegionKind kind, const DriverConfig& config,
+void FindForeignLines(std::string_view text, const SourceRegion& region, RegionKind kind, const GenerationInput& input,
                       const std::string& path, std::vector<ForeignLine>& out);
 
 struct RegionPlan {
@@ -150,7 +150,7 @@ struct RegionPlan {
 // that one region claims is not looked at for the next. Between the regions'
 // starts and ends every line shares one fate, so those stretches are carried
 // over (or dropped) whole.
-void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t count, const DriverConfig& config);
+void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t count, const GenerationInput& input);
 
 struct RewriteResult {
     PooledText oldText;  // the file as read, left in its pool block
@@ -168,7 +168,7 @@ struct RewriteResult {
 // no error, only warnings, and lines the tool did not write inside the
 // regions are listed in foreignLines (whether to replace them is the
 // caller's decision).
-int RewriteDriverSource(const std::string& path, const DriverConfig& config, RewriteResult& result,
+int RewriteDriverSource(const std::string& path, const GenerationInput& input, RewriteResult& result,
                         std::string* error);
-int RewriteDriverHeader(const std::string& path, const DriverConfig& config, RewriteResult& result,
+int RewriteDriverHeader(const std::string& path, const GenerationInput& input, RewriteResult& result,
                         std::string* error);

@@ -94,10 +94,10 @@ std::string_view IpRowName(const IpEntry& row)
     return std::string_view(row.name, strnlen(row.name, sizeof row.name));
 }
 
-int LastSelectedIpIndex(const DriverConfig& config)
+int LastSelectedIpIndex(const GenerationInput& input)
 {
-    const IpEntry* table = CurrentIpTable(config);
-    const int rows = CurrentIpRowCount(config);
+    const IpEntry* table = input.rows.data();
+    const int rows = input.RowCount();
     for (int i = rows - 1; i >= 0; --i) {
         if (IsSelectedIp(table[i]))
             return i;
@@ -176,11 +176,11 @@ std::string HandleListLine()
     return "HANDLE createFileList[" + IpEnumName("") + "];";
 }
 
-void WriteCreateFileTable(SourceRewriter& rewriter, const DriverConfig& config)
+void WriteCreateFileTable(SourceRewriter& rewriter, const GenerationInput& input)
 {
-    const IpEntry* table = CurrentIpTable(config);
-    const int rows = CurrentIpRowCount(config);
-    const int last = LastSelectedIpIndex(config);
+    const IpEntry* table = input.rows.data();
+    const int rows = input.RowCount();
+    const int last = LastSelectedIpIndex(input);
 
     rewriter.WriteText("");
     rewriter.WriteText(TableOpeningLine());
@@ -210,7 +210,7 @@ int GeneratedLineCount(RegionWriter write, int rows)
     return 0;
 }
 
-void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t count, const DriverConfig& config)
+void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t count, const GenerationInput& input)
 {
     rewriter.reader.Rewind();
     const std::string_view text = rewriter.Text();
@@ -253,7 +253,7 @@ void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t 
                 if (region.start <= p && p < region.end) {
                     claimed = true;
                 } else if (p == region.end) {
-                    regions[i].write(rewriter, config);
+                    regions[i].write(rewriter, input);
                     rewriter.CarryLines(p, p + 1);
                     claimed = true;
                 }
@@ -275,7 +275,7 @@ void RunRewritePass(SourceRewriter& rewriter, const RegionPlan* regions, size_t 
     rewriter.reader.Rewind();
 }
 
-int RewriteDriverSource(const std::string& path, const DriverConfig& config, RewriteResult& result,
+int RewriteDriverSource(const std::string& path, const GenerationInput& input, RewriteResult& result,
                         std::string* error)
 {
     result = RewriteResult();
@@ -300,8 +300,8 @@ int RewriteDriverSource(const std::string& path, const DriverConfig& config, Rew
         }
         result.warnings.push_back(warning);
     }
-    FindForeignLines(rewriter.Text(), table, RegionKind::CreateFileTable, config, path, result.foreignLines);
-    RunRewritePass(rewriter, regions, 1, config);
+    FindForeignLines(rewriter.Text(), table, RegionKind::CreateFileTable, input, path, result.foreignLines);
+    RunRewritePass(rewriter, regions, 1, input);
     // The new text borrows from the old one, which stays in its block.
     result.oldText = rewriter.reader.TakeText();
     result.newText = std::move(rewriter.output);

@@ -10,6 +10,7 @@
 #include "generator/Diff.h"
 #include "generator/FileBufferPool.h"
 #include "generator/Generate.h"
+#include "generator/GenerationInput.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -239,7 +240,7 @@ std::string WindowController::GenerateHint() const
 {
     if (m_folderRefused)
         return m_refusalText;
-    if (CanGenerate(m_session.Live()))
+    if (CanGenerate(GenerationInputFrom(m_session.Live())))
         return std::string();
     const std::string folder(m_session.Live().folder, strnlen(m_session.Live().folder, sizeof m_session.Live().folder));
     if (folder.empty())
@@ -400,10 +401,12 @@ void WindowController::DoGenerate()
     std::vector<ForeignLine> agreed;
     agreed.swap(m_agreedForeignLines);
     GenerateReport report;
+    // One input for the lock and the plan, so that both see the same library.
+    const GenerationInput input = GenerationInputFrom(m_session.Live());
     FolderLock lock;
-    LockLibrary(m_session.Live(), lock);
+    LockLibrary(input, lock);
     GenerationPlan plan;
-    bool done = PlanGeneration(m_session.Live(), plan, &report.error) != 0;
+    bool done = PlanGeneration(input, plan, &report.error) != 0;
     if (done) {
         // Yes replaces the lines the question listed, and no line that came
         // into a region since.
@@ -465,7 +468,7 @@ void WindowController::OnGenerateClicked()
     std::string error;
     std::string question = "Sure to create driver?";
     std::string details;
-    if (PlanGeneration(m_session.Live(), plan, &error)) {
+    if (PlanGeneration(GenerationInputFrom(m_session.Live()), plan, &error)) {
         details = GenerationPreview(plan);
         const std::vector<ForeignLine>& foreign = plan.foreignLines;
         if (!foreign.empty()) {

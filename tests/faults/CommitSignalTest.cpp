@@ -123,7 +123,7 @@ protected:
             g_step = step;
             SetCommitStepHook(SignalAtStep);
             GenerateReport report;
-            _exit(GenerateDriver(*config, &report) ? 0 : 2);
+            _exit(GenerateDriver(GenerationInputFrom(*config), &report) ? 0 : 2);
         }
         int status = 0;
         while (waitpid(pid, &status, 0) < 0) {

@@ -116,7 +116,7 @@ TEST(ExampleDriver, CompilesForAnySelection)
         CopyText(config->folder, dir.Path());
 
         GenerateReport report;
-        ASSERT_EQ(GenerateDriver(*config, &report), 1) << report.error;
+        ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &report), 1) << report.error;
         EXPECT_TRUE(report.warnings.empty());
 
         if (cc.empty())
@@ -149,7 +149,7 @@ TEST(ExampleDriver, CompilesWithTheEnumerationBraceOnItsOwnLine)
     CopyText(config->folder, dir.Path());
 
     GenerateReport report;
-    ASSERT_EQ(GenerateDriver(*config, &report), 1) << report.error;
+    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &report), 1) << report.error;
     EXPECT_TRUE(report.warnings.empty());
     EXPECT_FALSE(report.incomplete);
     if (!cc.empty()) {
@@ -159,7 +159,7 @@ TEST(ExampleDriver, CompilesWithTheEnumerationBraceOnItsOwnLine)
     }
 
     GenerateReport again;
-    ASSERT_EQ(GenerateDriver(*config, &again), 1) << again.error;
+    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &again), 1) << again.error;
     EXPECT_TRUE(again.changedFiles.empty());
 }
 

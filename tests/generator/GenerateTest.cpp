@@ -70,7 +70,7 @@ protected:
         const FileState header = StateOf(m_header);
         const auto listing = TreeListing(m_dir.Path());
         GenerateReport report;
-        EXPECT_EQ(GenerateDriver(*m_config, &report), 0);
+        EXPECT_EQ(GenerateDriver(GenerationInputFrom(*m_config), &report), 0);
         EXPECT_TRUE(report.changedFiles.empty());
         EXPECT_TRUE(StateOf(m_source) == source);
         EXPECT_TRUE(StateOf(m_header) == header);
@@ -104,12 +104,12 @@ TEST(ResolveDriverFolder, TriesTheFolderThenItsDriverSubFolder)
     EXPECT_EQ(DriverHeaderPath(both), JoinPath(both, "inc/drv.h"));
 
     auto config = FourRowConfig(both);
-    EXPECT_EQ(CanGenerate(*config), 1);
+    EXPECT_EQ(CanGenerate(GenerationInputFrom(*config)), 1);
     CopyText(config->folder, sub);
-    EXPECT_EQ(CanGenerate(*config), 1);
+    EXPECT_EQ(CanGenerate(GenerationInputFrom(*config)), 1);
     for (const std::string& folder : {std::string(), subLacksHeader, dir / "missing"}) {
         CopyText(config->folder, folder);
-        EXPECT_EQ(CanGenerate(*config), 0) << folder;
+        EXPECT_EQ(CanGenerate(GenerationInputFrom(*config)), 0) << folder;
     }
 }
 
@@ -145,7 +145,7 @@ TEST_F(Library, ReadOnlyFilesMatterOnlyWhenSomethingIsWritten)
     const FileState source = StateOf(m_source);
     const FileState header = StateOf(m_header);
     GenerateReport report;
-    ASSERT_EQ(GenerateDriver(*m_config, &report), 1) << report.error;
+    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*m_config), &report), 1) << report.error;
     EXPECT_EQ(report.error, "");
     EXPECT_TRUE(report.changedFiles.empty());
     EXPECT_TRUE(StateOf(m_source) == source);
@@ -199,7 +199,7 @@ TEST_F(Library, SelectedIpWhoseNameIsNotAnIdentifierIsRefused)
         m_config->ipTables[0][0].checked = available ? 0 : 1;
         m_config->ipTables[0][0].available = available;
         GenerateReport report;
-        ASSERT_EQ(GenerateDriver(*m_config, &report, true), 1) << report.error;
+        ASSERT_EQ(GenerateDriver(GenerationInputFrom(*m_config), &report, true), 1) << report.error;
         ASSERT_EQ(report.warnings.size(), 1u);
         EXPECT_EQ(report.warnings[0].rfind("IP \"3des\": not a C identifier", 0), 0u) << report.warnings[0];
         EXPECT_NE(ReadFileOrDie(m_header).find("//void 3DES_CreateFile(HANDLE handle);\r\n"), std::string::npos);
@@ -217,7 +217,7 @@ TEST_F(Library, OverlongLinesAreCarriedOverWhole)
     WriteFileOrDie(m_header, longComment + "  \r\n" + header);
 
     GenerateReport report;
-    ASSERT_EQ(GenerateDriver(*m_config, &report), 1) << report.error;
+    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*m_config), &report), 1) << report.error;
     const std::string written = ReadFileOrDie(m_header);
     EXPECT_EQ(written.rfind(longComment + "\r\n", 0), 0u);
     const std::string prototypes = "//void AES_CreateFile(HANDLE handle);\r\n\r\n\r\n";
@@ -241,7 +241,7 @@ std::string GenerateUnderFileSizeLimit(const DriverConfig& config, rlim_t limit)
         struct rlimit rl = {limit, limit};
         setrlimit(RLIMIT_FSIZE, &rl);
         GenerateReport report;
-        const int ok = GenerateDriver(config, &report);
+        const int ok = GenerateDriver(GenerationInputFrom(config), &report);
         const std::string message = ok ? std::string("succeeded") : report.error;
         ssize_t written = write(pipeFds[1], message.data(), message.size());
         (void)written;
@@ -295,7 +295,7 @@ TEST_F(Library, AStalePlanWritesNothing)
 {
     GenerationPlan plan;
     std::string error;
-    ASSERT_EQ(PlanGeneration(*m_config, plan, &error), 1) << error;
+    ASSERT_EQ(PlanGeneration(GenerationInputFrom(*m_config), plan, &error), 1) << error;
     WriteFileOrDie(m_header, ReadFileOrDie(m_header) + "/* saved in an editor meanwhile */\r\n");
     const FileState source = StateOf(m_source);
     const FileState header = StateOf(m_header);
@@ -309,7 +309,7 @@ TEST_F(Library, AStalePlanWritesNothing)
 TEST_F(Library, SuccessReportsTheFilesWritten)
 {
     GenerateReport report;
-    ASSERT_EQ(GenerateDriver(*m_config, &report), 1) << report.error;
+    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*m_config), &report), 1) << report.error;
     EXPECT_EQ(report.error, "");
     EXPECT_TRUE(report.warnings.empty());
     EXPECT_EQ(report.changedFiles, (std::vector<std::string>{m_source, m_header}));
@@ -326,7 +326,7 @@ TEST_F(Library, LargeFilesArePlannedSideBySideWithTheSameResult)
     WriteFileOrDie(m_header, ReadFileOrDie(m_header) + tail);
     GenerationPlan plan;
     std::string error;
-    ASSERT_EQ(PlanGeneration(*m_config, plan, &error), 1) << error;
+    ASSERT_EQ(PlanGeneration(GenerationInputFrom(*m_config), plan, &error), 1) << error;
     EXPECT_EQ(plan.newSource, ReadFileOrDie(kExpected + "/drv.c") + tail);
     EXPECT_EQ(plan.newHeader, ReadFileOrDie(kExpected + "/inc/drv.h") + tail);
     EXPECT_TRUE(plan.warnings.empty());
@@ -338,7 +338,7 @@ TEST_F(Library, PlanningTouchesNothing)
     const FileState header = StateOf(m_header);
     GenerationPlan plan;
     std::string error;
-    ASSERT_EQ(PlanGeneration(*m_config, plan, &error), 1) << error;
+    ASSERT_EQ(PlanGeneration(GenerationInputFrom(*m_config), plan, &error), 1) << error;
     EXPECT_EQ(plan.sourcePath, m_source);
     EXPECT_EQ(plan.oldHeader, header.bytes);
     EXPECT_EQ(plan.newSource, ReadFileOrDie(kExpected + "/drv.c"));

@@ -166,7 +166,7 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
     const char* update = std::getenv("RAVEL_UPDATE_GOLDEN");
     const bool updating = update && std::string(update) == "1";
     GenerateReport refused;
-    const int unforced = GenerateDriver(*config, &refused);
+    const int unforced = GenerateDriver(GenerationInputFrom(*config), &refused);
     const std::string foreign = JoinForeignLines(refused.foreignLines, library);
     const std::string expectedForeign = ReadFileIfThere(caseDir + "/expected/foreign.txt");
     if (!updating) {
@@ -183,7 +183,7 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
         report = refused;
     } else {
         ASSERT_FALSE(refused.foreignLines.empty()) << refused.error;
-        ASSERT_EQ(GenerateDriver(*config, &report, true), 1) << report.error;
+        ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &report, true), 1) << report.error;
     }
     const std::string source = ReadFileOrDie(library + "/drv.c");
     const std::string header = ReadFileOrDie(library + "/inc/drv.h");
@@ -218,7 +218,7 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
 
     // A second run with the same selection finds nothing to change.
     GenerateReport second;
-    ASSERT_EQ(GenerateDriver(*config, &second), 1) << second.error;
+    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &second), 1) << second.error;
     EXPECT_TRUE(second.changedFiles.empty());
     EXPECT_EQ(ReadFileOrDie(library + "/drv.c"), source);
     EXPECT_EQ(ReadFileOrDie(library + "/inc/drv.h"), header);

@@ -88,7 +88,7 @@ TEST(MissingRegion, WarnsAtTheMarkerLineAndMarksTheLibraryIncomplete)
 
         GenerationPlan plan;
         std::string error;
-        ASSERT_EQ(PlanGeneration(*config, plan, &error), 1) << error;
+        ASSERT_EQ(PlanGeneration(GenerationInputFrom(*config), plan, &error), 1) << error;
         EXPECT_EQ(plan.incomplete, !c.warnings.empty());
         std::vector<std::string> shown;
         for (const std::string& warning : plan.warnings)
@@ -103,7 +103,7 @@ TEST(MissingRegion, WarnsAtTheMarkerLineAndMarksTheLibraryIncomplete)
         // The files are written all the same; the report says what the plan
         // said (forced: the fixture's OLD entries are no IP of the table).
         GenerateReport report;
-        ASSERT_EQ(GenerateDriver(*config, &report, true), 1) << report.error;
+        ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &report, true), 1) << report.error;
         EXPECT_EQ(report.incomplete, !c.warnings.empty());
         EXPECT_EQ(report.warnings, plan.warnings);
         EXPECT_NE(ReadFileOrDie(dir / "drv.c") + ReadFileOrDie(dir / "inc/drv.h"), c.source + c.header);
@@ -128,7 +128,7 @@ TEST(MissingRegion, OtherWarningsLeaveTheLibraryComplete)
 
     // Forced: the library lists IPs this table lacks.
     GenerateReport report;
-    ASSERT_EQ(GenerateDriver(*config, &report, true), 1) << report.error;
+    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &report, true), 1) << report.error;
     ASSERT_EQ(report.warningDetails.size(), 1u);
     EXPECT_FALSE(report.warningDetails[0].regionMissing);
     EXPECT_EQ(report.warningDetails[0].path, "");

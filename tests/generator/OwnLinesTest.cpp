@@ -91,9 +91,9 @@ TEST(OwnLines, TellsTheToolsLinesFromOthers)
         {RegionKind::Prototypes, "voidKEYBOARD_CreateFile(HANDLE handle);", false},
         {RegionKind::Prototypes, "void KEYBOARD_CreateFile(HANDLEhandle);", false},
     };
-    const OwnLines table(RegionKind::CreateFileTable, *config);
-    const OwnLines enumeration(RegionKind::IpEnum, *config);
-    const OwnLines prototypes(RegionKind::Prototypes, *config);
+    const OwnLines table(RegionKind::CreateFileTable, GenerationInputFrom(*config));
+    const OwnLines enumeration(RegionKind::IpEnum, GenerationInputFrom(*config));
+    const OwnLines prototypes(RegionKind::Prototypes, GenerationInputFrom(*config));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(RegionName(c.kind)) + ": \"" + c.line + "\"");
         const OwnLines& own = c.kind == RegionKind::CreateFileTable ? table
@@ -122,7 +122,7 @@ TEST(OwnLines, ForeignLinesAreNamedWithTheirLineAndAnyUnlistedIp)
     region.start = text.find("\r\n") + 2;
     region.end = text.find("/// @}");
     std::vector<ForeignLine> found;
-    FindForeignLines(text, region, RegionKind::CreateFileTable, *config, "drv.c", found);
+    FindForeignLines(text, region, RegionKind::CreateFileTable, GenerationInputFrom(*config), "drv.c", found);
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0].path, "drv.c");
     EXPECT_EQ(found[0].line, 5);
@@ -138,7 +138,7 @@ TEST(OwnLines, ForeignLinesAreNamedWithTheirLineAndAnyUnlistedIp)
     // Nothing outside the region is looked at, and an empty region holds nothing.
     region.end = region.start;
     found.clear();
-    FindForeignLines(text, region, RegionKind::CreateFileTable, *config, "drv.c", found);
+    FindForeignLines(text, region, RegionKind::CreateFileTable, GenerationInputFrom(*config), "drv.c", found);
     EXPECT_TRUE(found.empty());
 }
 
