@@ -179,6 +179,11 @@ bool FitsField(std::string_view text, size_t fieldSize)
     return text.size() < fieldSize && text.find('\0') == std::string_view::npos;
 }
 
+std::string ConfigFolder(const DriverConfig& config)
+{
+    return std::string(config.folder, strnlen(config.folder, sizeof config.folder));
+}
+
 bool SetConfigFolder(DriverConfig& config, std::string_view folder, std::string* error)
 {
     if (folder.size() >= sizeof config.folder) {

@@ -84,6 +84,8 @@ bool EqualNoCase(std::string_view a, std::string_view b);
 // Stores a folder path. A path is never cut, since a cut path names another
 // folder: one that does not fit leaves the field unchanged and says why.
 bool SetConfigFolder(DriverConfig& config, std::string_view folder, std::string* error);
+// The folder path the record holds (never read past the field).
+std::string ConfigFolder(const DriverConfig& config);
 
 // True when the text is a C identifier: a letter or '_', then letters,
 // digits and '_'. An IP name must be one to be generated.

@@ -152,10 +152,10 @@ std::string ResolveDriverFolder(const std::string& folder)
     return std::string();
 }
 
-int CanGenerate(const GenerationInput& input)
+int CanGenerate(const std::string& folder)
 {
     // A folder that does not exist holds no library either.
-    return ResolveDriverFolder(input.folder).empty() ? 0 : 1;
+    return ResolveDriverFolder(folder).empty() ? 0 : 1;
 }
 
 int PlanGeneration(const GenerationInput& input, GenerationPlan& plan, std::string* error)

@@ -19,7 +19,7 @@ std::string DriverHeaderPath(const std::string& folder);
 // when that does, else an empty text.
 std::string ResolveDriverFolder(const std::string& folder);
 
-int CanGenerate(const GenerationInput& input);
+int CanGenerate(const std::string& folder);
 
 // What a generation would write, computed without touching any file.
 struct GenerationPlan {

@@ -1,7 +1,6 @@
 #include "window/WindowController.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "config/ConfigFile.h"
 #include "config/ConfigSession.h"
@@ -240,9 +239,9 @@ std::string WindowController::GenerateHint() const
 {
     if (m_folderRefused)
         return m_refusalText;
-    if (CanGenerate(GenerationInputFrom(m_session.Live())))
+    if (CanGenerate(ConfigFolder(m_session.Live())))
         return std::string();
-    const std::string folder(m_session.Live().folder, strnlen(m_session.Live().folder, sizeof m_session.Live().folder));
+    const std::string folder = ConfigFolder(m_session.Live());
     if (folder.empty())
         return FOLDER_PLACEHOLDER;
     if (!PathExists(folder))
@@ -340,7 +339,7 @@ bool WindowController::SaveAndReport(const std::string& afterError)
             return false;
     }
     // Saved all the same: the folder may be on a drive that is not mounted now.
-    const std::string folder(m_session.Live().folder, strnlen(m_session.Live().folder, sizeof m_session.Live().folder));
+    const std::string folder = ConfigFolder(m_session.Live());
     if (!folder.empty() && !IsDirectory(folder)) {
         const std::string what = PathExists(folder) ? "is not a folder" : "does not exist";
         if (m_view.Ask(PROGRAM_CAPTION,

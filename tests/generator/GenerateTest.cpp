@@ -104,12 +104,12 @@ TEST(ResolveDriverFolder, TriesTheFolderThenItsDriverSubFolder)
     EXPECT_EQ(DriverHeaderPath(both), JoinPath(both, "inc/drv.h"));
 
     auto config = FourRowConfig(both);
-    EXPECT_EQ(CanGenerate(GenerationInputFrom(*config)), 1);
+    EXPECT_EQ(CanGenerate(ConfigFolder(*config)), 1);
     CopyText(config->folder, sub);
-    EXPECT_EQ(CanGenerate(GenerationInputFrom(*config)), 1);
+    EXPECT_EQ(CanGenerate(ConfigFolder(*config)), 1);
     for (const std::string& folder : {std::string(), subLacksHeader, dir / "missing"}) {
         CopyText(config->folder, folder);
-        EXPECT_EQ(CanGenerate(GenerationInputFrom(*config)), 0) << folder;
+        EXPECT_EQ(CanGenerate(ConfigFolder(*config)), 0) << folder;
     }
 }
 
