@@ -10,7 +10,14 @@ set -eu
 cd "$(dirname "$0")"
 . scripts/utf8-locale.sh
 start=$(date +%s)
-stage() { echo "== $1 ($(($(date +%s) - start)) s so far)"; }
+current="installing what is missing"
+stage() {
+    current=$1
+    echo "== $1 ($(($(date +%s) - start)) s so far)"
+}
+# Whatever stops the run, its last line says where: a fuzzer or a test
+# runner's own output may end in anything.
+trap 'rc=$?; [ "$rc" -eq 0 ] || echo "== FAILED in stage \"$current\" (exit status $rc, after $(($(date +%s) - start)) s)" >&2' EXIT
 
 ./scripts/install-deps.sh --all
 

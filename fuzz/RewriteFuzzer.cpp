@@ -1,8 +1,9 @@
 // The rewrite of drv.c and inc/drv.h on any text and any selection: no crash;
 // every line outside the located regions comes out with only trailing blanks
-// and tabs removed and a CR LF end (LF in a text that holds no CR LF), the
-// regions hold exactly the generated lines, and a second run over the output
-// gives the same bytes.
+// and tabs removed and a CR LF end (LF in a text that holds no CR LF, where a
+// line whose trimmed text ends in CR stays exactly as it was), the regions
+// hold exactly the generated lines, a text without CR LF gains none, and a
+// second run over the output gives the same bytes.
 //
 // Input: byte 0 picks the series (the current IP table), bytes 1-4 the checked
 // bits of its rows, byte 5 the number of rows (1 to 27) and whether some get
@@ -26,6 +27,7 @@ namespace {
 struct Line {
     size_t position;
     std::string text;
+    bool endedByLf;
 };
 std::vector<Line> SplitLines(const std::string& text)
 {
@@ -35,7 +37,7 @@ std::vector<Line> SplitLines(const std::string& text)
         size_t lf = text.find('\n', p);
         size_t end = lf == std::string::npos ? text.size() : lf;
         size_t contentEnd = (lf != std::string::npos && end > p && text[end - 1] == '\r') ? end - 1 : end;
-        lines.push_back(Line{p, text.substr(p, contentEnd - p)});
+        lines.push_back(Line{p, text.substr(p, contentEnd - p), lf != std::string::npos});
         p = lf == std::string::npos ? text.size() : lf + 1;
     }
     return lines;
@@ -62,6 +64,13 @@ std::string Generated(RegionWriter write, const GenerationInput& generation, con
 std::string Expected(const std::string& text, const RegionPlan* regions, size_t count, const GenerationInput& generation)
 {
     const std::string lineEnd = text.find("\r\n") == std::string::npos ? "\n" : "\r\n";
+    auto carried = [&lineEnd](const Line& line) {
+        const std::string trimmed(TrimRight(line.text));
+        // Trimmed, it would end in CR LF once the LF is added.
+        if (lineEnd == "\n" && !trimmed.empty() && trimmed.back() == '\r')
+            return line.text + (line.endedByLf ? "\n" : "");
+        return trimmed + lineEnd;
+    };
     std::string out;
     for (const Line& line : SplitLines(text)) {
         bool claimed = false;
@@ -73,12 +82,12 @@ std::string Expected(const std::string& text, const RegionPlan* regions, size_t 
                 claimed = true;
             } else if (line.position == r.end) {
                 out += Generated(regions[i].write, generation, lineEnd);
-                out += std::string(TrimRight(line.text)) + lineEnd;
+                out += carried(line);
                 claimed = true;
             }
         }
         if (!claimed)
-            out += std::string(TrimRight(line.text)) + lineEnd;
+            out += carried(line);
     }
     return out;
 }
@@ -184,6 +193,8 @@ void CheckFile(const std::string& path, const std::string& text, bool header, co
     const std::string output = result.newText.ToString();
     FUZZ_CHECK(result.newText.size() == output.size());
     FUZZ_CHECK_MSG(result.newText == expected, "input:\n" + text + "\noutput:\n" + output);
+    FUZZ_CHECK_MSG(text.find("\r\n") != std::string::npos || output.find("\r\n") == std::string::npos,
+                   "a text without CR LF gained one\ninput:\n" + text + "\noutput:\n" + output);
 
     // The output rewritten once more gives the same bytes.
     WriteFileBytes(path, output);

@@ -164,12 +164,22 @@ void SourceRewriter::WriteCurrentLine()
     // The line buffer holds the whole line, trimmed, unless the line was too
     // long for it; the whole line trimmed is the same text either way.
     if (open)
-        CarryLine(reader.WholeLine());
+        CarryLine(reader.WholeLine(), reader.cursor > reader.lineStart && reader.cursor[-1] == '\n');
 }
 
-void SourceRewriter::CarryLine(std::string_view content)
+void SourceRewriter::CarryLine(std::string_view content, bool endedByLf)
 {
-    output.Borrow(TrimRight(content));
+    const std::string_view trimmed = TrimRight(content);
+    // In a file that keeps LF ends, a CR left last by the trimming would
+    // form a CR LF with the new line end: the next run would read a CR LF
+    // file and turn every line into one. Such a line goes over as it stood.
+    if (LfOnly() && !trimmed.empty() && trimmed.back() == '\r') {
+        output.Borrow(content);
+        if (endedByLf)
+            output.Append(lineEnd);
+        return;
+    }
+    output.Borrow(trimmed);
     output.Append(lineEnd);
 }
 
@@ -297,15 +307,16 @@ size_t SourceRewriter::CarryLines(size_t from, size_t to)
         if (!lf)
             break;
         output.Borrow(std::string_view(run, static_cast<size_t>(lineStart - run)));
-        CarryLine(LineContent(lineStart, lf, true));
+        CarryLine(LineContent(lineStart, lf, true), true);
         run = p = lf + 1;
     }
-    // Only the text's last line can lack an LF: it gains a line end.
+    // Only the text's last line can lack an LF: it gains a line end (but
+    // for the one CarryLine keeps as it stood).
     if (limit == end && run < end && end[-1] != '\n') {
         const char* lf = FindLastByte(run, static_cast<size_t>(end - run), '\n');
         const char* lastStart = lf ? lf + 1 : run;
         output.Borrow(std::string_view(run, static_cast<size_t>(lastStart - run)));
-        CarryLine(LineContent(lastStart, end, false));
+        CarryLine(LineContent(lastStart, end, false), false);
         run = end;
     }
     output.Borrow(std::string_view(run, static_cast<size_t>(limit - run)));

@@ -96,18 +96,21 @@ struct SourceRewriter {
     // Appends `count` bytes of `text` (all of it when count is 0), then the
     // line end when appendLineBreak is set. Does nothing while not open.
     void WriteText(std::string_view text, int appendLineBreak = 1, size_t count = 0);
-    // Appends the line last read as it came, trimmed on the right; a line too
-    // long for the line buffer is carried over whole.
+    // Appends the line last read as CarryLine does; a line too long for the
+    // line buffer is carried over whole.
     void WriteCurrentLine();
     // Appends every line that starts at or after `from` and before `to`, each
-    // as WriteCurrentLine would: trailing blanks and tabs removed, the line end.
+    // as CarryLine does: trailing blanks and tabs removed, the line end.
     // Runs of lines that already look like that are copied in one piece.
     // `from` must be a line's position. Returns the position of the first
     // line not carried (the text's length at the end). Does nothing and
     // returns `from` while not open.
     size_t CarryLines(size_t from, size_t to);
-    // Appends one carried line: its content trimmed on the right, then the line end.
-    void CarryLine(std::string_view content);
+    // Appends one carried line: its content trimmed on the right, then the
+    // line end. In a file that keeps LF ends, a line whose trimmed content
+    // would end in CR is appended as it stood instead: untrimmed, with an LF
+    // only where it had one (endedByLf), so that no CR LF is made.
+    void CarryLine(std::string_view content, bool endedByLf);
     // True when the line last read has no characters once trailing blanks and
     // tabs are removed, judged on the whole line.
     bool CurrentLineIsEmpty() const;

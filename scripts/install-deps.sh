@@ -4,7 +4,8 @@
 #   scripts/install-deps.sh --package   that, and making the packages (scripts/package.sh)
 #   scripts/install-deps.sh --all       that, and the tests and benchmarks (test.sh, bench/run.sh)
 # The tests need GoogleTest, Xvfb and fonts for the window tests, clang 14 for
-# the fuzzers, mingw-w64 and wine for the Windows build (rsvg-convert and
+# the fuzzers (llvm-14 for llvm-symbolizer, which names the source lines of
+# their stack traces), mingw-w64 and wine for the Windows build (rsvg-convert and
 # ImageMagick make its icon; xdotool and ImageMagick's import drive and
 # photograph its windows), lintian and unzip for the packages, Debian's
 # python3-jsonschema to check `list --json` against its schema; the
@@ -17,7 +18,7 @@ libcli11-dev nlohmann-json3-dev libdtl-dev"
 PACKAGE="dpkg-dev file mingw-w64 librsvg2-bin imagemagick nsis"
 TEST="libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
-clang-14 libclang-rt-14-dev hyperfine python3-jsonschema
+clang-14 libclang-rt-14-dev llvm-14 hyperfine python3-jsonschema
 googletest wine wine64 fonts-wine xdotool lintian unzip"
 
 case "${1:-}" in

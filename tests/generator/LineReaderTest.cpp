@@ -287,3 +287,49 @@ TEST(SourceRewriter, RefusesZeroBytesAndCarriesLongLinesWhole)
 }
 
 }  // namespace
+
+// A CR that trimming leaves last on a line of a text without CR LF would
+// form a CR LF with the line end: the next run would take the file for a
+// CR LF one. Such a line goes over as it stood; the carried text is carried
+// the same way again, and a text without CR LF never gains one.
+TEST(SourceRewriter, StrayCrInAnLfTextMakesNoCrLf)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        std::string carried;
+    } cases[] = {
+        {"CR as the last byte", "a\nb\r", "a\nb\r"},
+        {"CR then blanks as the last bytes", "a\nb\r \t", "a\nb\r \t"},
+        {"CR then blanks before an LF", "// a note\r  \nc  \n", "// a note\r  \nc\n"},
+        {"a line of a CR and blanks", "\r \n", "\r \n"},
+        {"CR inside a line keeps the trimming", "a\rb  \n", "a\rb\n"},
+        {"CR LF text: the CR stays before the new CR LF", "a\r\nb\r  \nc\r", "a\r\nb\r\r\nc\r\r\n"},
+    };
+    ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.text;
+        for (int run = 0; run < 2; ++run) {
+            WriteFileOrDie(dir / "f", text);
+            SourceRewriter rewriter;
+            std::string error;
+            ASSERT_EQ(rewriter.Open(dir / "f", &error), 1) << error;
+            EXPECT_EQ(rewriter.CarryLines(0, text.size()), text.size());
+            rewriter.Close();
+            EXPECT_EQ(rewriter.output.ToString(), c.carried) << "run " << run + 1;
+            text = rewriter.output.ToString();
+        }
+        if (c.text.find("\r\n") == std::string::npos) {
+            EXPECT_EQ(text.find("\r\n"), std::string::npos);
+        }
+        // Line by line through the reader, the same.
+        WriteFileOrDie(dir / "f", c.text);
+        SourceRewriter rewriter;
+        ASSERT_EQ(rewriter.Open(dir / "f"), 1);
+        while (rewriter.ReadLine(nullptr))
+            rewriter.WriteCurrentLine();
+        rewriter.Close();
+        EXPECT_EQ(rewriter.output.ToString(), c.carried);
+    }
+}

@@ -130,8 +130,9 @@ TEST(TextIndex, StopsListingAfterTheLimitAndSaysSo)
 }
 
 // Every line trimmed on the right and ended with CR LF (with LF in a text
-// that holds no CR LF): what carrying the whole text over must give, with
-// or without the index's help.
+// that holds no CR LF, where a line that trimming would leave ending in CR
+// stays as it was): what carrying the whole text over must give, with or
+// without the index's help.
 std::string CarriedSlowly(const std::string& text)
 {
     const std::string lineEnd = text.find("\r\n") == std::string::npos ? "\n" : "\r\n";
@@ -142,8 +143,13 @@ std::string CarriedSlowly(const std::string& text)
         const bool hasLf = lf != std::string::npos;
         if (!hasLf)
             lf = text.size();
-        std::string_view content = LineContent(text.data() + start, text.data() + lf, hasLf);
-        out += std::string(TrimRight(content)) + lineEnd;
+        const std::string_view content = LineContent(text.data() + start, text.data() + lf, hasLf);
+        const std::string_view trimmed = TrimRight(content);
+        // Trimmed, such a line would end in CR LF in a text that has none: it stays as it was.
+        if (lineEnd == "\n" && !trimmed.empty() && trimmed.back() == '\r')
+            out += std::string(content) + (hasLf ? "\n" : "");
+        else
+            out += std::string(trimmed) + lineEnd;
         start = hasLf ? lf + 1 : text.size();
     }
     return out;
