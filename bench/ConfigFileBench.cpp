@@ -112,7 +112,7 @@ void BM_LoadFullConfigFile(benchmark::State& state)
     }
     std::string bytes;
     const Totals t = TimeSideBySide(
-        state, [&] { session.LoadConfigFile(file, g_loaded, &error, 0); },
+        state, [&] { session.LoadConfigFile(file, g_loaded, &error, ConfigLoadMode::ReadOnly); },
         [&] {
             ReadWholeFile(file, bytes, nullptr);
             benchmark::DoNotOptimize(bytes.data());
@@ -152,7 +152,7 @@ void BM_LoadTenMegabyteConfigFile(benchmark::State& state)
     }
     std::string bytes;
     const Totals t = TimeSideBySide(
-        state, [&] { session.LoadConfigFile(file, g_loaded, &error, 0); },
+        state, [&] { session.LoadConfigFile(file, g_loaded, &error, ConfigLoadMode::ReadOnly); },
         [&] {
             ReadWholeFile(file, bytes, nullptr);
             benchmark::DoNotOptimize(bytes.data());

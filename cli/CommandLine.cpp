@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/Commands.h"
+#include "cli/Output.h"
 #include "config/SelectionRules.h"
 #include "config/ConfigFile.h"
 #include "config/ConfigSession.h"
@@ -167,39 +168,6 @@ std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& e, const 
 }
 
 }  // namespace
-
-int FindSeriesOrComplain(const DriverConfig& config, const std::string& series)
-{
-    if (series.empty()) {
-        PrintError("--mcu: empty series name");
-        return -1;
-    }
-    const int index = FindMcuBySeries(config, series.c_str());
-    if (index < 0) {
-        std::string known;
-        for (int m = 0; m < McuRowCount(config); ++m)
-            known += (m > 0 ? ", " : "") + std::string(config.mcus[m].series);
-        PrintError(series + ": unknown MCU series (known: " + known + ")");
-    }
-    return index;
-}
-
-void PrintLine(const std::string& text)
-{
-    std::string line = text;
-    // One line, whatever the text holds: a line break in a folder name would
-    // start a line that means something else.
-    for (char& c : line) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    }
-    std::cerr << line << std::endl;
-}
-
-void PrintError(const std::string& what)
-{
-    PrintLine("ravel_tool: " + what);
-}
 
 int RunCommandLine(int argc, char** argv, ConfigSession& session, bool* openWindow)
 {

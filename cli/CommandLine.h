@@ -2,12 +2,7 @@
 // CI. Never touches Qt or a display.
 #pragma once
 
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_CHANGES = 1;  // --check: a generation would change a file
-constexpr int EXIT_ERROR = 2;
-// generate: the files were written, but a region of drv.c or inc/drv.h could
-// not be generated
-constexpr int EXIT_INCOMPLETE = 3;
+#include "cli/ExitStatus.h"
 
 class ConfigSession;
 

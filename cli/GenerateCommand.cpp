@@ -7,15 +7,14 @@
 
 #include <CLI/CLI.hpp>
 
-#include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "generator/Diff.h"
+#include "cli/ExitStatus.h"
+#include "cli/Output.h"
+#include "config/ConfigSession.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "generator/Generate.h"
 #include "generator/GenerationInput.h"
-#include "config/ConfigFile.h"
-#include "config/ConfigSession.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -89,32 +88,19 @@ void PrintForeignLines(const std::vector<ForeignLine>& lines, ForeignLineFate fa
     }
 }
 
-// The plan of the last run, kept until the process ends. Destroying it
-// gives its two file texts back to the pool, which clears them: tens of
-// megabytes of a large library written or handed back page by page, only
-// for the process to end right after. The next run in the same process
-// gives them back as it starts its own plan.
-GenerationPlan& LastPlan()
-{
-    static GenerationPlan* const plan = new GenerationPlan();
-    return *plan;
-}
-
 int RunGenerate(ConfigSession& session, const GenerateOptions& options)
 {
     std::string error;
-    ConfigLoadReport loaded;
     // --check and --diff write nothing at all: a first-run configuration
-    // stays in memory. Nothing is saved either, so the file is read straight
-    // into the live record: no saved snapshot is filled and copied (a
-    // megabyte each).
+    // stays in memory. Nothing is saved either, so only the live record is
+    // filled.
     const bool preview = options.check || options.diff;
-    if (!session.LoadConfigFile(session.FilePath(), session.Live(), &error, preview ? 0 : 1, &loaded)) {
-        PrintError(ConfigLoadRefusal(loaded, error));
+    if (!session.LoadConfig(&error, preview ? ConfigLoadMode::ReadOnly : ConfigLoadMode::WriteFirstRun,
+                            ConfigRecords::LiveOnly)) {
+        PrintError(ConfigLoadRefusal(session.LastLoadReport(), error));
         return EXIT_ERROR;
     }
-    SelectSavedMcu(session.Live());
-    for (const std::string& warning : loaded.warnings)
+    for (const std::string& warning : session.LastLoadReport().warnings)
         PrintLine(warning);
     // Options apply to this run only; nothing here is saved.
     DriverConfig& config = session.Live();
@@ -135,82 +121,69 @@ int RunGenerate(ConfigSession& session, const GenerateOptions& options)
         SelectMcu(config, index);
     }
     // Lists that leave out IPs the configuration names would be wrong.
-    const std::string refusal = GenerationRefusal(loaded, config);
+    const std::string refusal = session.GenerationRefusal();
     if (!refusal.empty()) {
         PrintError(refusal);
         return EXIT_ERROR;
     }
 
-    // Another generation on the same library finishes first, so that what
-    // is read, compared and written here is one consistent pair of files.
-    const GenerationInput input = GenerationInputFrom(config);
-    FolderLock lock;
-    LockLibrary(input, lock);
-    // What a killed run left goes before anything else is written there;
-    // a preview writes nothing and removes nothing.
-    if (!preview) {
-        for (const std::string& leftover : RemoveLeftoverTempFiles(input, lock))
-            PrintError("removed " + leftover + " (left by an interrupted run)");
-    }
-    GenerationPlan& plan = LastPlan();
-    if (!PlanGeneration(input, plan, &error)) {
-        PrintError(error);
+    GenerationOptions generation;
+    generation.mode = options.diff    ? GenerationMode::Diff
+                      : options.check ? GenerationMode::Check
+                                      : GenerationMode::Write;
+    generation.force = options.force;
+    const GenerationResult result = GenerateDriver(GenerationInputFrom(config), generation);
+    for (const std::string& leftover : result.removedLeftovers)
+        PrintError("removed " + leftover + " (left by an interrupted run)");
+    if (!result.planned) {
+        PrintError(result.error);
         return EXIT_ERROR;
     }
-    if (options.diff) {
-        std::cout << PlanDiff(plan);
-    }
-
-    const bool changes = plan.SourceChanges() || plan.HeaderChanges();
-    if (options.diff && !options.check) {
-        // A preview: stdout holds the diff alone, and what a generation
-        // would say about the files goes to stderr as --check says it.
-        PrintWarnings(plan.warningDetails);
+    const GenerationPlan& plan = result.plan;
+    std::cout << result.diff;
+    if (preview) {
+        // What a generation would say, at the lines as they stand now. With
+        // --diff alone stdout holds the diff, and this goes to stderr.
+        PrintWarnings(plan.warnings);
         PrintForeignLines(plan.foreignLines, options.force ? ForeignLineFate::WouldBeReplaced : ForeignLineFate::Refused,
                           config, session.FilePath());
-        std::cout.flush();
-        return EXIT_OK;
-    }
-    if (options.check) {
-        // What a generation would say, at the lines as they stand now.
-        PrintWarnings(plan.warningDetails);
-        PrintForeignLines(plan.foreignLines, options.force ? ForeignLineFate::WouldBeReplaced : ForeignLineFate::Refused,
-                          config, session.FilePath());
-        if (plan.SourceChanges())
+        if (!options.check) {
+            std::cout.flush();
+            return EXIT_OK;
+        }
+        if (plan.sourceChanges)
             std::cout << "would change: " << plan.sourcePath << '\n';
-        if (plan.HeaderChanges())
+        if (plan.headerChanges)
             std::cout << "would change: " << plan.headerPath << '\n';
         // A library with a region that cannot be generated is never up to
         // date: its lists may number the IPs differently.
-        PrintMissingRegions(plan.warningDetails, true);
-        const bool upToDate = !changes && !plan.incomplete && !plan.notUpToDate && plan.foreignLines.empty();
-        if (upToDate)
+        PrintMissingRegions(plan.warnings, true);
+        if (result.UpToDate())
             std::cout << "up to date: " << plan.sourcePath << " and " << plan.headerPath << '\n';
         std::cout.flush();
-        return upToDate ? EXIT_OK : EXIT_CHANGES;
+        return result.UpToDate() ? EXIT_OK : EXIT_CHANGES;
     }
 
-    GenerateReport report;
-    if (!ApplyGenerationPlan(plan, &report, options.force)) {
-        PrintWarnings(report.warningDetails);
-        if (!report.foreignLines.empty())
-            PrintForeignLines(report.foreignLines, ForeignLineFate::Refused, config, session.FilePath());
+    if (!result.done) {
+        PrintWarnings(plan.warnings);
+        if (!result.refusedLines.empty())
+            PrintForeignLines(result.refusedLines, ForeignLineFate::Refused, config, session.FilePath());
         else
-            PrintError(report.error);
+            PrintError(result.error);
         return EXIT_ERROR;
     }
     // After writing, so that a warning names the line where it now stands.
-    PrintWarnings(report.warningDetails);
-    PrintForeignLines(report.foreignLines, ForeignLineFate::Replaced, config, session.FilePath());
-    for (const std::string& path : report.changedFiles)
+    PrintWarnings(plan.warnings);
+    PrintForeignLines(plan.foreignLines, ForeignLineFate::Replaced, config, session.FilePath());
+    for (const std::string& path : result.changedFiles)
         std::cout << "changed: " << path << '\n';
-    if (report.changedFiles.empty()) {
+    if (result.changedFiles.empty()) {
         std::cout << "nothing changed: " << plan.sourcePath << " and " << plan.headerPath
-                  << (report.incomplete ? "\n" : " are up to date\n");
+                  << (plan.incomplete ? "\n" : " are up to date\n");
     }
-    PrintMissingRegions(report.warningDetails, false);
+    PrintMissingRegions(plan.warnings, false);
     std::cout.flush();
-    return report.incomplete ? EXIT_INCOMPLETE : EXIT_OK;
+    return plan.incomplete ? EXIT_INCOMPLETE : EXIT_OK;
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/ExitStatus.h"
+#include "cli/Output.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
 #include "config/ConfigFile.h"
@@ -190,10 +191,10 @@ struct ListOptions {
 int RunList(ConfigSession& session, const ListOptions& options)
 {
     std::string error;
-    ConfigLoadReport loaded;
     // Listing only reads (the completion runs it on every TAB): with no file
     // yet, the first-run values are shown and nothing is written.
-    session.LoadConfig(&error, 0, &loaded);
+    session.LoadConfig(&error, ConfigLoadMode::ReadOnly);
+    const ConfigLoadReport& loaded = session.LastLoadReport();
     if (!ReportLoad(loaded, "; listing what could be read"))
         return EXIT_ERROR;
     const DriverConfig& config = session.Live();
@@ -316,8 +317,8 @@ int RunSet(ConfigSession& session, const SetOptions& options)
     }
     // Nothing reaches the disk before every change has been accepted, not
     // even a first-run file.
-    ConfigLoadReport loaded;
-    session.LoadConfig(&error, 0, &loaded);
+    session.LoadConfig(&error, ConfigLoadMode::ReadOnly);
+    const ConfigLoadReport& loaded = session.LastLoadReport();
     // A file that was not understood is named in one line: the save's notice
     // when it is saved anew (with the backup's name), else the load's warning.
     const bool notUnderstood = !loaded.understood && loaded.error.empty();
@@ -353,14 +354,6 @@ int RunSet(ConfigSession& session, const SetOptions& options)
 }
 
 }  // namespace
-
-std::string ConfigLoadRefusal(const ConfigLoadReport& report, const std::string& error)
-{
-    if (report.understood)
-        return error;
-    return error + "; nothing was generated, since the selection was not read. Fix the file, or run "
-                   "\"ravel_tool set\" with the settings you want to write a new one (the old one is kept as .bak)";
-}
 
 void AddListCommand(CLI::App& app, ConfigSession& session, int* exitCode)
 {

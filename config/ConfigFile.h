@@ -1,6 +1,7 @@
-// What loading and saving the configuration file report, and its lock. The
-// file's place and the records are a ConfigSession's (config/ConfigSession.h);
-// the mapping onto its sections is config/ConfigMapping.h.
+// What loading the configuration file reports, and how it may load. The
+// file's place and the records are a ConfigSession's (config/ConfigSession.h),
+// its lock config/ConfigFileLock.h; the mapping onto its sections is
+// config/ConfigMapping.h.
 #pragma once
 
 #include <string>
@@ -8,7 +9,9 @@
 
 #include "config/DriverConfig.h"
 
-class ConfigSession;
+// The folder an installed copy keeps its configuration file in, under the
+// user's configuration folder.
+constexpr char USER_CONFIG_FOLDER[] = "ravel_tool";
 
 // Why there is no configuration file to load or save: an installed copy
 // with neither $XDG_CONFIG_HOME nor $HOME set.
@@ -42,35 +45,21 @@ struct ConfigLoadReport {
     std::string error;
 };
 
-// Why a generation for the current series of the record would be wrong:
-// the file lists IPs of that series that the record could not hold, so the
-// generated lists would leave them out and number the others differently.
-// Empty when there are none; otherwise "<file>: ..." naming each of them.
-std::string GenerationRefusal(const ConfigLoadReport& report, const DriverConfig& config);
+// What a load may write.
+enum class ConfigLoadMode {
+    // Nothing: a missing file gives the first-run values in memory only
+    // (list, generate --check, the window taking the file's values again).
+    ReadOnly,
+    // A missing file is written with the first-run values, under the file's
+    // lock (the window at start-up, generate).
+    WriteFirstRun,
+};
 
-// How long a lock on the configuration file is waited for by default.
-constexpr int CONFIG_LOCK_WAIT_MS = 10000;
-
-// Keeps other ravel_tool processes from changing the configuration file
-// while held: `set` holds it from its load to its save, SaveConfigFile and a
-// first-run write hold it while they write. Within one session it is shared,
-// so taking it again while it is held does not wait. Nothing is created on
-// disk. Where the file system has no locks it is not held and nothing waits.
-class ConfigFileLock {
-public:
-    explicit ConfigFileLock(ConfigSession& session) : m_session(session) {}
-    ConfigFileLock(const ConfigFileLock&) = delete;
-    ConfigFileLock& operator=(const ConfigFileLock&) = delete;
-    ~ConfigFileLock() { Release(); }
-
-    // Waits up to timeoutMs for other processes to let go. 1 when held, or
-    // when it cannot be had on this file system; 0 with "<file>: in use by
-    // another ravel_tool (waited <time>)" when another process kept it.
-    int Acquire(const std::string& path, std::string* error, int timeoutMs = CONFIG_LOCK_WAIT_MS);
-    bool Held() const { return !m_folder.empty(); }
-    void Release();
-
-private:
-    ConfigSession& m_session;
-    std::string m_folder;
+// Which of a session's records a load fills.
+enum class ConfigRecords {
+    // The saved record, and the live one as its copy: for a run that may save.
+    LiveAndSaved,
+    // The live record alone, for a run that never saves (a generation): a
+    // megabyte less to fill and copy. The saved record is left as it was.
+    LiveOnly,
 };

@@ -11,7 +11,6 @@ namespace {
 
 const char kVersion[] = "1.0";
 const char kCompany[] = "Orvanta";
-const char kUserConfigFolder[] = "ravel_tool";
 const char kUserConfigFile[] = "ravel_tool.ini";
 
 std::string UserConfigFilePath()
@@ -19,7 +18,7 @@ std::string UserConfigFilePath()
     const std::string root = UserSettingsRoot();
     if (root.empty())
         return std::string();
-    return CombinePath(CombinePath(root, kUserConfigFolder), kUserConfigFile);
+    return CombinePath(CombinePath(root, USER_CONFIG_FOLDER), kUserConfigFile);
 }
 
 // "<file>.bak", or the first free "<file>.bak.<n>": an older backup is kept.
@@ -29,11 +28,6 @@ std::string BackupName(const std::string& file)
     for (int n = 1; PathExists(name) && n < 10000; ++n)
         name = file + ".bak." + std::to_string(n);
     return name;
-}
-
-std::string WaitText(int timeoutMs)
-{
-    return timeoutMs % 1000 == 0 ? std::to_string(timeoutMs / 1000) + " s" : std::to_string(timeoutMs) + " ms";
 }
 
 }  // namespace
@@ -134,14 +128,35 @@ int ConfigSession::IsConfigDirty() const
     return ::IsConfigDirty(*m_live, *m_saved);
 }
 
-int ConfigSession::LoadConfig(std::string* error, int writeFirstRun, ConfigLoadReport* report)
+int ConfigSession::LoadConfig(std::string* error, ConfigLoadMode mode, ConfigRecords records)
 {
-    const int ok = LoadConfigFile(FilePath(), *m_saved, error, writeFirstRun, &m_lastLoad);
-    if (report)
-        *report = m_lastLoad;
-    *m_live = *m_saved;
+    const bool both = records == ConfigRecords::LiveAndSaved;
+    const int ok = LoadConfigFile(FilePath(), both ? *m_saved : *m_live, error, mode, &m_lastLoad);
+    if (both)
+        *m_live = *m_saved;
     ::SelectSavedMcu(*m_live);
     return ok;
+}
+
+std::string ConfigSession::GenerationRefusal() const
+{
+    const DriverConfig& config = *m_live;
+    if (config.mcuIndex < 0 || config.mcuIndex >= McuRowCount(config))
+        return std::string();
+    const char* series = config.mcus[config.mcuIndex].series;
+    std::string names;
+    size_t count = 0;
+    for (const ConfigNotHeld& item : m_lastLoad.notHeld) {
+        if (!EqualNoCase(item.series, series))
+            continue;
+        names += (count++ > 0 ? ", " : "") + item.name;
+    }
+    if (count == 0)
+        return std::string();
+    return m_lastLoad.file + ": the IP list of series " + series + " holds " + std::to_string(count) +
+           (count == 1 ? " IP" : " IPs") + " that ravel_tool cannot hold (" + names +
+           "); the generated lists would leave " + (count == 1 ? "it" : "them") +
+           " out and number the others differently, so nothing was generated";
 }
 
 int ConfigSession::SaveConfig(std::string* error, std::string* notice)
@@ -156,11 +171,11 @@ int ConfigSession::SaveConfig(std::string* error, std::string* notice)
 
 // First run: the defaults, written (under the lock) when asked.
 int ConfigSession::LoadFirstRun(const std::string& file, DriverConfig& config, std::string* error,
-                                int writeFirstRun, ConfigLoadReport& out)
+                                ConfigLoadMode mode, ConfigLoadReport& out)
 {
     FirstRun(config);
     SetKeepOnSave(file, std::string());
-    if (!writeFirstRun) {
+    if (mode == ConfigLoadMode::ReadOnly) {
         m_stamps[file] = IniFileStamp();
         return 1;
     }
@@ -168,7 +183,7 @@ int ConfigSession::LoadFirstRun(const std::string& file, DriverConfig& config, s
     if (lock.Acquire(file, &out.error)) {
         // Another process may have written it while this one waited.
         if (PathExists(file))
-            return LoadConfigFile(file, config, error, 0, &out);
+            return LoadConfigFile(file, config, error, ConfigLoadMode::ReadOnly, &out);
         if (SaveConfigFile(file, config, &out.error))
             return 1;
     }
@@ -178,7 +193,7 @@ int ConfigSession::LoadFirstRun(const std::string& file, DriverConfig& config, s
 }
 
 int ConfigSession::LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error,
-                                  int writeFirstRun, ConfigLoadReport* report)
+                                  ConfigLoadMode mode, ConfigLoadReport* report)
 {
     ConfigLoadReport local;
     ConfigLoadReport& out = report ? *report : local;
@@ -197,7 +212,7 @@ int ConfigSession::LoadConfigFile(const std::string& path, DriverConfig& config,
     out.file = file;
 
     if (!PathExists(file))
-        return LoadFirstRun(file, config, error, writeFirstRun, out);
+        return LoadFirstRun(file, config, error, mode, out);
     // What could be parsed is read even when the file was not read whole.
     IniLoadInfo info;
     ConfigReadReport read;
@@ -319,86 +334,7 @@ int ConfigSession::SaveConfigFile(const std::string& path, const DriverConfig& c
     return 1;
 }
 
-// ---- selection on the live record --------------------------------------------------------
-
-std::vector<std::string> ConfigSession::GetMcuPartsList() const
-{
-    return ::GetMcuPartsList(*m_live);
-}
-
-int ConfigSession::FindMcuBySeries(const char* series) const
-{
-    return ::FindMcuBySeries(*m_live, series);
-}
-
-void ConfigSession::SelectMcu(int index)
-{
-    ::SelectMcu(*m_live, index);
-}
-
-void ConfigSession::ApplySelectAll(int value)
-{
-    ::ApplySelectAll(*m_live, value);
-}
-
-int ConfigSession::ToggleIp(int row, int value)
-{
-    return ::ToggleIp(*m_live, row, value);
-}
-
-int ConfigSession::SelectAllState() const
-{
-    return ::SelectAllState(*m_live);
-}
-
-// ---- the lock and the stamp ------------------------------------------------------------
-
-int ConfigFileLock::Acquire(const std::string& path, std::string* error, int timeoutMs)
-{
-    Release();
-    const std::string file = AbsoluteFromWorkingFolder(path);
-    const std::string folder = LockFolderFor(file);
-    std::lock_guard<std::mutex> guard(m_session.m_locksMutex);
-    for (const auto& held : m_session.m_locks) {
-        if (held->folder == folder) {
-            ++held->holders;
-            m_folder = folder;
-            return 1;
-        }
-    }
-    auto shared = std::make_unique<ConfigSession::SharedFolderLock>();
-    switch (shared->lock.AcquireWithin(folder, timeoutMs, nullptr)) {
-    case LockWait::Locked:
-        shared->folder = folder;
-        shared->holders = 1;
-        m_session.m_locks.push_back(std::move(shared));
-        m_folder = folder;
-        return 1;
-    case LockWait::Busy:
-        if (error)
-            *error = file + ": in use by another ravel_tool (waited " + WaitText(timeoutMs) + ")";
-        return 0;
-    case LockWait::Failed:
-        break;
-    }
-    // Advisory only: where the folder cannot be locked, go on as without it.
-    return 1;
-}
-
-void ConfigFileLock::Release()
-{
-    if (m_folder.empty())
-        return;
-    std::lock_guard<std::mutex> guard(m_session.m_locksMutex);
-    for (auto it = m_session.m_locks.begin(); it != m_session.m_locks.end(); ++it) {
-        if ((*it)->folder == m_folder) {
-            if (--(*it)->holders == 0)
-                m_session.m_locks.erase(it);
-            break;
-        }
-    }
-    m_folder.clear();
-}
+// ---- the stamp --------------------------------------------------------------------------
 
 int ConfigSession::ConfigFileChangedOnDisk(const std::string& path) const
 {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "config/ConfigFile.h"
+#include "config/ConfigFileLock.h"
 #include "config/DriverConfig.h"
 #include "ini/IniFile.h"
 #include "platform/Platform.h"
@@ -73,20 +74,25 @@ public:
     // 1 when the live record differs from the saved one in what the file keeps.
     int IsConfigDirty() const;
 
-    // Start-up: fills the saved record from FilePath() (or the first-run
-    // defaults), copies it into the live one and makes the saved series
-    // current. Returns as LoadConfigFile; the records are usable either way.
-    // LastLoadReport() and *report, when not null, tell the outcome.
-    int LoadConfig(std::string* error, int writeFirstRun = 1, ConfigLoadReport* report = nullptr);
+    // Fills the records (see ConfigRecords) from FilePath(), or the first-run
+    // values when there is none (written there in WriteFirstRun mode), and
+    // makes the saved series current in the live record. Returns as
+    // LoadConfigFile; the records are usable either way, and
+    // LastLoadReport() tells the outcome.
+    int LoadConfig(std::string* error, ConfigLoadMode mode = ConfigLoadMode::WriteFirstRun,
+                   ConfigRecords records = ConfigRecords::LiveAndSaved);
     // Writes the live record to FilePath(); only after the write succeeded
     // does it become the saved one. 0 with a reason on failure, leaving the
     // configuration counted as changed. *notice as at SaveConfigFile.
     int SaveConfig(std::string* error, std::string* notice = nullptr);
     // What the last LoadConfig found (an empty report before the first).
     const ConfigLoadReport& LastLoadReport() const { return m_lastLoad; }
-    // Whether FilePath() on disk changed since this session last loaded or
-    // saved it; as ConfigFileChangedOnDisk(path).
-    int FileChangedOnDisk() const { return ConfigFileChangedOnDisk(FilePath()); }
+    // Why a generation for the live record's current series would be wrong:
+    // the last load's file lists IPs of that series that the record could
+    // not hold, so the generated lists would leave them out and number the
+    // others differently. Empty when there are none; otherwise "<file>: ..."
+    // naming each of them.
+    std::string GenerationRefusal() const;
 
     // ---- any configuration file ------------------------------------------------
 
@@ -95,13 +101,13 @@ public:
     // against the configuration file's folder. Returns 1 when the file was
     // understood and every value taken (or the file was created); 0 with the
     // reasons in *error otherwise: "<file>: not understood (<cause>)" and the
-    // report's error. The record is usable either way. With writeFirstRun 0 a
-    // missing file gives the first-run configuration in memory only (generate
-    // --check writes nothing at all). *report, when not null, tells the
-    // outcome. Records the file's stamp, and for a file not understood or
+    // report's error. The record is usable either way. A
+    // missing file gives the first-run configuration in memory only in
+    // ReadOnly mode; in WriteFirstRun mode it is written, under the file's
+    // lock. *report, when not null, tells the outcome. Records the file's stamp, and for a file not understood or
     // converted that the next save keeps the old file as <file>.bak.
-    int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error, int writeFirstRun = 1,
-                       ConfigLoadReport* report = nullptr);
+    int LoadConfigFile(const std::string& path, DriverConfig& config, std::string* error,
+                       ConfigLoadMode mode = ConfigLoadMode::WriteFirstRun, ConfigLoadReport* report = nullptr);
     // Writes the record to the file through a safe replacement, holding the
     // file's ConfigFileLock. What the file holds that the record does not own
     // (other sections and keys, lines that are no key, what did not fit) stays
@@ -119,21 +125,11 @@ public:
     // loaded or saved it.
     int ConfigFileChangedOnDisk(const std::string& path) const;
 
-    // ---- selection on the live record -------------------------------------------
-
-    // The parts texts of the used MCU rows, in row order.
-    std::vector<std::string> GetMcuPartsList() const;
-    int FindMcuBySeries(const char* series) const;
-    void SelectMcu(int index);
-    void ApplySelectAll(int value);
-    int ToggleIp(int row, int value);
-    int SelectAllState() const;
-
 private:
     friend class ConfigFileLock;
     // The first-run configuration for this session's executable.
     void FirstRun(DriverConfig& config) const;
-    int LoadFirstRun(const std::string& file, DriverConfig& config, std::string* error, int writeFirstRun,
+    int LoadFirstRun(const std::string& file, DriverConfig& config, std::string* error, ConfigLoadMode mode,
                      ConfigLoadReport& out);
     std::string DefaultFilePath() const;
     void SetKeepOnSave(const std::string& file, const std::string& reason, bool keepLines = false);

@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memset(&config, 0x5A, sizeof config);  // garbage the load must not leave behind
     std::string error;
     static ConfigSession session;
-    session.LoadConfigFile(file, config, &error, 0);
+    session.LoadConfigFile(file, config, &error, ConfigLoadMode::ReadOnly);
     CheckRecord(config);
 
     SelectSavedMcu(config);

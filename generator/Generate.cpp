@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "generator/Diff.h"
 #include "generator/LineReader.h"
 #include "generator/Rewrite.h"
 #include "platform/Platform.h"
@@ -158,6 +159,12 @@ int CanGenerate(const std::string& folder)
     return ResolveDriverFolder(folder).empty() ? 0 : 1;
 }
 
+namespace {
+
+// Reads both files of the library that `input.folder` resolves to and
+// computes their new texts. 0 with a reason ("<file>: <cause>") when the
+// folder does not resolve, a file cannot be read or carried over, or a
+// selected IP's name cannot be written as C.
 int PlanGeneration(const GenerationInput& input, GenerationPlan& plan, std::string* error)
 {
     plan = GenerationPlan();
@@ -227,11 +234,10 @@ int PlanGeneration(const GenerationInput& input, GenerationPlan& plan, std::stri
     plan.newSource = std::move(source.newText);
     plan.oldHeader = std::move(header.oldText);
     plan.newHeader = std::move(header.newText);
-    plan.warningDetails = std::move(source.warnings);
-    plan.warningDetails.insert(plan.warningDetails.end(), header.warnings.begin(), header.warnings.end());
-    plan.warningDetails.insert(plan.warningDetails.end(), nameWarnings.begin(), nameWarnings.end());
-    for (const GenerationWarning& warning : plan.warningDetails) {
-        plan.warnings.push_back(WarningText(warning));
+    plan.warnings = std::move(source.warnings);
+    plan.warnings.insert(plan.warnings.end(), header.warnings.begin(), header.warnings.end());
+    plan.warnings.insert(plan.warnings.end(), nameWarnings.begin(), nameWarnings.end());
+    for (const GenerationWarning& warning : plan.warnings) {
         if (warning.regionMissing)
             plan.incomplete = true;
         if (warning.notUpToDate)
@@ -241,8 +247,6 @@ int PlanGeneration(const GenerationInput& input, GenerationPlan& plan, std::stri
     plan.foreignLines.insert(plan.foreignLines.end(), header.foreignLines.begin(), header.foreignLines.end());
     return 1;
 }
-
-namespace {
 
 // A foreign line as messages quote it: trimmed, control bytes spelled out,
 // a long one cut.
@@ -257,16 +261,8 @@ std::string QuotedLine(const ForeignLine& line)
     return "\"" + shown + "\"";
 }
 
-}  // namespace
-
-std::string ForeignLineCause(const ForeignLine& line)
-{
-    std::string cause = QuotedLine(line) + " inside the " + line.region + " is not a line ravel_tool writes";
-    if (!line.unlistedIp.empty())
-        cause += " (IP " + ShownText(line.unlistedIp) + " is not in the configuration's list)";
-    return cause;
-}
-
+// "<n> lines inside the generated regions were not written by ravel_tool
+// (<first>: "<text>"...)": why a plan with foreign lines is refused.
 std::string ForeignLinesRefusal(const std::vector<ForeignLine>& lines)
 {
     if (lines.empty())
@@ -280,31 +276,19 @@ std::string ForeignLinesRefusal(const std::vector<ForeignLine>& lines)
     return text;
 }
 
-int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report, bool force)
+// Writes the plan's new texts (see GenerateDriver): 1 when done, 0 with
+// out.error set.
+int ApplyGenerationPlan(GenerationPlan& plan, GenerationResult& out)
 {
-    GenerateReport local;
-    GenerateReport& out = report ? *report : local;
-    out.error.clear();
-    out.changedFiles.clear();
-    out.warnings = plan.warnings;
-    out.warningDetails = plan.warningDetails;
-    out.incomplete = plan.incomplete;
-    out.notUpToDate = plan.notUpToDate;
-    out.foreignLines = plan.foreignLines;
-    if (!plan.foreignLines.empty() && !force) {
-        out.error = ForeignLinesRefusal(plan.foreignLines);
-        return 0;
-    }
-
     struct Change {
         const std::string* path;
         std::string_view oldText;
         const PieceText* newText;
     };
     std::vector<Change> changes;
-    if (plan.SourceChanges())
+    if (plan.sourceChanges)
         changes.push_back({&plan.sourcePath, plan.oldSource, &plan.newSource});
-    if (plan.HeaderChanges())
+    if (plan.headerChanges)
         changes.push_back({&plan.headerPath, plan.oldHeader, &plan.newHeader});
 
     if (changes.empty())
@@ -408,14 +392,12 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report, bool
         for (const Change& change : changes)
             out.changedFiles.push_back(*change.path);
         // Lines below a region that changed its length have moved.
-        for (size_t i = 0; i < out.warningDetails.size(); ++i) {
-            GenerationWarning& warning = out.warningDetails[i];
+        for (GenerationWarning& warning : plan.warnings) {
             const bool written = std::find(out.changedFiles.begin(), out.changedFiles.end(), warning.path) !=
                                  out.changedFiles.end();
             if (warning.lineAfter > 0 && written) {
                 warning.line = warning.lineAfter;
                 warning.lineAfter = 0;
-                out.warnings[i] = WarningText(warning);
             }
         }
         return 1;
@@ -436,6 +418,7 @@ int ApplyGenerationPlan(const GenerationPlan& plan, GenerateReport* report, bool
     return 0;
 }
 
+// Another generation on the same library waits until this one is done.
 void LockLibrary(const GenerationInput& input, FolderLock& lock)
 {
     const std::string& folder = input.folder;
@@ -446,6 +429,8 @@ void LockLibrary(const GenerationInput& input, FolderLock& lock)
         lock.Acquire(library, nullptr);
 }
 
+// What a killed generation left, removed only under the library's lock: no
+// other generation is then writing there.
 std::vector<std::string> RemoveLeftoverTempFiles(const GenerationInput& input, const FolderLock& lock)
 {
     std::vector<std::string> removed;
@@ -459,16 +444,62 @@ std::vector<std::string> RemoveLeftoverTempFiles(const GenerationInput& input, c
     return removed;
 }
 
-int GenerateDriver(const GenerationInput& input, GenerateReport* report, bool force)
+// The plan's foreign lines that are not among the agreed ones: each agreed
+// line stands for the line at the same place of the same file, with the
+// same text, once.
+std::vector<ForeignLine> NotAgreed(const std::vector<ForeignLine>& found, std::vector<ForeignLine> agreed)
 {
-    GenerateReport local;
-    GenerateReport& out = report ? *report : local;
-    out = GenerateReport();
+    std::vector<ForeignLine> rest;
+    for (const ForeignLine& line : found) {
+        auto same = std::find_if(agreed.begin(), agreed.end(), [&line](const ForeignLine& a) {
+            return a.path == line.path && a.line == line.line && a.text == line.text;
+        });
+        if (same != agreed.end())
+            agreed.erase(same);
+        else
+            rest.push_back(line);
+    }
+    return rest;
+}
+
+}  // namespace
+
+std::string ForeignLineCause(const ForeignLine& line)
+{
+    std::string cause = QuotedLine(line) + " inside the " + line.region + " is not a line ravel_tool writes";
+    if (!line.unlistedIp.empty())
+        cause += " (IP " + ShownText(line.unlistedIp) + " is not in the configuration's list)";
+    return cause;
+}
+
+GenerationResult GenerateDriver(const GenerationInput& input, const GenerationOptions& options)
+{
+    GenerationResult result;
+    // What is read, compared and written here is one consistent pair of files.
     FolderLock lock;
     LockLibrary(input, lock);
-    out.removedLeftovers = RemoveLeftoverTempFiles(input, lock);
-    GenerationPlan plan;
-    if (!PlanGeneration(input, plan, &out.error))
-        return 0;
-    return ApplyGenerationPlan(plan, &out, force);
+    const bool write = options.mode == GenerationMode::Write;
+    // What a killed run left goes before anything else is written there; a
+    // check or a diff writes nothing and removes nothing.
+    if (write)
+        result.removedLeftovers = RemoveLeftoverTempFiles(input, lock);
+    if (!PlanGeneration(input, result.plan, &result.error))
+        return result;
+    result.planned = true;
+    ReachCommitStep(CommitStep::Planned);
+    if (!write) {
+        if (options.mode == GenerationMode::Diff)
+            result.diff = PlanDiff(result.plan);
+        result.done = 1;
+        return result;
+    }
+    if (!options.force) {
+        result.refusedLines = NotAgreed(result.plan.foreignLines, options.agreed);
+        if (!result.refusedLines.empty()) {
+            result.error = ForeignLinesRefusal(result.refusedLines);
+            return result;
+        }
+    }
+    result.done = ApplyGenerationPlan(result.plan, result);
+    return result;
 }

@@ -6,7 +6,6 @@
 #include "config/ConfigSession.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
-#include "generator/Diff.h"
 #include "generator/FileBufferPool.h"
 #include "generator/Generate.h"
 #include "generator/GenerationInput.h"
@@ -41,8 +40,9 @@ std::string ForeignLineText(const ForeignLine& line)
 // What a generation would do to both files, for the confirmation's details:
 // the lines it would replace that the tool did not write first, then the
 // diff and the warnings.
-std::string GenerationPreview(const GenerationPlan& plan)
+std::string GenerationPreview(const GenerationResult& preview)
 {
+    const GenerationPlan& plan = preview.plan;
     std::string text;
     if (!plan.foreignLines.empty()) {
         text += "Not written by ravel_tool, replaced on Yes:\n";
@@ -51,30 +51,12 @@ std::string GenerationPreview(const GenerationPlan& plan)
         text += "\n";
     }
     const std::string library = RemoveLastComponent(plan.sourcePath);
-    const std::string diff = PlanDiff(plan);
-    text += diff.empty() ? plan.sourcePath + " and " + plan.headerPath +
-                               " are already up to date: generating changes nothing.\n"
-                         : "Driver library: " + library + "\n\n" + diff;
-    for (const std::string& warning : plan.warnings)
-        text += "warning: " + warning + "\n";
+    text += preview.diff.empty() ? plan.sourcePath + " and " + plan.headerPath +
+                                       " are already up to date: generating changes nothing.\n"
+                                 : "Driver library: " + library + "\n\n" + preview.diff;
+    for (const GenerationWarning& warning : plan.warnings)
+        text += "warning: " + WarningText(warning) + "\n";
     return text;
-}
-
-// The foreign lines of `found` that the user did not agree to replace: each
-// agreed line (same file, same text) covers one found line.
-std::vector<ForeignLine> NotAgreed(const std::vector<ForeignLine>& found, std::vector<ForeignLine> agreed)
-{
-    std::vector<ForeignLine> rest;
-    for (const ForeignLine& line : found) {
-        auto same = std::find_if(agreed.begin(), agreed.end(), [&line](const ForeignLine& a) {
-            return a.path == line.path && a.text == line.text;
-        });
-        if (same != agreed.end())
-            agreed.erase(same);
-        else
-            rest.push_back(line);
-    }
-    return rest;
 }
 
 // Resets the pump guard however a pump run ends.
@@ -119,16 +101,14 @@ std::string WithTrailingSeparator(const std::string& folder)
 WindowController::WindowController(WindowView& view, ConfigSession& session) : m_view(view), m_session(session)
 {
     std::string error;
-    ConfigLoadReport report;
     // Asked once: the pump resolves a relative Folder text against it.
     m_configFolder = RemoveLastComponent(m_session.FilePath());
-    if (!m_session.LoadConfig(&error, 1, &report))
+    if (!m_session.LoadConfig(&error, ConfigLoadMode::WriteFirstRun))
         m_loadError = error;
+    const ConfigLoadReport& report = m_session.LastLoadReport();
     m_loadNotUnderstood = !report.understood;
     for (const std::string& warning : report.warnings)
         m_loadWarnings += "\n" + warning;
-    m_configFile = report.file;
-    m_notHeld = report.notHeld;
 }
 
 WindowController::~WindowController() = default;
@@ -137,7 +117,7 @@ void WindowController::OnInitDialog()
 {
     {
         Syncing syncing(m_syncing);
-        const std::vector<std::string>& parts = m_session.GetMcuPartsList();
+        const std::vector<std::string>& parts = GetMcuPartsList(m_session.Live());
         m_view.FillSeries(parts);
         m_seriesCount = static_cast<int>(parts.size());
         m_mcuIndex = SERIES_NOT_SHOWN;
@@ -164,7 +144,7 @@ void WindowController::UpdateControlsFromConfig()
 {
     const int index = m_session.Live().mcuIndex;
     const int shown = index >= 0 && index < m_seriesCount ? index : -1;
-    m_selectAll = m_session.SelectAllState();
+    m_selectAll = SelectAllState(m_session.Live());
     if (m_mcuIndex != shown) {
         Syncing syncing(m_syncing);
         m_view.SelectSeries(shown);
@@ -308,7 +288,7 @@ void WindowController::OnTimer()
 
 void WindowController::DoMcuChange()
 {
-    m_session.SelectMcu(m_session.Live().mcuIndex);
+    SelectMcu(m_session.Live(), m_session.Live().mcuIndex);
     UpdateControlsFromConfig();
 }
 
@@ -361,10 +341,7 @@ bool WindowController::SaveAndReport(const std::string& afterError)
 void WindowController::Reload()
 {
     std::string error;
-    ConfigLoadReport report;
-    const bool loaded = m_session.LoadConfig(&error, 0, &report) != 0;
-    m_configFile = report.file;
-    m_notHeld = report.notHeld;
+    const bool loaded = m_session.LoadConfig(&error, ConfigLoadMode::ReadOnly) != 0;
     m_folderRefused = false;
     m_dirtyCheckDue = true;
     UpdateControlsFromConfig();
@@ -376,16 +353,13 @@ void WindowController::Reload()
 
 void WindowController::DoSelectAll()
 {
-    m_session.ApplySelectAll(m_selectAll == 2 ? 0 : m_selectAll);
+    ApplySelectAll(m_session.Live(), m_selectAll == 2 ? 0 : m_selectAll);
     UpdateControlsFromConfig();
 }
 
 bool WindowController::RefuseGeneration()
 {
-    ConfigLoadReport loaded;
-    loaded.file = m_configFile;
-    loaded.notHeld = m_notHeld;
-    const std::string refusal = GenerationRefusal(loaded, m_session.Live());
+    const std::string refusal = m_session.GenerationRefusal();
     if (refusal.empty())
         return false;
     m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
@@ -397,39 +371,26 @@ void WindowController::DoGenerate()
 {
     if (RefuseGeneration())
         return;
-    std::vector<ForeignLine> agreed;
-    agreed.swap(m_agreedForeignLines);
-    GenerateReport report;
-    // One input for the lock and the plan, so that both see the same library.
-    const GenerationInput input = GenerationInputFrom(m_session.Live());
-    FolderLock lock;
-    LockLibrary(input, lock);
-    GenerationPlan plan;
-    bool done = PlanGeneration(input, plan, &report.error) != 0;
-    if (done) {
-        // Yes replaces the lines the question listed, and no line that came
-        // into a region since.
-        const std::vector<ForeignLine> others = NotAgreed(plan.foreignLines, agreed);
-        if (others.empty()) {
-            done = ApplyGenerationPlan(plan, &report, true) != 0;
-        } else {
-            done = false;
-            report.error = ForeignLinesRefusal(others);
-            for (const ForeignLine& line : others)
-                report.error += "\n" + ForeignLineText(line);
-        }
-    }
+    // Yes replaces the lines the question listed, and no line that came
+    // into a region since.
+    GenerationOptions options;
+    options.agreed.swap(m_agreedForeignLines);
+    const GenerationResult result = GenerateDriver(GenerationInputFrom(m_session.Live()), options);
+    const bool done = result.done != 0;
+    std::string error = result.error;
+    for (const ForeignLine& line : result.refusedLines)
+        error += "\n" + ForeignLineText(line);
     if (!done) {
         m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
-                           "The driver could not be created:\n" + report.error + "\n\nThe driver files are unchanged.");
+                           "The driver could not be created:\n" + error + "\n\nThe driver files are unchanged.");
         return;
     }
     std::string warnings;
-    for (const std::string& warning : report.warnings)
-        warnings += "\n" + warning;
+    for (const GenerationWarning& warning : result.plan.warnings)
+        warnings += "\n" + WarningText(warning);
     // A library whose regions were not all generated is no success: its
     // table, enumeration and prototypes may number the IPs differently.
-    if (report.incomplete) {
+    if (result.plan.incomplete) {
         m_view.ShowMessage(MessageKind::Warning, WARNING_CAPTION,
                            "The driver files were written, but the driver is incomplete:" + warnings);
         return;
@@ -463,13 +424,14 @@ void WindowController::OnGenerateClicked()
     // Not asked at all when the answer could only end in that refusal.
     if (RefuseGeneration())
         return;
-    GenerationPlan plan;
-    std::string error;
     std::string question = "Sure to create driver?";
     std::string details;
-    if (PlanGeneration(GenerationInputFrom(m_session.Live()), plan, &error)) {
-        details = GenerationPreview(plan);
-        const std::vector<ForeignLine>& foreign = plan.foreignLines;
+    GenerationOptions options;
+    options.mode = GenerationMode::Diff;
+    GenerationResult preview = GenerateDriver(GenerationInputFrom(m_session.Live()), options);
+    if (preview.planned) {
+        details = GenerationPreview(preview);
+        const std::vector<ForeignLine>& foreign = preview.plan.foreignLines;
         if (!foreign.empty()) {
             question += "\n\nThese lines inside the generated regions were not written by ravel_tool; Yes replaces "
                         "them:";
@@ -480,11 +442,11 @@ void WindowController::OnGenerateClicked()
                             " more (see the details)";
         }
     } else {
-        details = "The changes cannot be shown: " + error + "\n";
+        details = "The changes cannot be shown: " + preview.error + "\n";
     }
     // The plan gives its file texts back before the question waits.
-    std::vector<ForeignLine> foreign = std::move(plan.foreignLines);
-    plan = GenerationPlan();
+    std::vector<ForeignLine> foreign = std::move(preview.plan.foreignLines);
+    preview = GenerationResult();
     if (m_view.Ask(QUESTION_CAPTION, question, false, details) == Answer::Yes) {
         m_agreedForeignLines = std::move(foreign);
         m_generateRequest = 1;
@@ -562,8 +524,8 @@ void WindowController::ToggleIpRow(int row)
     if (table && row >= 0 && row < CurrentIpRowCount(m_session.Live()) && row < static_cast<int>(m_rowNames.size())) {
         IpEntry& entry = table[row];
         if (entry.available) {
-            m_session.ToggleIp(row, entry.checked ? 0 : 1);
-            m_selectAll = m_session.SelectAllState();
+            ToggleIp(m_session.Live(), row, entry.checked ? 0 : 1);
+            m_selectAll = SelectAllState(m_session.Live());
         }
         // For a greyed row this undoes the mark the user may have set.
         Syncing syncing(m_syncing);

@@ -150,8 +150,4 @@ private:
     bool m_loadNotUnderstood = false;
     std::string m_loadWarnings;  // one "\n<line>" per warning
     bool m_loadProblemsShown = false;
-    // What the load left out because it does not fit: a series whose list
-    // holds such IPs is not generated.
-    std::string m_configFile;
-    std::vector<ConfigNotHeld> m_notHeld;
 };

@@ -110,10 +110,10 @@ TEST_F(ConfigCapacity, WhatDoesNotFitIsWarnedAboutKeptBySavingAndRefusedByGenera
         const std::string text = ini.Text();
         WriteFileOrDie(m_path, text);
 
-        auto config = NewConfig();
         std::string error;
-        ConfigLoadReport report;
-        ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+        ASSERT_EQ(m_session.LoadConfig(&error), 1) << error;
+        DriverConfig* const config = &m_session.Live();
+        const ConfigLoadReport& report = m_session.LastLoadReport();
         EXPECT_EQ(McuRowCount(*config), c.heldSeries);
         EXPECT_EQ(IpRowCount(*config, 0), c.heldIps);
         // Every row is held whole: no name is cut.
@@ -148,7 +148,7 @@ TEST_F(ConfigCapacity, WhatDoesNotFitIsWarnedAboutKeptBySavingAndRefusedByGenera
         EXPECT_EQ(written.substr(0, expected.Text().size()), expected.Text());
 
         // Generating the series whose list holds them is refused, naming each.
-        const std::string refusal = GenerationRefusal(report, *config);
+        const std::string refusal = m_session.GenerationRefusal();
         if (c.generationRefused) {
             EXPECT_EQ(refusal.rfind(m_path + ": the IP list of series " + c.series.front() + " holds " +
                                         std::to_string(c.notHeld.size()),
@@ -177,7 +177,7 @@ TEST_F(ConfigCapacity, FolderOfNinetySixChineseCharactersIsTakenAndWrittenBack)
     auto config = NewConfig();
     std::string error;
     ConfigLoadReport report;
-    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::WriteFirstRun, &report), 1) << error;
     EXPECT_EQ(std::string(config->folder), folder);
     EXPECT_TRUE(report.warnings.empty());
     ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error), 1) << error;

@@ -107,7 +107,7 @@ TEST_F(ConfigFile, FirstRunCanStayInMemory)
     const std::string app = PlaceExecutable();
     Record config = NewConfig();
     std::string error;
-    EXPECT_EQ(m_session.LoadConfigFile(CombinePath(app, "ravel_tool.ini"), *config, &error, 0), 1) << error;
+    EXPECT_EQ(m_session.LoadConfigFile(CombinePath(app, "ravel_tool.ini"), *config, &error, ConfigLoadMode::ReadOnly), 1) << error;
     EXPECT_FALSE(PathExists(CombinePath(app, "ravel_tool.ini")));
     EXPECT_EQ(McuRowCount(*config), 6);
     EXPECT_STREQ(config->mcuName, "ZR7A1");
@@ -311,7 +311,7 @@ TEST_F(ConfigFile, AFileNotReadWholeIsKeptAsideAtTheFirstSave)
     Record config = NewConfig();
     std::string error;
     ConfigLoadReport report;
-    EXPECT_EQ(m_session.LoadConfigFile(path, *config, &error, 1, &report), 0);
+    EXPECT_EQ(m_session.LoadConfigFile(path, *config, &error, ConfigLoadMode::WriteFirstRun, &report), 0);
     EXPECT_EQ(error, path + ": not understood (is a directory, not a file)");
     EXPECT_FALSE(report.understood);
     EXPECT_EQ(report.problem, "is a directory, not a file");

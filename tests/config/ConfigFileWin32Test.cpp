@@ -57,8 +57,8 @@ TEST_F(ConfigFileWin32, AnUnwritableExecutableFolderUsesAppData)
 
     // A second load, by a session of its own, reads the same file back, the folder as it was.
     ConfigSession again(exe);
-    ConfigLoadReport report;
-    ASSERT_EQ(again.LoadConfig(&error, 1, &report), 1) << error;
+    ASSERT_EQ(again.LoadConfig(&error), 1) << error;
+    const ConfigLoadReport& report = again.LastLoadReport();
     EXPECT_TRUE(report.existed);
     EXPECT_EQ(report.file, file);
     EXPECT_EQ(NormalizePath(again.Saved().folder), NormalizePath(folder));

@@ -70,7 +70,7 @@ TEST_F(ConfigLoadReportTest, AFileNotUnderstoodIsKeptWholeByTheNextSave)
         auto config = NewConfig();
         std::string error;
         ConfigLoadReport report;
-        EXPECT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 0);
+        EXPECT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::WriteFirstRun, &report), 0);
         EXPECT_EQ(report.file, m_path);
         EXPECT_TRUE(report.existed);
         EXPECT_FALSE(report.understood);
@@ -120,7 +120,7 @@ TEST_F(ConfigLoadReportTest, UnicodeFilesReadAsTheTextTheyHold)
         WriteFileOrDie(m_path, c.bytes);
         auto config = NewConfig();
         ConfigLoadReport report;
-        EXPECT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+        EXPECT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::WriteFirstRun, &report), 1) << error;
         EXPECT_TRUE(report.understood);
         EXPECT_EQ(report.convertedFrom, c.convertedFrom);
         EXPECT_EQ(IsConfigDirty(*config, *expected), 0);
@@ -167,7 +167,7 @@ TEST_F(ConfigLoadReportTest, QuestionableIpLinesAreReadAsTheFormatSaysAndWarnedA
     auto config = NewConfig();
     std::string error;
     ConfigLoadReport report;
-    EXPECT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+    EXPECT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::WriteFirstRun, &report), 1) << error;
     EXPECT_TRUE(report.understood);
     const std::string at = m_path + ":";
     EXPECT_EQ(report.warnings,
@@ -210,7 +210,7 @@ TEST_F(ConfigLoadReportTest, AFileThatIsNotUtf8)
     auto config = NewConfig();
     std::string error;
     ConfigLoadReport report;
-    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::WriteFirstRun, &report), 1) << error;
     EXPECT_TRUE(report.understood);
 #ifdef _WIN32
     // The tests run where the ANSI code page is 1252.
@@ -238,7 +238,7 @@ TEST_F(ConfigLoadReportTest, AFileThatIsNotUtf8)
     EXPECT_EQ(ReadFileOrDie(m_path).substr(0, written.size()), written);
 
     // Loaded and saved again, it is kept aside no more (where it still is not UTF-8, once is enough).
-    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 1, &report), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::WriteFirstRun, &report), 1) << error;
     config->ipTables[0][0].checked = 0;
     ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
     EXPECT_EQ(notice, "");

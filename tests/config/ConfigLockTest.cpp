@@ -56,7 +56,7 @@ TEST_F(ConfigLock, SharedWithinTheProcessUntilTheLastHolderLetsGo)
 
     // Saving while this process holds it does not wait for itself.
     auto config = NewConfig();
-    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 0), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::ReadOnly), 1) << error;
     EXPECT_EQ(m_session.SaveConfigFile(m_path, *config, &error), 1) << error;
 
     outer.Release();
@@ -67,7 +67,7 @@ TEST_F(ConfigLock, SavesAndFirstRunsWaitForAnotherHolder)
 {
     auto config = NewConfig();
     std::string error;
-    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 0), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::ReadOnly), 1) << error;
     ASSERT_FALSE(PathExists(m_path));
 
     for (const bool firstRun : {true, false}) {
@@ -95,7 +95,7 @@ TEST_F(ConfigLock, ChangedOnDiskComparesWithTheLastLoadOrSave)
 
     // A first run kept in memory: no file, until one appears.
     auto config = NewConfig();
-    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, 0), 1) << error;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::ReadOnly), 1) << error;
     EXPECT_EQ(m_session.ConfigFileChangedOnDisk(m_path), 0);
     WriteFileOrDie(m_path, TestData("first_run.ini"));
     EXPECT_EQ(m_session.ConfigFileChangedOnDisk(m_path), 1);

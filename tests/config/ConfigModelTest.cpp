@@ -189,7 +189,7 @@ TEST_F(DirtyTest, TheSessionsRecords)
     EXPECT_EQ(m_session.IsConfigDirty(), 0);
     m_session.Live().ipTables[0][0].checked = 0;
     EXPECT_EQ(m_session.IsConfigDirty(), 1);
-    const std::vector<std::string>& parts = m_session.GetMcuPartsList();
+    const std::vector<std::string>& parts = GetMcuPartsList(m_session.Live());
     EXPECT_EQ(parts.size(), 6u);
     EXPECT_EQ(parts.back(), "ALL");
 }

@@ -181,18 +181,4 @@ TEST(SelectAllState, OnlyAvailableRowCountsAndTablesWithoutAny)
     EXPECT_EQ(config->ipTables[1][1].checked, 0);
 }
 
-TEST(LiveRecordOperations, WorkOnTheSessionsLiveRecord)
-{
-    auto config = FirstRunConfig();
-    ConfigSession m_session;
-    m_session.Live() = *config;
-    EXPECT_EQ(m_session.FindMcuBySeries("zr5c1"), 3);
-    m_session.SelectMcu(3);
-    EXPECT_STREQ(m_session.Live().mcuName, "ZR5C1");
-    m_session.ApplySelectAll(0);
-    EXPECT_EQ(m_session.SelectAllState(), 0);
-    EXPECT_EQ(m_session.ToggleIp(0, 1), 1);
-    EXPECT_EQ(m_session.SelectAllState(), 2);
-}
-
 }  // namespace

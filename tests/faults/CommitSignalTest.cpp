@@ -105,7 +105,7 @@ protected:
         auto config = std::make_unique<DriverConfig>();
         std::string error;
         ConfigSession session;
-        EXPECT_EQ(session.LoadConfigFile(m_config, *config, &error, 0), 1) << error;
+        EXPECT_EQ(session.LoadConfigFile(m_config, *config, &error, ConfigLoadMode::ReadOnly), 1) << error;
         SelectSavedMcu(*config);
         EXPECT_TRUE(SetConfigFolder(*config, m_lib, &error)) << error;
         const int index = FindMcuBySeries(*config, series);
@@ -122,8 +122,7 @@ protected:
             g_signal = sig;
             g_step = step;
             SetCommitStepHook(SignalAtStep);
-            GenerateReport report;
-            _exit(GenerateDriver(GenerationInputFrom(*config), &report) ? 0 : 2);
+            _exit(GenerateDriver(GenerationInputFrom(*config)).done ? 0 : 2);
         }
         int status = 0;
         while (waitpid(pid, &status, 0) < 0) {

@@ -115,9 +115,9 @@ TEST(ExampleDriver, CompilesForAnySelection)
         }
         CopyText(config->folder, dir.Path());
 
-        GenerateReport report;
-        ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &report), 1) << report.error;
-        EXPECT_TRUE(report.warnings.empty());
+        const GenerationResult report = GenerateDriver(GenerationInputFrom(*config));
+        ASSERT_EQ(report.done, 1) << report.error;
+        EXPECT_TRUE(report.plan.warnings.empty());
 
         if (cc.empty())
             continue;
@@ -148,18 +148,18 @@ TEST(ExampleDriver, CompilesWithTheEnumerationBraceOnItsOwnLine)
     SelectMcu(*config, FindMcuBySeries(*config, "ZR5C1"));
     CopyText(config->folder, dir.Path());
 
-    GenerateReport report;
-    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &report), 1) << report.error;
-    EXPECT_TRUE(report.warnings.empty());
-    EXPECT_FALSE(report.incomplete);
+    const GenerationResult report = GenerateDriver(GenerationInputFrom(*config));
+    ASSERT_EQ(report.done, 1) << report.error;
+    EXPECT_TRUE(report.plan.warnings.empty());
+    EXPECT_FALSE(report.plan.incomplete);
     if (!cc.empty()) {
         const ProcessResult compiled =
             RunProcess(cc, {"-std=c99", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-Iinc", "drv.c"}, dir.Path());
         EXPECT_EQ(compiled.exitCode, 0) << compiled.err;
     }
 
-    GenerateReport again;
-    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &again), 1) << again.error;
+    const GenerationResult again = GenerateDriver(GenerationInputFrom(*config));
+    ASSERT_EQ(again.done, 1) << again.error;
     EXPECT_TRUE(again.changedFiles.empty());
 }
 

@@ -26,6 +26,13 @@ namespace {
 const std::string kInput = std::string(RAVEL_TEST_DATA_DIR) + "/generate/four_ip_example/input";
 const std::string kExpected = std::string(RAVEL_TEST_DATA_DIR) + "/generate/four_ip_example/expected";
 
+GenerationOptions Checking()
+{
+    GenerationOptions options;
+    options.mode = GenerationMode::Check;
+    return options;
+}
+
 // KEYBOARD and ADC selected, DISPLAY and AES not.
 std::unique_ptr<DriverConfig> FourRowConfig(const std::string& folder)
 {
@@ -69,8 +76,8 @@ protected:
         const FileState source = StateOf(m_source);
         const FileState header = StateOf(m_header);
         const auto listing = TreeListing(m_dir.Path());
-        GenerateReport report;
-        EXPECT_EQ(GenerateDriver(GenerationInputFrom(*m_config), &report), 0);
+        const GenerationResult report = GenerateDriver(GenerationInputFrom(*m_config));
+        EXPECT_EQ(report.done, 0);
         EXPECT_TRUE(report.changedFiles.empty());
         EXPECT_TRUE(StateOf(m_source) == source);
         EXPECT_TRUE(StateOf(m_header) == header);
@@ -144,8 +151,8 @@ TEST_F(Library, ReadOnlyFilesMatterOnlyWhenSomethingIsWritten)
     ASSERT_EQ(chmod(m_source.c_str(), 0444), 0);
     const FileState source = StateOf(m_source);
     const FileState header = StateOf(m_header);
-    GenerateReport report;
-    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*m_config), &report), 1) << report.error;
+    const GenerationResult report = GenerateDriver(GenerationInputFrom(*m_config));
+    ASSERT_EQ(report.done, 1) << report.error;
     EXPECT_EQ(report.error, "");
     EXPECT_TRUE(report.changedFiles.empty());
     EXPECT_TRUE(StateOf(m_source) == source);
@@ -198,10 +205,13 @@ TEST_F(Library, SelectedIpWhoseNameIsNotAnIdentifierIsRefused)
         SCOPED_TRACE(available);
         m_config->ipTables[0][0].checked = available ? 0 : 1;
         m_config->ipTables[0][0].available = available;
-        GenerateReport report;
-        ASSERT_EQ(GenerateDriver(GenerationInputFrom(*m_config), &report, true), 1) << report.error;
-        ASSERT_EQ(report.warnings.size(), 1u);
-        EXPECT_EQ(report.warnings[0].rfind("IP \"3des\": not a C identifier", 0), 0u) << report.warnings[0];
+        GenerationOptions forced;
+        forced.force = true;
+        const GenerationResult report = GenerateDriver(GenerationInputFrom(*m_config), forced);
+        ASSERT_EQ(report.done, 1) << report.error;
+        ASSERT_EQ(report.plan.warnings.size(), 1u);
+        const std::string warning = WarningText(report.plan.warnings[0]);
+        EXPECT_EQ(warning.rfind("IP \"3des\": not a C identifier", 0), 0u) << warning;
         EXPECT_NE(ReadFileOrDie(m_header).find("//void 3DES_CreateFile(HANDLE handle);\r\n"), std::string::npos);
     }
 }
@@ -216,8 +226,8 @@ TEST_F(Library, OverlongLinesAreCarriedOverWhole)
     header.replace(header.find(run), run.size(), run + blanksThenText + "\r\n");
     WriteFileOrDie(m_header, longComment + "  \r\n" + header);
 
-    GenerateReport report;
-    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*m_config), &report), 1) << report.error;
+    const GenerationResult report = GenerateDriver(GenerationInputFrom(*m_config));
+    ASSERT_EQ(report.done, 1) << report.error;
     const std::string written = ReadFileOrDie(m_header);
     EXPECT_EQ(written.rfind(longComment + "\r\n", 0), 0u);
     const std::string prototypes = "//void AES_CreateFile(HANDLE handle);\r\n\r\n\r\n";
@@ -240,8 +250,8 @@ std::string GenerateUnderFileSizeLimit(const DriverConfig& config, rlim_t limit)
         std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit rl = {limit, limit};
         setrlimit(RLIMIT_FSIZE, &rl);
-        GenerateReport report;
-        const int ok = GenerateDriver(GenerationInputFrom(config), &report);
+        const GenerationResult report = GenerateDriver(GenerationInputFrom(config));
+        const int ok = report.done;
         const std::string message = ok ? std::string("succeeded") : report.error;
         ssize_t written = write(pipeFds[1], message.data(), message.size());
         (void)written;
@@ -291,27 +301,32 @@ TEST_F(Library, WriteThatFailsPartWayLeavesBothFilesAsTheyWere)
 }
 #endif
 
+// Saved in an editor between the plan and the write.
+std::string g_editedHeader;
+void EditHeaderOncePlanned(CommitStep step)
+{
+    if (step == CommitStep::Planned)
+        WriteFileOrDie(g_editedHeader, ReadFileOrDie(g_editedHeader) + "/* saved in an editor meanwhile */\r\n");
+}
+
 TEST_F(Library, AStalePlanWritesNothing)
 {
-    GenerationPlan plan;
-    std::string error;
-    ASSERT_EQ(PlanGeneration(GenerationInputFrom(*m_config), plan, &error), 1) << error;
-    WriteFileOrDie(m_header, ReadFileOrDie(m_header) + "/* saved in an editor meanwhile */\r\n");
-    const FileState source = StateOf(m_source);
-    const FileState header = StateOf(m_header);
-    GenerateReport report;
-    EXPECT_EQ(ApplyGenerationPlan(plan, &report), 0);
+    g_editedHeader = m_header;
+    SetCommitStepHook(EditHeaderOncePlanned);
+    const GenerationResult report = GenerateDriver(GenerationInputFrom(*m_config));
+    SetCommitStepHook(nullptr);
+    EXPECT_EQ(report.done, 0);
     EXPECT_EQ(report.error, m_header + ": changed on disk since it was read; nothing was written, run again");
-    EXPECT_TRUE(StateOf(m_source) == source);
-    EXPECT_TRUE(StateOf(m_header) == header);
+    EXPECT_EQ(ReadFileOrDie(m_source), ReadFileOrDie(kInput + "/drv.c"));
+    EXPECT_EQ(ReadFileOrDie(m_header), ReadFileOrDie(kInput + "/inc/drv.h") + "/* saved in an editor meanwhile */\r\n");
 }
 
 TEST_F(Library, SuccessReportsTheFilesWritten)
 {
-    GenerateReport report;
-    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*m_config), &report), 1) << report.error;
+    const GenerationResult report = GenerateDriver(GenerationInputFrom(*m_config));
+    ASSERT_EQ(report.done, 1) << report.error;
     EXPECT_EQ(report.error, "");
-    EXPECT_TRUE(report.warnings.empty());
+    EXPECT_TRUE(report.plan.warnings.empty());
     EXPECT_EQ(report.changedFiles, (std::vector<std::string>{m_source, m_header}));
 }
 
@@ -324,9 +339,9 @@ TEST_F(Library, LargeFilesArePlannedSideBySideWithTheSameResult)
         tail += "/* line " + std::to_string(i) + " after the regions */\r\n";
     WriteFileOrDie(m_source, ReadFileOrDie(m_source) + tail);
     WriteFileOrDie(m_header, ReadFileOrDie(m_header) + tail);
-    GenerationPlan plan;
-    std::string error;
-    ASSERT_EQ(PlanGeneration(GenerationInputFrom(*m_config), plan, &error), 1) << error;
+    const GenerationResult checked = GenerateDriver(GenerationInputFrom(*m_config), Checking());
+    ASSERT_EQ(checked.done, 1) << checked.error;
+    const GenerationPlan& plan = checked.plan;
     EXPECT_EQ(plan.newSource, ReadFileOrDie(kExpected + "/drv.c") + tail);
     EXPECT_EQ(plan.newHeader, ReadFileOrDie(kExpected + "/inc/drv.h") + tail);
     EXPECT_TRUE(plan.warnings.empty());
@@ -336,14 +351,14 @@ TEST_F(Library, PlanningTouchesNothing)
 {
     const FileState source = StateOf(m_source);
     const FileState header = StateOf(m_header);
-    GenerationPlan plan;
-    std::string error;
-    ASSERT_EQ(PlanGeneration(GenerationInputFrom(*m_config), plan, &error), 1) << error;
+    const GenerationResult checked = GenerateDriver(GenerationInputFrom(*m_config), Checking());
+    ASSERT_EQ(checked.done, 1) << checked.error;
+    const GenerationPlan& plan = checked.plan;
     EXPECT_EQ(plan.sourcePath, m_source);
     EXPECT_EQ(plan.oldHeader, header.bytes);
     EXPECT_EQ(plan.newSource, ReadFileOrDie(kExpected + "/drv.c"));
     EXPECT_EQ(plan.newHeader, ReadFileOrDie(kExpected + "/inc/drv.h"));
-    EXPECT_TRUE(plan.SourceChanges() && plan.HeaderChanges());
+    EXPECT_TRUE(plan.sourceChanges && plan.headerChanges);
     EXPECT_TRUE(StateOf(m_source) == source);
     EXPECT_TRUE(StateOf(m_header) == header);
 }

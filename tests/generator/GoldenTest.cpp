@@ -165,9 +165,9 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
 
     const char* update = std::getenv("RAVEL_UPDATE_GOLDEN");
     const bool updating = update && std::string(update) == "1";
-    GenerateReport refused;
-    const int unforced = GenerateDriver(GenerationInputFrom(*config), &refused);
-    const std::string foreign = JoinForeignLines(refused.foreignLines, library);
+    GenerationResult refused = GenerateDriver(GenerationInputFrom(*config));
+    const int unforced = refused.done;
+    const std::string foreign = JoinForeignLines(refused.refusedLines, library);
     const std::string expectedForeign = ReadFileIfThere(caseDir + "/expected/foreign.txt");
     if (!updating) {
         EXPECT_EQ(foreign, expectedForeign);
@@ -178,16 +178,19 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
         }
     }
 
-    GenerateReport report;
+    GenerationResult report;
     if (unforced == 1) {
-        report = refused;
+        report = std::move(refused);
     } else {
-        ASSERT_FALSE(refused.foreignLines.empty()) << refused.error;
-        ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &report, true), 1) << report.error;
+        ASSERT_FALSE(refused.refusedLines.empty()) << refused.error;
+        GenerationOptions forced;
+        forced.force = true;
+        report = GenerateDriver(GenerationInputFrom(*config), forced);
+        ASSERT_EQ(report.done, 1) << report.error;
     }
     const std::string source = ReadFileOrDie(library + "/drv.c");
     const std::string header = ReadFileOrDie(library + "/inc/drv.h");
-    const std::string warnings = JoinWarnings(report.warningDetails, library);
+    const std::string warnings = JoinWarnings(report.plan.warnings, library);
 
     if (updating) {
         WriteFileOrDie(caseDir + "/expected/drv.c", source);
@@ -206,7 +209,7 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
     EXPECT_EQ(header, ReadFileOrDie(caseDir + "/expected/inc/drv.h"));
     const std::string expectedWarnings = ReadFileIfThere(caseDir + "/expected/warnings.txt");
     EXPECT_EQ(warnings, expectedWarnings);
-    EXPECT_EQ(report.incomplete, expectedWarnings.find("incomplete: ") != std::string::npos);
+    EXPECT_EQ(report.plan.incomplete, expectedWarnings.find("incomplete: ") != std::string::npos);
 
     // Only files whose text changed were written.
     std::vector<std::string> expectChanged;
@@ -217,8 +220,8 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
     EXPECT_EQ(report.changedFiles, expectChanged);
 
     // A second run with the same selection finds nothing to change.
-    GenerateReport second;
-    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &second), 1) << second.error;
+    const GenerationResult second = GenerateDriver(GenerationInputFrom(*config));
+    ASSERT_EQ(second.done, 1) << second.error;
     EXPECT_TRUE(second.changedFiles.empty());
     EXPECT_EQ(ReadFileOrDie(library + "/drv.c"), source);
     EXPECT_EQ(ReadFileOrDie(library + "/inc/drv.h"), header);

@@ -14,6 +14,22 @@
 
 namespace {
 
+GenerationOptions Forced()
+{
+    GenerationOptions options;
+    options.force = true;
+    return options;
+}
+
+std::vector<std::string> WarningTexts(const std::vector<GenerationWarning>& warnings)
+{
+    std::vector<std::string> texts;
+    for (const GenerationWarning& warning : warnings)
+        texts.push_back(WarningText(warning));
+    return texts;
+}
+
+
 const std::string kInput = std::string(RAVEL_TEST_DATA_DIR) + "/generate/four_ip_example/input";
 
 std::string Lines(const std::vector<std::string>& lines)
@@ -86,26 +102,28 @@ TEST(MissingRegion, WarnsAtTheMarkerLineAndMarksTheLibraryIncomplete)
         config->ipTables[0][0].checked = 1;
         config->ipTables[0][0].available = 1;
 
-        GenerationPlan plan;
-        std::string error;
-        ASSERT_EQ(PlanGeneration(GenerationInputFrom(*config), plan, &error), 1) << error;
+        GenerationOptions check;
+        check.mode = GenerationMode::Check;
+        const GenerationResult checked = GenerateDriver(GenerationInputFrom(*config), check);
+        ASSERT_EQ(checked.done, 1) << checked.error;
+        const GenerationPlan& plan = checked.plan;
         EXPECT_EQ(plan.incomplete, !c.warnings.empty());
         std::vector<std::string> shown;
-        for (const std::string& warning : plan.warnings)
+        for (const std::string& warning : WarningTexts(plan.warnings))
             shown.push_back(warning.substr(warning.find(dir.Path()) == 0 ? dir.Path().size() + 1 : 0));
         std::vector<std::string> expected;
         for (const std::string& warning : c.warnings)
             expected.push_back(warning.rfind("inc/", 0) == 0 ? HostPath("inc/") + warning.substr(4) : warning);
         EXPECT_EQ(shown, expected);
-        for (const GenerationWarning& warning : plan.warningDetails)
+        for (const GenerationWarning& warning : plan.warnings)
             EXPECT_TRUE(warning.regionMissing) << warning.text;
 
         // The files are written all the same; the report says what the plan
         // said (forced: the fixture's OLD entries are no IP of the table).
-        GenerateReport report;
-        ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &report, true), 1) << report.error;
-        EXPECT_EQ(report.incomplete, !c.warnings.empty());
-        EXPECT_EQ(report.warnings, plan.warnings);
+        const GenerationResult report = GenerateDriver(GenerationInputFrom(*config), Forced());
+        ASSERT_EQ(report.done, 1) << report.error;
+        EXPECT_EQ(report.plan.incomplete, !c.warnings.empty());
+        EXPECT_EQ(WarningTexts(report.plan.warnings), WarningTexts(plan.warnings));
         EXPECT_NE(ReadFileOrDie(dir / "drv.c") + ReadFileOrDie(dir / "inc/drv.h"), c.source + c.header);
     }
 }
@@ -127,13 +145,14 @@ TEST(MissingRegion, OtherWarningsLeaveTheLibraryComplete)
     config->ipTables[0][0].checked = 1;
 
     // Forced: the library lists IPs this table lacks.
-    GenerateReport report;
-    ASSERT_EQ(GenerateDriver(GenerationInputFrom(*config), &report, true), 1) << report.error;
-    ASSERT_EQ(report.warningDetails.size(), 1u);
-    EXPECT_FALSE(report.warningDetails[0].regionMissing);
-    EXPECT_EQ(report.warningDetails[0].path, "");
-    EXPECT_EQ(report.warnings[0].rfind("IP \"my-ip\": not a C identifier", 0), 0u) << report.warnings[0];
-    EXPECT_FALSE(report.incomplete);
+    const GenerationResult report = GenerateDriver(GenerationInputFrom(*config), Forced());
+    ASSERT_EQ(report.done, 1) << report.error;
+    ASSERT_EQ(report.plan.warnings.size(), 1u);
+    EXPECT_FALSE(report.plan.warnings[0].regionMissing);
+    EXPECT_EQ(report.plan.warnings[0].path, "");
+    const std::string text = WarningText(report.plan.warnings[0]);
+    EXPECT_EQ(text.rfind("IP \"my-ip\": not a C identifier", 0), 0u) << text;
+    EXPECT_FALSE(report.plan.incomplete);
 }
 
 }  // namespace

@@ -48,10 +48,10 @@ TEST_F(SelectAllTest, SingleTogglesMoveTheBoxAtOnce)
 
     ClickCheckBoxOfRow(window.IpList(), 0);
     EXPECT_EQ(window.SelectAllBox()->checkState(), Qt::PartiallyChecked);
-    EXPECT_EQ(m_session.SelectAllState(), 2);
+    EXPECT_EQ(SelectAllState(m_session.Live()), 2);
 
     // Ticking the last unticked available IP makes it checked again, before any tick.
     ClickCheckBoxOfRow(window.IpList(), 0);
     EXPECT_EQ(window.SelectAllBox()->checkState(), Qt::Checked);
-    EXPECT_EQ(m_session.SelectAllState(), 1);
+    EXPECT_EQ(SelectAllState(m_session.Live()), 1);
 }

@@ -44,6 +44,33 @@ TEST_F(GenerateTest, AsksWithAPreviewAndNoDoesNothing)
     EXPECT_EQ(m_view.boxes.size(), 1u);
 }
 
+// A run killed outright leaves its temporary files beside drv.c and
+// inc/drv.h: the window's generation removes them, as generate does, and
+// its preview (which writes nothing) leaves them.
+TEST_F(GenerateTest, GeneratingRemovesTheTemporaryFilesOfAKilledRun)
+{
+    OpenOnLibrary();
+    const std::string sourceLeftover = JoinPath(LibraryFolder(), ".drv.c.tmp-0a1b2c");
+    const std::string headerLeftover = JoinPath(LibraryFolder(), "inc/.drv.h.tmp-Zx9Qw1");
+    const std::string lookalike = JoinPath(LibraryFolder(), ".drv.c.tmp-12345");
+    for (const std::string& path : {sourceLeftover, headerLeftover, lookalike})
+        WriteFileOrDie(path, "left by a killed run\n");
+    m_view.answers.push_back(Answer::No);
+    m_controller->OnGenerateClicked();
+    Tick();
+    EXPECT_TRUE(PathExists(sourceLeftover));
+    EXPECT_TRUE(PathExists(headerLeftover));
+
+    m_view.answers.push_back(Answer::Yes);
+    m_controller->OnGenerateClicked();
+    Tick();
+    EXPECT_EQ(m_view.BoxesOf(ShownBox::InfoDialog).size(), 1u);
+    EXPECT_FALSE(PathExists(sourceLeftover));
+    EXPECT_FALSE(PathExists(headerLeftover));
+    EXPECT_TRUE(PathExists(lookalike));
+    EXPECT_NE(ReadFileOrDie(Source()), m_oldSource);
+}
+
 TEST_F(GenerateTest, YesRewritesBothFilesOnTheNextRunAndShowsTheInformationDialog)
 {
     OpenOnLibrary();

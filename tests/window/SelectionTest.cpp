@@ -35,7 +35,7 @@ TEST_F(SelectionTest, RowsShowTheCurrentTable)
         EXPECT_EQ(m_view.rows[i].name, CurrentIpTable(m_session.Live())[i].name);
     EXPECT_EQ(RowChecks(m_view), TableChecks(m_session.Live()));
     EXPECT_EQ(RowAvailability(m_view), TableAvailability(m_session.Live()));
-    EXPECT_EQ(m_view.series, m_session.GetMcuPartsList());
+    EXPECT_EQ(m_view.series, GetMcuPartsList(m_session.Live()));
     EXPECT_EQ(m_view.selectedSeries, 0);
 }
 

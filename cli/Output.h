@@ -1,0 +1,21 @@
+// What the commands print, one line at a time, and the messages they share.
+#pragma once
+
+#include <string>
+
+#include "config/DriverConfig.h"
+
+struct ConfigLoadReport;
+
+// The text on stderr as one line (line breaks in it become blanks).
+void PrintLine(const std::string& text);
+// "ravel_tool: <what>" on stderr, one line.
+void PrintError(const std::string& what);
+
+// The error a command gives when loading the configuration failed with
+// `error`: for a file that was not understood it also tells how to recover.
+std::string ConfigLoadRefusal(const ConfigLoadReport& report, const std::string& error);
+
+// The row of the series a --mcu option names, or -1 after an error naming it
+// and the known series (or the option, when the name is empty).
+int FindSeriesOrComplain(const DriverConfig& config, const std::string& series);
