@@ -72,10 +72,8 @@ public:
     void OnCloseRequested();
     void OnAboutRequested();
 
-    // Whether a pump run is in progress: ticks meanwhile (from a nested modal
-    // loop) return at once. HoldPump makes it so from outside, as such a loop
-    // sees it.
-    bool PumpBusy() const { return m_pumpBusy; }
+    // Marks a pump run as in progress, as a nested modal loop sees it:
+    // ticks meanwhile return at once.
     void HoldPump(bool held) { m_pumpBusy = held; }
 
     // Why loading the configuration at start-up failed; empty when it did not.
