@@ -169,7 +169,9 @@ std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& e, const 
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv, ConfigSession& session, bool* openWindow)
+namespace {
+
+int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow)
 {
     *openWindow = false;
     CLI::App app{"Configures the peripheral-driver layer of a microcontroller library.\n"
@@ -238,4 +240,21 @@ int RunCommandLine(int argc, char** argv, ConfigSession& session, bool* openWind
         return EXIT_OK;
     }
     return exitCode;
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv, ConfigSession& session, bool* openWindow)
+{
+    const int rc = ParseAndRun(argc, argv, session, openWindow);
+    if (*openWindow)
+        return rc;
+    // A listing or a diff that did not reach its file is no success, whatever
+    // the command did.
+    std::string cause;
+    if (!FlushStandardOutput(&cause)) {
+        PrintError("standard output: " + cause);
+        return EXIT_ERROR;
+    }
+    return rc;
 }

@@ -26,3 +26,11 @@ std::string ResolveLinks(const std::string& path);
 // whole or fails). Short pieces are gathered in a buffer and written 1 MiB at
 // a time (many small writes copy slowly); long ones go out directly.
 bool WritePiecesBuffered(const TextPieceSource& next, const std::function<bool(std::string_view)>& writeAll);
+
+// Puts std::cout on a buffer of the platform's, which writes through
+// WriteStandardOutput and keeps the first failure for FlushStandardOutput.
+// Called once, by PrepareStandardStreams.
+void TakeOverStandardOutput();
+// Writes size bytes to standard output whole (the system side's own call);
+// false with the errno value in *error.
+bool WriteStandardOutput(const char* data, size_t size, int* error);

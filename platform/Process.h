@@ -38,8 +38,15 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // Makes the standard streams carry the program's UTF-8 bytes as they are
 // (on Windows: no "\n" to "\r\n" translation, and a console that shows
-// UTF-8).
+// UTF-8), and a write to a pipe whose reader is gone fail instead of ending
+// the process (POSIX: SIGPIPE ignored), so that FlushStandardOutput can tell.
 void PrepareStandardStreams();
+
+// Flushes what the program wrote to standard output (std::cout and stdout).
+// True when all of it was written, or when the reader went away (a pipe
+// closed early, as `| head -1` does, is no error); false with the cause in
+// *cause when a write failed otherwise (a full disk, a closed stream).
+bool FlushStandardOutput(std::string* cause);
 
 // Makes a write past the process's file-size limit fail with an error that
 // the program reports, instead of ending the process mid-way (POSIX:

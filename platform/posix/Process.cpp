@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/Path.h"
+#include "platform/PlatformSupport.h"
 #include "platform/posix/PosixSupport.h"
 
 std::string AbsoluteFromWorkingFolder(std::string_view path)
@@ -70,6 +71,25 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv)
 
 void PrepareStandardStreams()
 {
+    // A reader that left early is told apart from a failed write at the end.
+    std::signal(SIGPIPE, SIG_IGN);
+    TakeOverStandardOutput();
+}
+
+bool WriteStandardOutput(const char* data, size_t size, int* error)
+{
+    while (size > 0) {
+        const ssize_t written = write(STDOUT_FILENO, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
 }
 
 void ReportFileSizeLimitAsErrors()

@@ -1,9 +1,11 @@
 #include "platform/Process.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/Path.h"
+#include "platform/PlatformSupport.h"
 #include "platform/win32/Win32Support.h"
 
 #include <fcntl.h>
@@ -145,6 +147,24 @@ void PrepareStandardStreams()
         g_consoleCodePage = current;
         std::atexit(RestoreConsoleCodePage);
     }
+    TakeOverStandardOutput();
+}
+
+bool WriteStandardOutput(const char* data, size_t size, int* error)
+{
+    // Through the C runtime's descriptor: the console program may have
+    // reopened stdout on the console since.
+    while (size > 0) {
+        const unsigned piece = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+        const int written = _write(_fileno(stdout), data, piece);
+        if (written < 0) {
+            *error = errno;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
 }
 
 void ZeroFillMemory(void* data, size_t size)
