@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "config/ConfigSession.h"
+#include "platform/Process.h"
 
 namespace {
 

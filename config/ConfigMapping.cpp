@@ -105,7 +105,7 @@ void ReadConfig(const CIniFile& doc, const std::string& file, DriverConfig& conf
     // another series or IP (and two cut alike would become one).
     const CIniSection* mcuKeys = doc.Section(doc.FindSection("MCU"));
     int rows = 0;
-    for (int k = 0; IniGetKeyName(doc, "MCU", k, name); ++k) {
+    for (int k = 0; mcuKeys && mcuKeys->GetKeyName(k, name); ++k) {
         const CIniKey* key = mcuKeys->Key(k);
         doc.GetQuotedString("MCU", name, 0, text);
         std::string why;
@@ -140,7 +140,7 @@ void ReadConfig(const CIniFile& doc, const std::string& file, DriverConfig& conf
         const CIniSection* keys = doc.Section(sectionIndex);
         const std::string where = keys ? doc.m_sectionNames[static_cast<size_t>(sectionIndex)] : section;
         int used = 0;
-        for (int k = 0; IniGetKeyName(doc, section, k, name); ++k) {
+        for (int k = 0; keys && keys->GetKeyName(k, name); ++k) {
             const CIniKey* key = keys->Key(k);
             doc.GetQuotedString(section, name, 1, text);
             std::string why;
@@ -158,7 +158,7 @@ void ReadConfig(const CIniFile& doc, const std::string& file, DriverConfig& conf
             }
             IpEntry& row = config.ipTables[t][used++];
             CopyText(row.name, name);
-            IniGetValue(doc, section, name, 0, &row.checked, sizeof row.checked, kBoolType);
+            doc.GetValue(section, name, 0, &row.checked, sizeof row.checked, kBoolType);
             CopyText(row.seriesFilter, text);
             if (check)
                 CheckIpLine(report, file, where, name, key);
@@ -195,7 +195,8 @@ void WriteConfig(CIniFile& doc, const DriverConfig& config, const std::string& f
         const int rows = IpRowCount(config, t);
         for (int i = 0; i < rows; ++i) {
             const IpEntry& row = config.ipTables[t][i];
-            IniSetValue(doc, section, row.name, 0, &row.checked, sizeof row.checked, kBoolType);
+            doc.Section(doc.FindOrAddSection(section))
+                ->SetValue(row.name, 0, &row.checked, sizeof row.checked, kBoolType);
             doc.SetQuotedString(section, row.name, 1, row.seriesFilter);
         }
     }

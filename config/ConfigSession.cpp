@@ -6,6 +6,8 @@
 
 #include "config/ConfigMapping.h"
 #include "config/SelectionRules.h"
+#include "ini/IniFile.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -176,7 +178,7 @@ int ConfigSession::LoadFirstRun(const std::string& file, DriverConfig& config, s
     FirstRun(config);
     SetKeepOnSave(file, std::string());
     if (mode == ConfigLoadMode::ReadOnly) {
-        m_stamps[file] = IniFileStamp();
+        m_stamps[file] = FileStamp();
         return 1;
     }
     ConfigFileLock lock(*this);
@@ -318,7 +320,7 @@ int ConfigSession::SaveConfigFile(const std::string& path, const DriverConfig& c
     WriteConfig(*doc, config, file, {kVersion, ModuleBaseName(), kCompany});
     RemoveDroppedKeys(*doc, config);
 
-    IniFileStamp written;
+    FileStamp written;
     if (!doc->Save(file, error, &written)) {
         // What the user had goes back where it was.
         if (!keptAs.empty())
@@ -342,5 +344,5 @@ int ConfigSession::ConfigFileChangedOnDisk(const std::string& path) const
     const auto known = m_stamps.find(file);
     if (known == m_stamps.end())
         return -1;
-    return IniStampFile(file) != known->second ? 1 : 0;
+    return StampFile(file) != known->second ? 1 : 0;
 }

@@ -23,8 +23,8 @@
 #include "config/ConfigFile.h"
 #include "config/ConfigFileLock.h"
 #include "config/DriverConfig.h"
-#include "ini/IniFile.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Lock.h"
 
 class ConfigSession {
 public:
@@ -157,7 +157,7 @@ private:
     };
     std::map<std::string, KeepOnSave> m_keepOnSave;
     // What each file held when this session last loaded or saved it.
-    std::map<std::string, IniFileStamp> m_stamps;
+    std::map<std::string, FileStamp> m_stamps;
 
     // The configuration locks this session holds, one per locked folder, with
     // the number of ConfigFileLock objects sharing each.

@@ -15,6 +15,7 @@
 #include "config/ConfigMapping.h"
 #include "config/ConfigSession.h"
 #include "ini/IniFile.h"
+#include "ini/IniText.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -13,6 +13,8 @@
 
 #include "FuzzSupport.h"
 #include "ini/IniFile.h"
+#include "ini/IniOps.h"
+#include "ini/IniText.h"
 
 namespace {
 

@@ -69,11 +69,3 @@ using IniValueToTextFn = int (*)(std::string& text, const void* src, size_t srcS
 //  Other kinds read as zeros and write an empty text.
 int TextToValue(std::string_view text, void* dest, size_t destSize, uint32_t type);
 int ValueToText(std::string& text, const void* src, size_t srcSize, uint32_t type);
-
-// One field of a record layout for the table operations; a size of 0 ends the
-// list. The type word's size bits are left 0: the table operations put the
-// field's size there.
-struct IniField {
-    int32_t size;
-    uint32_t type;
-};

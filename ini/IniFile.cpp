@@ -5,7 +5,9 @@
 #include <unordered_map>
 
 #include "ini/IniText.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Path.h"
+#include "platform/Replace.h"
 
 namespace {
 
@@ -77,241 +79,14 @@ std::string FoldedName(std::string_view name)
     return folded;
 }
 
-size_t RecordSize(const IniField* fields, bool* valid)
-{
-    *valid = true;
-    size_t total = 0;
-    for (const IniField* f = fields; f && f->size != 0; ++f) {
-        if (f->size < 0) {
-            *valid = false;
-            return 0;
-        }
-        total += static_cast<size_t>(f->size);
-    }
-    return total;
-}
-
-void AppendUtf8(std::string& out, uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// The number of the line that holds the byte at offset.
-size_t LineAt(std::string_view text, size_t offset)
-{
-    size_t line = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i)
-        line += text[i] == '\n' ? 1 : 0;
-    return line;
-}
-
-// UTF-16 code units (after the byte-order mark) as UTF-8. Returns the cause
-// when a character is broken; it becomes U+FFFD so the rest still reads.
-std::string Utf16ToUtf8(std::string_view units, bool bigEndian, std::string& out)
-{
-    std::string cause;
-    auto unitAt = [&](size_t i) -> uint32_t {
-        const uint32_t a = static_cast<unsigned char>(units[i]);
-        const uint32_t b = static_cast<unsigned char>(units[i + 1]);
-        return bigEndian ? (a << 8) | b : (b << 8) | a;
-    };
-    const size_t end = units.size() & ~size_t{1};
-    for (size_t i = 0; i < end;) {
-        const uint32_t unit = unitAt(i);
-        i += 2;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i < end) {
-            const uint32_t low = unitAt(i);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                i += 2;
-                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-                continue;
-            }
-        }
-        if (unit >= 0xD800 && unit <= 0xDFFF) {
-            if (cause.empty())
-                cause = "is UTF-16 with a broken character on line " + std::to_string(LineAt(out, out.size()));
-            AppendUtf8(out, 0xFFFD);
-            continue;
-        }
-        AppendUtf8(out, unit);
-    }
-    if (end != units.size() && cause.empty())
-        cause = "is UTF-16 but ends in the middle of a character";
-    return cause;
-}
-
-// "UTF-32" or "UTF-16" when the NUL bytes at the start fall as they do in
-// text of that encoding without a byte-order mark; null otherwise.
-const char* WideEncodingWithoutMark(std::string_view bytes)
-{
-    const size_t n = bytes.size() < 4096 ? bytes.size() : 4096;
-    auto zero = [&](size_t i) { return bytes[i] == '\0'; };
-    size_t quads = 0, little = 0, big = 0;
-    for (size_t i = 0; i + 4 <= n; i += 4, ++quads) {
-        little += !zero(i) && zero(i + 1) && zero(i + 2) && zero(i + 3);
-        big += zero(i) && zero(i + 1) && zero(i + 2) && !zero(i + 3);
-    }
-    if (quads > 0 && 2 * (little > big ? little : big) > quads)
-        return "UTF-32";
-    size_t pairs = 0;
-    little = big = 0;
-    for (size_t i = 0; i + 2 <= n; i += 2, ++pairs) {
-        little += !zero(i) && zero(i + 1);
-        big += zero(i) && !zero(i + 1);
-    }
-    if (pairs > 0 && 2 * (little > big ? little : big) > pairs)
-        return "UTF-16";
-    return nullptr;
-}
-
-bool StartsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-// FNV-1a, 64 bits.
-uint64_t HashBytes(std::string_view bytes)
-{
-    uint64_t hash = 1469598103934665603ull;
-    for (char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 // The cause of a "<path>: <cause>" message.
 std::string CauseOf(const std::string& message, const std::string& path)
 {
-    return StartsWith(message, path + ": ") ? message.substr(path.size() + 2) : message;
+    const std::string prefix = path + ": ";
+    return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : message;
 }
 
 }  // namespace
-
-// ---- text and stamps ------------------------------------------------------------
-
-size_t IniFirstNotUtf8(std::string_view bytes)
-{
-    const size_t n = bytes.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t width = 0;
-        uint32_t code = 0;
-        uint32_t least = 0;
-        if ((c & 0xE0) == 0xC0) {
-            width = 2, code = c & 0x1F, least = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            width = 3, code = c & 0x0F, least = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            width = 4, code = c & 0x07, least = 0x10000;
-        } else {
-            return i;
-        }
-        if (i + width > n)
-            return i;
-        for (size_t k = 1; k < width; ++k) {
-            const unsigned char t = static_cast<unsigned char>(bytes[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return i;
-            code = (code << 6) | (t & 0x3F);
-        }
-        // Overlong forms, surrogates and codes beyond Unicode are no UTF-8.
-        if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-            return i;
-        i += width;
-    }
-    return std::string_view::npos;
-}
-
-std::string IniTakeText(std::string& bytes, std::string* convertedFrom, int* notUtf8Line)
-{
-    if (convertedFrom)
-        convertedFrom->clear();
-    if (notUtf8Line)
-        *notUtf8Line = 0;
-    if (StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4)))
-        return "is UTF-32 text, which the reader cannot take (save it as UTF-8)";
-    if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-        bytes.erase(0, 3);
-    } else if (StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF")) {
-        const bool bigEndian = bytes[0] == '\xFE';
-        std::string text;
-        const std::string cause = Utf16ToUtf8(std::string_view(bytes).substr(2), bigEndian, text);
-        bytes.swap(text);
-        if (convertedFrom)
-            *convertedFrom = bigEndian ? "UTF-16BE" : "UTF-16LE";
-        if (!cause.empty())
-            return cause;
-    } else if (bytes.find('\0') != std::string::npos) {
-        if (const char* wide = WideEncodingWithoutMark(bytes))
-            return std::string("looks like ") + wide + " text without a byte-order mark, which the reader cannot take " +
-                   "(save it as UTF-8)";
-    } else if (const size_t bad = IniFirstNotUtf8(bytes); bad != std::string::npos) {
-        // The file says nothing of its encoding: what is not UTF-8 was
-        // written in a Windows system's ANSI code page.
-        std::string text;
-        std::string name;
-        if (AnsiToUtf8(bytes, text, 0, &name)) {
-            bytes.swap(text);
-            if (convertedFrom)
-                *convertedFrom = name;
-        } else if (notUtf8Line) {
-            *notUtf8Line = static_cast<int>(LineAt(bytes, bad));
-        }
-    }
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if ((c < 0x20 && !(c >= '\t' && c <= '\r')) || c == 0x7F) {
-            char code[8];
-            std::snprintf(code, sizeof code, "0x%02X", c);
-            return std::string("holds bytes that are not text: ") +
-                   (c == 0 ? std::string("a NUL byte") : "the control byte " + std::string(code)) + " on line " +
-                   std::to_string(LineAt(bytes, i));
-        }
-    }
-    const size_t cr = bytes.find('\r');
-    if (bytes.find('\n') == std::string::npos && cr != std::string::npos && cr + 1 < bytes.size())
-        return "its lines end in CR alone; the format takes CR LF or LF";
-    return std::string();
-}
-
-IniFileStamp IniStampOf(std::string_view bytes)
-{
-    IniFileStamp stamp;
-    stamp.exists = true;
-    stamp.readable = true;
-    stamp.size = bytes.size();
-    stamp.hash = HashBytes(bytes);
-    return stamp;
-}
-
-IniFileStamp IniStampFile(const std::string& path)
-{
-    std::string bytes;
-    if (ReadWholeFile(path, bytes, nullptr))
-        return IniStampOf(bytes);
-    IniFileStamp stamp;
-    stamp.exists = PathExists(path);
-    return stamp;
-}
 
 // ---- CIniKey ------------------------------------------------------------------
 
@@ -374,6 +149,22 @@ std::string CIniKey::JoinedValues() const
         out += EscapeValue(m_values[i]);
     }
     return out;
+}
+
+void CIniKey::SplitValues(std::string_view text, std::string_view separator, std::vector<std::string>& pieces)
+{
+    pieces.clear();
+    if (separator.empty()) {
+        pieces.emplace_back(Trim(text));
+        return;
+    }
+    size_t offset = 0;
+    while (offset <= text.size()) {
+        size_t hit = text.find(separator, offset);
+        size_t end = hit == std::string_view::npos ? text.size() : hit;
+        pieces.emplace_back(Trim(text.substr(offset, end - offset)));
+        offset = end + separator.size();
+    }
 }
 
 // ---- CIniSection ----------------------------------------------------------------
@@ -458,7 +249,7 @@ void CIniSection::SetKeyFromLine(int position, std::string_view name, std::strin
     CIniKey& key = *m_keys[static_cast<size_t>(position)];
     key.m_line = 0;
     std::vector<std::string> pieces;
-    SplitValues(valueText, key.m_separator, pieces);
+    CIniKey::SplitValues(valueText, key.m_separator, pieces);
     key.m_values.clear();
     for (size_t i = 0; i < pieces.size(); ++i)
         key.SetValueText(static_cast<int>(i), key.UnescapeValue(pieces[i]));
@@ -636,7 +427,7 @@ bool CIniFile::Load(const std::string& path, std::string* error, IniLoadInfo* in
             *error = readError;
         return false;
     }
-    out.stamp = IniStampOf(contents);
+    out.stamp = StampOfBytes(contents);
     out.problem = IniTakeText(contents, &out.convertedFrom, &out.notUtf8Line);
     Parse(contents);
     if (out.problem.empty())
@@ -729,7 +520,7 @@ bool CIniFile::KeyLineHolds(const CIniSection& section, int index, std::string_v
         return false;
     const CIniKey& key = *section.m_keys[static_cast<size_t>(index)];
     std::vector<std::string> pieces;
-    SplitValues(valueText, key.m_separator, pieces);
+    CIniKey::SplitValues(valueText, key.m_separator, pieces);
     if (pieces.size() != key.m_values.size())
         return false;
     for (size_t i = 0; i < pieces.size(); ++i) {
@@ -739,16 +530,16 @@ bool CIniFile::KeyLineHolds(const CIniSection& section, int index, std::string_v
     return true;
 }
 
-bool CIniFile::Save(const std::string& path, std::string* error, IniFileStamp* written) const
+bool CIniFile::Save(const std::string& path, std::string* error, FileStamp* written) const
 {
     const std::string folder = RemoveLastComponent(path);
-    if (!folder.empty() && !PathExists(folder) && !CreateDirectoryTree(folder, error))
+    if (!folder.empty() && !PathExists(folder) && !CreateDirectories(folder, error))
         return false;
     const std::string text = ToText();
     if (!ReplaceFile(path, text, error))
         return false;
     if (written)
-        *written = IniStampOf(text);
+        *written = StampOfBytes(text);
     return true;
 }
 
@@ -787,166 +578,4 @@ void CIniFile::GetQuotedString(std::string_view section, std::string_view key, i
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
         value = value.substr(1, value.size() - 2);
     text.assign(value);
-}
-
-// ---- free functions -----------------------------------------------------------------
-
-void SplitValues(std::string_view text, std::string_view separator, std::vector<std::string>& pieces)
-{
-    pieces.clear();
-    if (separator.empty()) {
-        pieces.emplace_back(Trim(text));
-        return;
-    }
-    size_t offset = 0;
-    while (offset <= text.size()) {
-        size_t hit = text.find(separator, offset);
-        size_t end = hit == std::string_view::npos ? text.size() : hit;
-        pieces.emplace_back(Trim(text.substr(offset, end - offset)));
-        offset = end + separator.size();
-    }
-}
-
-int CreateDirectoryTree(const std::string& path, std::string* error)
-{
-    return CreateDirectories(path, error) ? 1 : 0;
-}
-
-// ---- access operations ----------------------------------------------------------------
-
-int IniGetSectionName(const CIniFile& doc, int index, std::string& name)
-{
-    return doc.GetSectionName(index, name);
-}
-
-int IniGetKeyName(const CIniFile& doc, std::string_view section, int index, std::string& name)
-{
-    const CIniSection* s = doc.Section(doc.FindSection(section));
-    return s ? s->GetKeyName(index, name) : 0;
-}
-
-int IniGetValue(const CIniFile& doc, std::string_view section, std::string_view key, int index, void* dest,
-                size_t destSize, uint32_t type)
-{
-    return doc.GetValue(section, key, index, dest, destSize, type);
-}
-
-int IniGetTable(const CIniFile& doc, std::string_view section, void* dest, size_t destSize, int rows,
-                const IniField* fields)
-{
-    bool valid = false;
-    const size_t recordSize = RecordSize(fields, &valid);
-    if (!valid || rows <= 0)
-        return 0;
-    unsigned char* cursor = static_cast<unsigned char*>(dest);
-    size_t left = destSize;
-    const CIniSection* s = doc.Section(doc.FindSection(section));
-    if (!s)
-        return 0;
-    for (int r = 0; r < rows; ++r) {
-        if (r >= s->KeyCount() || recordSize > left)
-            return r;
-        const CIniKey& key = *s->Key(r);
-        int k = 0;
-        for (const IniField* f = fields; f && f->size != 0; ++f, ++k) {
-            const size_t size = static_cast<size_t>(f->size);
-            key.GetValue(k, cursor, size, IniWithSize(f->type, static_cast<uint32_t>(size)));
-            cursor += size;
-            left -= size;
-        }
-    }
-    return rows;
-}
-
-int IniGetKeyLine(const CIniFile& doc, std::string_view section, int index, std::string& line)
-{
-    const CIniSection* s = doc.Section(doc.FindSection(section));
-    return s ? s->GetKeyLine(index, line) : 0;
-}
-
-int IniSetValue(CIniFile& doc, std::string_view section, std::string_view key, int index, const void* src,
-                size_t srcSize, uint32_t type)
-{
-    CIniSection& s = *doc.Section(doc.FindOrAddSection(section));
-    return s.SetValue(key, index, src, srcSize, type);
-}
-
-int IniSetTable(CIniFile& doc, std::string_view section, std::string_view prefix, const void* src, size_t srcSize,
-                int rows, const IniField* fields)
-{
-    bool valid = false;
-    const size_t recordSize = RecordSize(fields, &valid);
-    if (!valid || rows <= 0)
-        return 0;
-    const unsigned char* cursor = static_cast<const unsigned char*>(src);
-    size_t left = srcSize;
-    for (int n = 1; n <= rows; ++n) {
-        if (recordSize > left)
-            break;
-        char number[16];
-        std::snprintf(number, sizeof number, "%04d", n);
-        const std::string key = std::string(prefix) + number;
-        int k = 0;
-        for (const IniField* f = fields; f && f->size != 0; ++f, ++k) {
-            const size_t size = static_cast<size_t>(f->size);
-            IniSetValue(doc, section, key, k, cursor, size, IniWithSize(f->type, static_cast<uint32_t>(size)));
-            cursor += size;
-            left -= size;
-        }
-    }
-    return 0;
-}
-
-int IniSetKeyLine(CIniFile& doc, std::string_view section, int position, std::string_view line)
-{
-    CIniSection& s = *doc.Section(doc.FindOrAddSection(section));
-    std::string name;
-    std::string_view valueText;
-    if (!s.ParseKeyLine(line, name, valueText))
-        return 0;
-    if (position < 0)
-        position = s.KeyCount();
-    const int existing = s.FindKey(name);
-    if (existing >= 0)
-        position = existing;
-    s.SetKeyFromLine(position, name, valueText);
-    return 1;
-}
-
-const IniReadOps g_iniReadOps = {IniGetSectionName, IniGetKeyName, IniGetValue, IniGetTable, IniGetKeyLine};
-const IniWriteOps g_iniWriteOps = {IniSetValue, IniSetTable, IniSetKeyLine};
-
-// ---- drivers ------------------------------------------------------------------------
-
-int LoadIniFile(const std::string& path, IniReadCallback callback, void* user, std::string* error,
-                IniLoadInfo* info)
-{
-    if (error)
-        error->clear();
-    if (info)
-        *info = IniLoadInfo();
-    if (!PathExists(path))
-        return 0;
-    CIniFile doc;
-    std::string readError;
-    const bool whole = doc.Load(path, &readError, info);
-    if (!callback)
-        return 0;
-    if (!whole && error)
-        *error = readError;
-    return callback(doc, user, g_iniReadOps);
-}
-
-int SaveIniFile(const std::string& path, int loadExisting, IniWriteCallback callback, void* user,
-                std::string* error, IniFileStamp* written)
-{
-    CIniFile doc;
-    if (loadExisting && PathExists(path)) {
-        // Rewriting what was only partly read or not understood would drop the rest.
-        if (!doc.Load(path, error))
-            return 0;
-    }
-    if (callback)
-        callback(doc, user, g_iniWriteOps);
-    return doc.Save(path, error, written) ? 1 : 0;
 }

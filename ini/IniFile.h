@@ -25,6 +25,11 @@
 // Windows takes bytes that are not UTF-8 in the system's ANSI code page.
 // Nothing limits the length of a name or a value: only the typed reads into
 // fixed destinations cut texts.
+//
+// The classes below are the library's interface. How bytes become text is
+// ini/IniText.h, the typed values ini/IniCodec.h; ini/IniOps.h keeps the
+// general operations by section name, and the drivers, for whoever wants
+// them.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +39,10 @@
 #include <vector>
 
 #include "ini/IniCodec.h"
+#include "platform/Files.h"
 
 class CIniKey {
 public:
-    CIniKey() = default;
-    virtual ~CIniKey() = default;
-
     std::vector<std::string> m_values;  // unescaped, in order
     std::string m_separator{","};
     IniTextToValueFn m_textToValue = TextToValue;
@@ -67,68 +70,14 @@ public:
     std::string UnescapeValue(std::string_view piece) const;
     // All values escaped and joined by the separator.
     std::string JoinedValues() const;
+
+    // Cuts a value text at every occurrence of the separator (which must not
+    // be empty) and trims each piece. An empty text gives one empty piece.
+    static void SplitValues(std::string_view text, std::string_view separator, std::vector<std::string>& pieces);
 };
-
-class CIniFile;
-
-// The size and a hash of a file's bytes: a stamp taken when a file was read
-// or written, compared with one taken later, tells whether it changed since.
-struct IniFileStamp {
-    bool exists = false;    // there was something at the path
-    bool readable = false;  // its bytes could be read whole; size and hash are theirs
-    uint64_t size = 0;
-    uint64_t hash = 0;
-
-    bool operator==(const IniFileStamp& o) const
-    {
-        return exists == o.exists && readable == o.readable && size == o.size && hash == o.hash;
-    }
-    bool operator!=(const IniFileStamp& o) const { return !(*this == o); }
-};
-
-// The stamp of bytes about to be written or just read.
-IniFileStamp IniStampOf(std::string_view bytes);
-// The stamp of the file as it is now.
-IniFileStamp IniStampFile(const std::string& path);
-
-// What loading a file found out besides its sections and keys.
-struct IniLoadInfo {
-    // Empty when the file was read whole and its bytes are text the reader
-    // takes; otherwise the cause, without the path.
-    std::string problem;
-    // "UTF-16LE", "UTF-16BE" or "ANSI code page <n>" when the text was
-    // converted to UTF-8 from that encoding; empty when the bytes were taken
-    // as they are.
-    std::string convertedFrom;
-    // The first line that is not UTF-8 when the bytes were taken as they are
-    // all the same (where the system has no ANSI code page); 0 otherwise.
-    int notUtf8Line = 0;
-    // The bytes as they were read.
-    IniFileStamp stamp;
-};
-
-// Makes a file's bytes the text the parser reads, in place: a UTF-8
-// byte-order mark is dropped and UTF-16 that starts with a byte-order mark is
-// converted to UTF-8 (*convertedFrom, when not null, names it). Bytes
-// without a byte-order mark that are not UTF-8 were written in the ANSI code
-// page of a Windows system: on Windows they are converted from the system's
-// (*convertedFrom names it); elsewhere they are taken as they are and
-// *notUtf8Line, when not null, receives the first line that is not UTF-8.
-// Returns empty when the bytes are text the reader takes; otherwise the
-// cause, and the bytes hold what could be taken. Not taken: UTF-32, UTF-16
-// without a byte-order mark or with a broken character, control bytes other
-// than tab, CR, LF, VT and FF, and lines that end in CR alone.
-std::string IniTakeText(std::string& bytes, std::string* convertedFrom = nullptr, int* notUtf8Line = nullptr);
-
-// The offset of the first byte that is no part of a well-formed UTF-8
-// character, or npos.
-size_t IniFirstNotUtf8(std::string_view bytes);
 
 class CIniSection {
 public:
-    CIniSection() = default;
-    virtual ~CIniSection() = default;
-
     std::vector<std::string> m_keyNames;
     std::vector<std::unique_ptr<CIniKey>> m_keys;  // element i belongs to name i
     std::string m_keyPrefix;
@@ -172,7 +121,6 @@ public:
 private:
     // Loading splits each key line once and hands the parts on.
     friend class CIniFile;
-    friend int IniSetKeyLine(CIniFile& doc, std::string_view section, int position, std::string_view line);
 
     // ParseKeyName, also giving the trimmed value text (a view into line).
     int ParseKeyLine(std::string_view line, std::string& name, std::string_view& valueText) const;
@@ -180,10 +128,25 @@ private:
     void SetKeyFromLine(int position, std::string_view name, std::string_view valueText);
 };
 
+// What CIniFile::Load found out besides the file's sections and keys.
+struct IniLoadInfo {
+    // Empty when the file was read whole and its bytes are text the reader
+    // takes; otherwise the cause, without the path.
+    std::string problem;
+    // "UTF-16LE", "UTF-16BE" or "ANSI code page <n>" when the text was
+    // converted to UTF-8 from that encoding; empty when the bytes were taken
+    // as they are.
+    std::string convertedFrom;
+    // The first line that is not UTF-8 when the bytes were taken as they are
+    // all the same (where the system has no ANSI code page); 0 otherwise.
+    int notUtf8Line = 0;
+    // The bytes as they were read.
+    FileStamp stamp;
+};
+
 class CIniFile {
 public:
     explicit CIniFile(std::string headerPrefix = "[", std::string headerSuffix = "]");
-    virtual ~CIniFile() = default;
 
     std::vector<std::string> m_sectionNames;
     std::vector<std::unique_ptr<CIniSection>> m_sections;  // element i belongs to name i
@@ -213,7 +176,7 @@ public:
     // Writes the document, creating missing folders, through a safe
     // replacement: the path holds the old text or the new one, never a part.
     // *written, when not null, receives the stamp of what was written.
-    bool Save(const std::string& path, std::string* error, IniFileStamp* written = nullptr) const;
+    bool Save(const std::string& path, std::string* error, FileStamp* written = nullptr) const;
 
     int SectionCount() const { return static_cast<int>(m_sections.size()); }
     CIniSection* Section(int index);
@@ -244,80 +207,3 @@ private:
     // many sections before it.
     mutable int m_lastFound = -1;
 };
-
-// Cuts the text at every occurrence of the separator (which must not be
-// empty) and trims each piece. An empty text gives one empty piece.
-void SplitValues(std::string_view text, std::string_view separator, std::vector<std::string>& pieces);
-
-// 1 when the folder exists or was created with its missing parents; 0 (with
-// the reason in *error) when the path is empty or creation failed.
-int CreateDirectoryTree(const std::string& path, std::string* error = nullptr);
-
-// ---- access operations handed to the callbacks ------------------------------
-// The program reads and writes the configuration through IniGetKeyName,
-// IniGetValue and IniSetValue (config/ConfigMapping.cpp). The others below,
-// the operation tables and LoadIniFile/SaveIniFile are the library's general
-// interface, which only its tests and fuzzers reach.
-
-int IniGetSectionName(const CIniFile& doc, int index, std::string& name);
-// 0 when there is no such section; otherwise as CIniSection::GetKeyName.
-int IniGetKeyName(const CIniFile& doc, std::string_view section, int index, std::string& name);
-int IniGetValue(const CIniFile& doc, std::string_view section, std::string_view key, int index, void* dest,
-                size_t destSize, uint32_t type);
-// Reads up to rows records laid out by fields from the keys of the section,
-// by position, into dest. Returns the number of rows read: fewer when the
-// section has fewer keys, or when dest has no room for more. A missing value
-// leaves its field untouched.
-int IniGetTable(const CIniFile& doc, std::string_view section, void* dest, size_t destSize, int rows,
-                const IniField* fields);
-// 0 when there is no such section; otherwise as CIniSection::GetKeyLine.
-int IniGetKeyLine(const CIniFile& doc, std::string_view section, int index, std::string& line);
-
-// Creates the section and sets the value; an empty key name creates the
-// section alone. 1; 0 when the source could not be converted.
-int IniSetValue(CIniFile& doc, std::string_view section, std::string_view key, int index, const void* src,
-                size_t srcSize, uint32_t type);
-// Writes rows records laid out by fields as keys named prefix and the row
-// number in four digits ("Row0001"). Reads no further than srcSize. Always 0.
-int IniSetTable(CIniFile& doc, std::string_view section, std::string_view prefix, const void* src, size_t srcSize,
-                int rows, const IniField* fields);
-// Creates the section and puts the key line at the position (-1 appends; a
-// key of the same name keeps its own position). 0 when the line is no key line.
-int IniSetKeyLine(CIniFile& doc, std::string_view section, int position, std::string_view line);
-
-struct IniReadOps {
-    int (*getSectionName)(const CIniFile&, int, std::string&);
-    int (*getKeyName)(const CIniFile&, std::string_view, int, std::string&);
-    int (*getValue)(const CIniFile&, std::string_view, std::string_view, int, void*, size_t, uint32_t);
-    int (*getTable)(const CIniFile&, std::string_view, void*, size_t, int, const IniField*);
-    int (*getKeyLine)(const CIniFile&, std::string_view, int, std::string&);
-};
-
-struct IniWriteOps {
-    int (*setValue)(CIniFile&, std::string_view, std::string_view, int, const void*, size_t, uint32_t);
-    int (*setTable)(CIniFile&, std::string_view, std::string_view, const void*, size_t, int, const IniField*);
-    int (*setKeyLine)(CIniFile&, std::string_view, int, std::string_view);
-};
-
-extern const IniReadOps g_iniReadOps;
-extern const IniWriteOps g_iniWriteOps;
-
-using IniReadCallback = int (*)(const CIniFile& doc, void* user, const IniReadOps& ops);
-using IniWriteCallback = int (*)(CIniFile& doc, void* user, const IniWriteOps& ops);
-
-// Parses the file into a temporary document and runs the callback on it.
-// Returns 0 when the file does not exist (the callback is not called) or there
-// is no callback; otherwise the callback's result. When the file exists but
-// could not be read whole or is no text the reader takes, *error receives the
-// reason and the callback runs on what was parsed. *info as at CIniFile::Load
-// (its stamp says so when there is no file).
-int LoadIniFile(const std::string& path, IniReadCallback callback, void* user, std::string* error = nullptr,
-                IniLoadInfo* info = nullptr);
-
-// Builds a temporary document (first loading the existing file when
-// loadExisting is not 0), lets the callback fill it and writes it. Returns 1
-// when the file was written; 0 with the reason in *error, the file unchanged.
-// With loadExisting, an existing file that cannot be read whole or is no text
-// the reader takes is not rewritten. *written as at CIniFile::Save.
-int SaveIniFile(const std::string& path, int loadExisting, IniWriteCallback callback, void* user,
-                std::string* error = nullptr, IniFileStamp* written = nullptr);

@@ -1,7 +1,27 @@
-// Character rules shared by the INI parser and the value codec.
+// INI text: how a file's bytes become the text the parser reads, and the
+// character rules that the parser and the value codec share.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
+
+// Makes a file's bytes the text the parser reads, in place: a UTF-8
+// byte-order mark is dropped and UTF-16 that starts with a byte-order mark is
+// converted to UTF-8 (*convertedFrom, when not null, names it). Bytes
+// without a byte-order mark that are not UTF-8 were written in the ANSI code
+// page of a Windows system: on Windows they are converted from the system's
+// (*convertedFrom names it); elsewhere they are taken as they are and
+// *notUtf8Line, when not null, receives the first line that is not UTF-8.
+// Returns empty when the bytes are text the reader takes; otherwise the
+// cause, and the bytes hold what could be taken. Not taken: UTF-32, UTF-16
+// without a byte-order mark or with a broken character, control bytes other
+// than tab, CR, LF, VT and FF, and lines that end in CR alone.
+std::string IniTakeText(std::string& bytes, std::string* convertedFrom = nullptr, int* notUtf8Line = nullptr);
+
+// The offset of the first byte that is no part of a well-formed UTF-8
+// character, or npos.
+size_t IniFirstNotUtf8(std::string_view bytes);
 
 namespace ini_text {
 

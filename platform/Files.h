@@ -1,9 +1,10 @@
-// Files and folders: existence, reading whole files, creating folders,
-// renaming. Operations that can fail return false and put "<path>: <cause>"
-// into *error (when error is not null).
+// Files and folders: existence, stamps of their bytes, reading whole files,
+// creating folders, renaming. Operations that can fail return false and put
+// "<path>: <cause>" into *error (when error is not null).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,26 @@ bool IsDirectory(const std::string& path);
 // The size in bytes of what the path names (symlinks followed); 0 when it
 // cannot be had.
 unsigned long long PathSize(const std::string& path);
+
+// The size and a hash of a file's bytes: a stamp taken when a file was read
+// or written, compared with one taken later, tells whether it changed since.
+struct FileStamp {
+    bool exists = false;    // there was something at the path
+    bool readable = false;  // its bytes could be read whole; size and hash are theirs
+    uint64_t size = 0;
+    uint64_t hash = 0;
+
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && readable == o.readable && size == o.size && hash == o.hash;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+
+// The stamp of bytes about to be written or just read.
+FileStamp StampOfBytes(std::string_view bytes);
+// The stamp of the file as it is now.
+FileStamp StampFile(const std::string& path);
 
 // Creates the folder and any missing parents. True when it exists afterwards.
 bool CreateDirectories(const std::string& path, std::string* error);

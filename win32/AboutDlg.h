@@ -9,7 +9,7 @@
 class CAboutDlg {
 public:
     CAboutDlg();
-    virtual ~CAboutDlg();
+    ~CAboutDlg();
     CAboutDlg(const CAboutDlg&) = delete;
     CAboutDlg& operator=(const CAboutDlg&) = delete;
 
@@ -28,7 +28,7 @@ private:
 class CInfoDlg {
 public:
     CInfoDlg(const std::string& text, unsigned int elapse, HWND parent);
-    virtual ~CInfoDlg();
+    ~CInfoDlg();
     CInfoDlg(const CInfoDlg&) = delete;
     CInfoDlg& operator=(const CInfoDlg&) = delete;
 

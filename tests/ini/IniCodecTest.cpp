@@ -10,6 +10,7 @@
 
 #include "ini/IniCodec.h"
 #include "ini/IniFile.h"
+#include "ini/IniOps.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ini/IniFile.h"
+#include "ini/IniOps.h"
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 
@@ -106,7 +106,6 @@ TEST(SaveIniFile, FailureNamesTheFileAndLeavesItUnchanged)
     WriteFileOrDie(dir / "plain", "x");
     EXPECT_EQ(SaveIniFile(dir / "plain/sub/out.ini", 0, Writer, &text, &error), 0);
     EXPECT_NE(error.find(dir / "plain/sub"), std::string::npos) << error;
-    EXPECT_EQ(CreateDirectoryTree(""), 0);
 
 #ifndef _WIN32
     // A read-only folder: the old file stays whole. (On Windows a folder's

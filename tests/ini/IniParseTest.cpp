@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ini/IniFile.h"
+#include "ini/IniOps.h"
 
 namespace {
 
@@ -162,13 +163,13 @@ TEST(IniEscaping, EscapeTextsAndTheirLimits)
 TEST(IniSplit, PiecesAreTrimmedAndEmptyPiecesKept)
 {
     std::vector<std::string> pieces{"stale"};
-    SplitValues("", ",", pieces);
+    CIniKey::SplitValues("", ",", pieces);
     EXPECT_EQ(pieces, std::vector<std::string>{""});
-    SplitValues(" a , b ", ",", pieces);
+    CIniKey::SplitValues(" a , b ", ",", pieces);
     EXPECT_EQ(pieces, (std::vector<std::string>{"a", "b"}));
-    SplitValues("a,,b,", ",", pieces);
+    CIniKey::SplitValues("a,,b,", ",", pieces);
     EXPECT_EQ(pieces, (std::vector<std::string>{"a", "", "b", ""}));
-    SplitValues("a::b", "::", pieces);
+    CIniKey::SplitValues("a::b", "::", pieces);
     EXPECT_EQ(pieces, (std::vector<std::string>{"a", "b"}));
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ini/IniFile.h"
+#include "ini/IniOps.h"
+#include "ini/IniText.h"
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 
@@ -161,7 +163,7 @@ TEST(IniTakeText, LoadingSaysWhyAndStillParsesWhatItCan)
     EXPECT_TRUE(doc.Load(path, &error, &info)) << error;
     EXPECT_EQ(info.problem, "");
     EXPECT_EQ(info.convertedFrom, "UTF-16BE");
-    EXPECT_EQ(info.stamp, IniStampFile(path));
+    EXPECT_EQ(info.stamp, StampFile(path));
     ASSERT_EQ(doc.SectionCount(), 2);
     EXPECT_EQ(doc.Section(1)->Key(0)->m_values[0], "2");
     EXPECT_EQ(doc.Section(1)->Key(0)->m_line, 4);
@@ -179,32 +181,23 @@ TEST(IniTakeText, LoadingSaysWhyAndStillParsesWhatItCan)
     EXPECT_EQ(ReadFileOrDie(path), unchanged);
 }
 
-TEST(IniFileStamp, TellsWhetherTheBytesChanged)
+TEST(IniSave, StampsWhatItWrote)
 {
     ScratchDir dir;
     const std::string path = dir / "s.ini";
-    const IniFileStamp missing = IniStampFile(path);
-    EXPECT_FALSE(missing.exists);
-
     CIniFile doc;
     doc.SetQuotedString("A", "k", 0, "v");
-    IniFileStamp written;
+    FileStamp written;
     std::string error;
     ASSERT_TRUE(doc.Save(path, &error, &written)) << error;
     EXPECT_TRUE(written.exists && written.readable);
-    EXPECT_EQ(written, IniStampFile(path));
-    EXPECT_NE(written, missing);
+    EXPECT_EQ(written, StampFile(path));
+    EXPECT_EQ(written, StampOfBytes("[A]\r\nk=\"v\"\r\n"));
 
-    // The same size with other bytes is a change; the same bytes written again are not.
-    WriteFileOrDie(path, "[A]\r\nk=\"w\"\r\n");
-    EXPECT_NE(IniStampFile(path), written);
-    WriteFileOrDie(path, "[A]\r\nk=\"v\"\r\n");
-    EXPECT_EQ(IniStampFile(path), written);
-
-    ASSERT_TRUE(CreateDirectories(dir / "folder.ini", &error)) << error;
-    const IniFileStamp folder = IniStampFile(dir / "folder.ini");
-    EXPECT_TRUE(folder.exists);
-    EXPECT_FALSE(folder.readable);
+    // The driver hands on the stamp of what it wrote: here the same text again.
+    FileStamp again;
+    ASSERT_EQ(SaveIniFile(path, 1, nullptr, nullptr, &error, &again), 1) << error;
+    EXPECT_EQ(again, written);
 }
 
 }  // namespace

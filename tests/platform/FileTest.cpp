@@ -44,6 +44,34 @@ TEST(CreateDirectories, MakesMissingParents)
     WriteFileOrDie(dir / "file", "x");
     EXPECT_FALSE(CreateDirectories(dir / "file/sub", &error));
     EXPECT_NE(error.find(dir / "file"), std::string::npos) << error;
+    EXPECT_FALSE(CreateDirectories("", &error));
+}
+
+TEST(FileStamp, TellsWhetherTheBytesChanged)
+{
+    ScratchDir dir;
+    const std::string path = dir / "stamped";
+    const FileStamp missing = StampFile(path);
+    EXPECT_FALSE(missing.exists);
+
+    const std::string bytes = "[A]\r\nk=\"v\"\r\n";
+    const FileStamp written = StampOfBytes(bytes);
+    WriteFileOrDie(path, bytes);
+    EXPECT_TRUE(written.exists && written.readable);
+    EXPECT_EQ(written, StampFile(path));
+    EXPECT_NE(written, missing);
+
+    // The same size with other bytes is a change; the same bytes written again are not.
+    WriteFileOrDie(path, "[A]\r\nk=\"w\"\r\n");
+    EXPECT_NE(StampFile(path), written);
+    WriteFileOrDie(path, bytes);
+    EXPECT_EQ(StampFile(path), written);
+
+    std::string error;
+    ASSERT_TRUE(CreateDirectories(dir / "folder", &error)) << error;
+    const FileStamp folder = StampFile(dir / "folder");
+    EXPECT_TRUE(folder.exists);
+    EXPECT_FALSE(folder.readable);
 }
 
 TEST(ReadWholeFile, ReadsBytesExactlyAndNamesFailures)
