@@ -152,7 +152,7 @@ nlohmann::ordered_json PartNames(const std::string& parts)
     return names;
 }
 
-// The layout is described by doc/list.schema.json; LIST_JSON_SCHEMA goes up
+// The layout is described by docs/list.schema.json; LIST_JSON_SCHEMA goes up
 // when a key goes away or changes its meaning, not when one is added.
 constexpr int LIST_JSON_SCHEMA = 1;
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "platform/win32/Win32Support.h"
+#include "platform/win32/WideText.h"
 #endif
 
 namespace {

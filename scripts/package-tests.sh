@@ -99,7 +99,7 @@ if [ -z "$windows_only" ]; then
     else
         fail "the installed bash completion"
     fi
-    cmp -s "$root/usr/share/ravel_tool/list.schema.json" doc/list.schema.json &&
+    cmp -s "$root/usr/share/ravel_tool/list.schema.json" docs/list.schema.json &&
         ok "the list --json schema is installed" || fail "no /usr/share/ravel_tool/list.schema.json in $cli_deb"
     # Installed under /usr/local/bin (a scratch folder mounted there, seen by
     # this one process only): the configuration goes to the XDG folder, not
@@ -243,7 +243,7 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
     if [ -n "$ps_completion" ]; then
         cmp -s "$installed/ravel_tool.ps1" completion/ravel_tool.ps1 && ok "the PowerShell completion is installed" || fail "the installer lacks completion/ravel_tool.ps1"
     fi
-    cmp -s "$installed/list.schema.json" doc/list.schema.json && ok "the list --json schema is installed" || fail "the installer lacks doc/list.schema.json"
+    cmp -s "$installed/list.schema.json" docs/list.schema.json && ok "the list --json schema is installed" || fail "the installer lacks docs/list.schema.json"
     if [ -f "$menu/ravel_tool/ravel_tool.lnk" ] && [ -f "$menu/ravel_tool/README.lnk" ] && [ -f "$installed/README.txt" ]; then
         ok "Start-menu folder ravel_tool with the program and the README"
     else

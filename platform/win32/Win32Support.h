@@ -1,5 +1,6 @@
 // Shared by the Win32 files of the platform layer: UTF-8 <-> UTF-16 at the
-// system's calls, paths in the form the ...W functions take, error texts.
+// system's calls (WideText.h), paths in the form the ...W functions take,
+// error texts.
 #pragma once
 
 #include <windows.h>
@@ -12,9 +13,7 @@
 #include <string_view>
 
 #include "platform/PlatformSupport.h"
-
-std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view utf16);
+#include "platform/win32/WideText.h"
 
 // A path for a ...W call: UTF-16, with the "\\?\" prefix when it is long, so
 // that paths over MAX_PATH work whether or not long paths are enabled
@@ -29,8 +28,4 @@ inline void SetWindowsError(std::string* error, std::string_view path, DWORD cod
 {
     SetError(error, path, WindowsErrorText(code));
 }
-
-// True when the two texts are the same apart from letter case, by the
-// file system's rule (ordinal, upper-cased).
-bool SameTextIgnoringCase(std::string_view a, std::string_view b);
 
