@@ -8,8 +8,11 @@
 #include <system_error>
 #include <thread>
 
-#include "generator/LineReader.h"
-#include "generator/Rewrite.h"
+#include "config/SelectionRules.h"
+#include "generator/CreateFileTable.h"
+#include "generator/HeaderRegions.h"
+#include "generator/IpNames.h"
+#include "generator/TextLines.h"
 #include "platform/Platform.h"
 
 namespace {
