@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "LineReader.h"
 #include "generator/FileBufferPool.h"
-#include "generator/LineReader.h"
+#include "generator/LoadedFile.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -87,9 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int expandTabs = (options >> 1) & 1;
     const int tabWidth = (options >> 2) % 9;
 
-    LineReader reader;
-    FUZZ_CHECK(reader.Open(path) == 1);
-    FUZZ_CHECK(reader.length == file.size());
+    LoadedFile loaded;
+    FUZZ_CHECK(loaded.Open(path) == 1);
+    FUZZ_CHECK(loaded.length == file.size());
+    FUZZ_CHECK(loaded.Text() == text);
+    LineReader reader(loaded.Text());
     const std::vector<Seen> first = Pass(reader, text, expandTabs, tabWidth, trimRight);
     FUZZ_CHECK(reader.lineNumber == static_cast<int>(first.size()));
     reader.Rewind();
@@ -99,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(first[i].position == second[i].position);
         FUZZ_CHECK(first[i].line == second[i].line);
     }
-    reader.Close();
+    loaded.Close();
     for (const FileBufferInfo& block : FileBufferPoolBlocks())
         FUZZ_CHECK(block.inUse == 0);
     return 0;

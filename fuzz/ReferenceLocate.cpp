@@ -4,24 +4,20 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-const char* const kTableGroup = "Function_Point";
-const char* const kPrototypeGroup = "DRV_Exported_Library_Function";
-
-}  // namespace
+#include "LineReader.h"
+#include "generator/Markers.h"
 
 SourceRegion ReferenceFindCreateFileTableRegion(SourceRewriter& rewriter)
 {
     SourceRegion region;
     bool inGroup = false;
     bool startSet = false;
-    rewriter.reader.Rewind();
+    LineReader reader(rewriter.Text());
     for (;;) {
-        const size_t p = rewriter.Position();
-        const char* line = nullptr;
-        if (!rewriter.ReadLine(&line))
+        const size_t p = reader.Position();
+        if (!reader.ReadLine(0, 0, 1))
             break;
+        const char* line = reader.line;
         if (IsDocLine(line)) {
             if (IsDefgroupLine(line, kTableGroup)) {
                 if (!inGroup)
@@ -40,7 +36,6 @@ SourceRegion ReferenceFindCreateFileTableRegion(SourceRewriter& rewriter)
             startSet = true;
         }
     }
-    rewriter.reader.Rewind();
     return region;
 }
 
@@ -54,22 +49,22 @@ SourceRegion ReferenceEnumerationWalk(SourceRewriter& rewriter, std::vector<std:
     bool inside = false;
     bool braceMayFollow = false;  // the line before opened an enumeration without "{"
     size_t openedAt = 0;
-    rewriter.reader.Rewind();
+    LineReader reader(rewriter.Text());
     for (;;) {
-        const size_t p = rewriter.Position();
-        const char* line = nullptr;
-        if (!rewriter.ReadLine(&line))
+        const size_t p = reader.Position();
+        if (!reader.ReadLine(0, 0, 1))
             break;
+        const char* line = reader.line;
         if (braceMayFollow) {
             braceMayFollow = false;
             // A lone "{" here belongs to the opening line: the body starts after it.
             if (inside && IsLoneBraceLine(line)) {
-                region.start = rewriter.Position();
+                region.start = reader.Position();
                 continue;
             }
         }
         if (!inside && IsEnumStartLine(line)) {
-            region.start = rewriter.Position();
+            region.start = reader.Position();
             region.opener = p;
             openedAt = p;
             inside = true;
@@ -93,7 +88,6 @@ SourceRegion ReferenceEnumerationWalk(SourceRewriter& rewriter, std::vector<std:
     }
     if (inside)
         spans->emplace_back(openedAt, rewriter.Text().size());
-    rewriter.reader.Rewind();
     return region;
 }
 
@@ -120,12 +114,12 @@ SourceRegion ReferenceFindPrototypeRegion(SourceRewriter& rewriter, const Source
         }
         return false;
     };
-    rewriter.reader.Rewind();
+    LineReader reader(rewriter.Text());
     for (;;) {
-        const size_t p = rewriter.Position();
-        const char* line = nullptr;
-        if (!rewriter.ReadLine(&line))
+        const size_t p = reader.Position();
+        if (!reader.ReadLine(0, 0, 1))
             break;
+        const char* line = reader.line;
         if (fenced(p)) {
             if (inRun) {
                 region.end = p;
@@ -135,7 +129,7 @@ SourceRegion ReferenceFindPrototypeRegion(SourceRewriter& rewriter, const Source
             continue;
         }
         if (inRun) {
-            if (!IsPrototypeLine(line) && !rewriter.CurrentLineIsEmpty()) {
+            if (!IsPrototypeLine(line) && !reader.CurrentLineIsEmpty()) {
                 region.end = p;
                 region.found = 1;
                 break;
@@ -152,6 +146,5 @@ SourceRegion ReferenceFindPrototypeRegion(SourceRewriter& rewriter, const Source
             region.progress = 1;
         }
     }
-    rewriter.reader.Rewind();
     return region;
 }

@@ -4,7 +4,8 @@
 // always find the same regions.
 #pragma once
 
-#include "generator/Rewrite.h"
+#include "generator/Regions.h"
+#include "generator/SourceRewriter.h"
 
 SourceRegion ReferenceFindCreateFileTableRegion(SourceRewriter& rewriter);
 SourceRegion ReferenceFindIpEnumRegion(SourceRewriter& rewriter);

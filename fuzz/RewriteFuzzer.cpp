@@ -16,8 +16,11 @@
 #include "ReferenceLocate.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
+#include "generator/CreateFileTable.h"
 #include "generator/GenerationInput.h"
-#include "generator/Rewrite.h"
+#include "generator/HeaderRegions.h"
+#include "generator/Markers.h"
+#include "generator/TextLines.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -171,7 +174,8 @@ void CheckFile(const std::string& path, const std::string& text, bool header, co
     FUZZ_CHECK(result.oldText == text);
 
     // The regions, found line by line the plain way; the library's passes
-    // must find exactly the same ones.
+    // must find exactly the same ones, with the index the rewrite has made
+    // and with none (reading the text).
     SourceRewriter rewriter;
     FUZZ_CHECK(rewriter.Open(path) == 1);
     std::vector<RegionPlan> regions;
@@ -179,15 +183,23 @@ void CheckFile(const std::string& path, const std::string& text, bool header, co
         const SourceRegion enumRegion = ReferenceFindIpEnumRegion(rewriter);
         regions.push_back(RegionPlan{enumRegion, WriteIpEnum});
         regions.push_back(RegionPlan{ReferenceFindPrototypeRegion(rewriter, &enumRegion), WritePrototypes});
-        const SourceRegion libraryEnum = FindIpEnumRegion(rewriter);
-        CheckSameRegion(libraryEnum, enumRegion, "EM_IP enumeration", text);
-        CheckSameRegion(FindPrototypeRegion(rewriter, &libraryEnum), regions[1].region, "prototypes", text);
     } else {
         regions.push_back(RegionPlan{ReferenceFindCreateFileTableRegion(rewriter), WriteCreateFileTable});
-        CheckSameRegion(FindCreateFileTableRegion(rewriter), regions[0].region, "create-file table", text);
     }
-    FUZZ_CHECK(rewriter.Position() == 0);
     rewriter.Close();
+    for (const bool indexed : {true, false}) {
+        SourceRewriter library;
+        if (indexed)
+            library.file.index.probes = header ? DriverHeaderProbes() : DriverSourceProbes();
+        FUZZ_CHECK(library.Open(path) == 1);
+        if (header) {
+            const SourceRegion libraryEnum = FindIpEnumRegion(library);
+            CheckSameRegion(libraryEnum, regions[0].region, "EM_IP enumeration", text);
+            CheckSameRegion(FindPrototypeRegion(library, &libraryEnum), regions[1].region, "prototypes", text);
+        } else {
+            CheckSameRegion(FindCreateFileTableRegion(library), regions[0].region, "create-file table", text);
+        }
+    }
     CheckWarnings(result.warnings, regions, path, text);
     const std::string expected = Expected(text, regions.data(), regions.size(), generation);
     const std::string output = result.newText.ToString();

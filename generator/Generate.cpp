@@ -8,9 +8,12 @@
 #include <system_error>
 #include <thread>
 
+#include "config/SelectionRules.h"
+#include "generator/CreateFileTable.h"
 #include "generator/Diff.h"
-#include "generator/LineReader.h"
-#include "generator/Rewrite.h"
+#include "generator/HeaderRegions.h"
+#include "generator/IpNames.h"
+#include "generator/TextLines.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -19,3 +19,6 @@ struct GenerationInput {
 
 // A copy, so that a generation is not affected by later changes to the record.
 GenerationInput GenerationInputFrom(const DriverConfig& config);
+
+// Highest selected row of the input, or -1.
+int LastSelectedIpIndex(const GenerationInput& input);

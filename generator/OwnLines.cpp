@@ -1,9 +1,10 @@
-// Telling the lines the tool writes into a region from lines someone else
-// put there, whatever their spacing, numbering or trailing blanks.
+#include "generator/OwnLines.h"
+
 #include <cctype>
 
-#include "config/SelectionRules.h"
-#include "generator/Rewrite.h"
+#include "generator/CreateFileTable.h"
+#include "generator/HeaderRegions.h"
+#include "generator/IpNames.h"
 #include "generator/TextLines.h"
 
 namespace {
@@ -56,19 +57,6 @@ std::string UnlistedIpOf(std::string_view line, const std::unordered_set<std::st
 }
 
 }  // namespace
-
-const char* RegionName(RegionKind kind)
-{
-    switch (kind) {
-    case RegionKind::CreateFileTable:
-        return "create-file table";
-    case RegionKind::IpEnum:
-        return "EM_IP enumeration";
-    case RegionKind::Prototypes:
-        break;
-    }
-    return "create-file prototypes";
-}
 
 std::string OwnLineShape(std::string_view line, RegionKind kind)
 {

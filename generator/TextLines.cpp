@@ -7,8 +7,16 @@
 #include <emmintrin.h>
 #endif
 
-#include "generator/LineReader.h"
 #include "generator/Simd.h"
+#include "platform/ByteSearch.h"
+
+std::string_view TrimRight(std::string_view text)
+{
+    size_t n = text.size();
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
+        --n;
+    return text.substr(0, n);
+}
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "config/DriverConfig.h"
-#include "generator/Rewrite.h"
+#include "generator/OwnLines.h"
 
 namespace {
 

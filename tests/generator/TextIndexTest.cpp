@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/LineReader.h"
+#include "generator/SourceRewriter.h"
 #include "generator/TextIndex.h"
 #include "generator/TextLines.h"
 #include "support/TestSupport.h"
@@ -40,10 +40,10 @@ std::string RandomText(std::mt19937& random, size_t length, bool zeros)
 }
 
 // The text scanned in pieces of random sizes, as a file comes in.
-TextIndex IndexInPieces(const std::string& text, std::mt19937& random, size_t maxPiece)
+TextIndex IndexInPieces(const std::string& text, const IndexProbes& probes, std::mt19937& random, size_t maxPiece)
 {
     TextIndex index;
-    index.listFileMarks = true;
+    index.probes = probes;
     for (size_t from = 0; from < text.size();) {
         const size_t n = std::min<size_t>(text.size() - from, 1 + random() % maxPiece);
         index.Scan(text.data(), from, n);
@@ -52,61 +52,92 @@ TextIndex IndexInPieces(const std::string& text, std::mt19937& random, size_t ma
     return index;
 }
 
+// Probes as a file's rules might set them, the needles the index must then
+// answer for, and needles it must leave to the caller.
+struct ProbeCase {
+    const char* what;
+    IndexProbes probes;
+    std::vector<const char*> covered;
+    std::vector<const char*> uncovered;
+};
+
 TEST(TextIndex, ListsWhatTheTextHoldsWhateverThePieces)
 {
+    const ProbeCase probeCases[] = {
+        {"'@', \"typedef enum\" by its 'y' and 'm', \"_CreateFile\" by its \"eF\"",
+         IndexProbes().Byte("@", 0).Pair("typedef enum", 1, 11).Pair("_CreateFile", 6, 7),
+         {"@defgroup", "/// @}", "@", "e@d", "typedef enum", "_CreateFile", "eF"},
+         {"typedef", "_Create"}},
+        {"'}', and \"defgroup\" by its 'd' and 'g'",
+         IndexProbes().Byte("}", 0).Pair("defgroup", 0, 3),
+         {"}", "{}", "@defgroup", "defg"},
+         {"typedef enum", "_CreateFile", "@"}},
+        // A pair further apart than the scan looks back is not listed.
+        {"a pair too far apart", IndexProbes().Pair("@defgroup Function_Point", 0, 20), {},
+         {"@defgroup Function_Point"}},
+        {"nothing asked for", IndexProbes(), {}, {"@defgroup", "typedef enum", "_CreateFile"}},
+    };
     std::mt19937 random(20261216);
     for (int round = 0; round < 400; ++round) {
         const std::string text = RandomText(random, random() % 300, round % 3 == 0);
         SCOPED_TRACE(round);
-        const TextIndex index = IndexInPieces(text, random, round % 2 ? 7 : 100);
-
         std::vector<size_t> lfs;
         std::vector<size_t> lfOnlyLfs;
-        std::vector<size_t> ats;
-        std::vector<size_t> marks;
         for (size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\n' && LfNeedsRewriteSlow(text, i))
                 lfs.push_back(i);
             if (text[i] == '\n' && LfNeedsRewriteInLfTextSlow(text, i))
                 lfOnlyLfs.push_back(i);
-            if (text[i] == '@')
-                ats.push_back(i);
-            if (text.compare(i, 2, "eF") == 0)
-                marks.push_back(i);
         }
-        EXPECT_EQ(index.rewriteLfs, lfs);
         const bool crLf = text.find("\r\n") != std::string::npos;
-        EXPECT_EQ(index.holdsCrLf, crLf);
-        EXPECT_EQ(index.rewriteLfsLfOnly, crLf ? std::vector<size_t>() : lfOnlyLfs);
-        EXPECT_EQ(index.ats, ats);
-        EXPECT_EQ(index.fileMarks, marks);
-        EXPECT_EQ(index.rewriteLfsEnd, text.size());
-        EXPECT_EQ(index.rewriteLfsLfOnlyEnd, crLf ? 0 : text.size());
-        EXPECT_EQ(index.atsEnd, text.size());
-        EXPECT_EQ(index.fileMarksEnd, text.size());
         const size_t zero = text.find('\0');
-        EXPECT_EQ(index.firstZero, zero == std::string::npos ? SIZE_MAX : zero);
 
-        for (const char* needle : {"@defgroup", "/// @}", "@", "e@d", "typedef enum", "_CreateFile", "eF"}) {
-            for (size_t from = 0; from <= text.size(); from += 1 + random() % 9) {
-                bool known = false;
-                const size_t at = index.Find(text, from, needle, &known);
-                ASSERT_TRUE(known);
-                const size_t expected = text.find(needle, from);
-                EXPECT_EQ(at, expected == std::string::npos ? SIZE_MAX : expected) << needle << " from " << from;
+        for (const ProbeCase& c : probeCases) {
+            SCOPED_TRACE(c.what);
+            const TextIndex index = IndexInPieces(text, c.probes, random, round % 2 ? 7 : 100);
+            EXPECT_EQ(index.rewriteLfs, lfs);
+            EXPECT_EQ(index.holdsCrLf, crLf);
+            EXPECT_EQ(index.rewriteLfsLfOnly, crLf ? std::vector<size_t>() : lfOnlyLfs);
+            EXPECT_EQ(index.rewriteLfsEnd, text.size());
+            EXPECT_EQ(index.rewriteLfsLfOnlyEnd, crLf ? 0 : text.size());
+            EXPECT_EQ(index.firstZero, zero == std::string::npos ? SIZE_MAX : zero);
+
+            // The probes' places, found the slow way; a pair by its first byte.
+            std::vector<size_t> bytes;
+            std::vector<size_t> pairs[IndexProbes::kMaxPairs];
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (c.probes.listsByte && text[i] == c.probes.byte)
+                    bytes.push_back(i);
+                for (size_t k = 0; k < c.probes.pairCount; ++k) {
+                    const IndexProbes::BytePair& pair = c.probes.pairs[k];
+                    if (text[i] == pair.first && i + pair.distance < text.size() &&
+                        text[i + pair.distance] == pair.second)
+                        pairs[k].push_back(i);
+                }
+            }
+            EXPECT_EQ(index.bytePlaces.at, bytes);
+            EXPECT_EQ(index.bytePlaces.end, c.probes.listsByte ? text.size() : 0);
+            for (size_t k = 0; k < IndexProbes::kMaxPairs; ++k) {
+                EXPECT_EQ(index.pairPlaces[k].at, pairs[k]) << "pair " << k;
+                EXPECT_EQ(index.pairPlaces[k].end, k < c.probes.pairCount ? text.size() : 0) << "pair " << k;
+            }
+
+            for (const char* needle : c.covered) {
+                for (size_t from = 0; from <= text.size(); from += 1 + random() % 9) {
+                    bool known = false;
+                    const size_t at = index.Find(text, from, needle, &known);
+                    ASSERT_TRUE(known) << needle;
+                    const size_t expected = text.find(needle, from);
+                    EXPECT_EQ(at, expected == std::string::npos ? SIZE_MAX : expected) << needle << " from " << from;
+                }
+            }
+            // Not a needle the index lists: the caller reads the text.
+            for (const char* needle : c.uncovered) {
+                bool known = true;
+                index.Find(text, 0, needle, &known);
+                EXPECT_FALSE(known) << needle;
             }
         }
-        bool known = false;
-        index.Find(text, 0, "typedef", &known);
-        EXPECT_FALSE(known);  // not a needle the index lists: the caller reads the text
-
-        // Not asked for, "eF" places are not listed, and the caller reads the text.
-        TextIndex plain;
-        plain.Scan(text.data(), 0, text.size());
-        EXPECT_TRUE(plain.fileMarks.empty());
-        plain.Find(text, 0, "_CreateFile", &known);
-        EXPECT_FALSE(known);
-        EXPECT_EQ(plain.rewriteLfs, lfs);
     }
 }
 
@@ -116,7 +147,7 @@ TEST(TextIndex, StopsListingAfterTheLimitAndSaysSo)
     const std::string lines(TextIndex::kMaxEntries + 5, '\n');
     const std::string text = lines + "x@y\r\n";
     std::mt19937 random(7);
-    const TextIndex index = IndexInPieces(text, random, 4096);
+    const TextIndex index = IndexInPieces(text, IndexProbes().Byte("@", 0), random, 4096);
     EXPECT_EQ(index.rewriteLfs.size(), TextIndex::kMaxEntries);
     EXPECT_EQ(index.rewriteLfsEnd, TextIndex::kMaxEntries);
     bool known = false;

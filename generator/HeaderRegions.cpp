@@ -1,13 +1,16 @@
+#include "generator/HeaderRegions.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 
-#include "generator/Rewrite.h"
+#include "config/SelectionRules.h"
+#include "generator/IpNames.h"
+#include "generator/Markers.h"
+#include "generator/OwnLines.h"
 #include "generator/TextLines.h"
 
 namespace {
-
-const char* const kPrototypeGroup = "DRV_Exported_Library_Function";
 
 // The walk through the enumerations: an enumeration opens at a "typedef
 // enum" line and closes at the first "}" line from there on (the opening
@@ -19,12 +22,11 @@ const char* const kPrototypeGroup = "DRV_Exported_Library_Function";
 SourceRegion WalkEnumerations(SourceRewriter& rewriter, std::vector<EnumerationSpan>* spans)
 {
     SourceRegion region;
-    rewriter.reader.Rewind();
     const std::string_view text = rewriter.Text();
-    const TextLines lines(text, &rewriter.reader.index);
+    const TextLines lines(text, &rewriter.file.index);
     TextLine open;
     TextLine close;
-    for (size_t from = 0; lines.FindWith(from, "typedef enum", &open); from = close.next) {
+    for (size_t from = 0; lines.FindWith(from, kEnumOpenerMarker, &open); from = close.next) {
         region.start = open.next;
         region.opener = open.position;
         if (region.progress == 0)
@@ -34,7 +36,7 @@ SourceRegion WalkEnumerations(SourceRewriter& rewriter, std::vector<EnumerationS
         if (open.marked.find('{') == std::string_view::npos && lines.At(open.next, &brace) &&
             IsLoneBraceLine(brace.marked))
             region.start = brace.next;
-        if (!lines.FindWith(open.position, "}", &close)) {
+        if (!lines.FindWith(open.position, kEnumCloseMarker, &close)) {
             if (spans)
                 spans->push_back({open.position, text.size()});
             break;
@@ -75,8 +77,7 @@ namespace {
 SourceRegion FindPrototypeRegionFenced(SourceRewriter& rewriter, const std::vector<EnumerationSpan>& spans)
 {
     SourceRegion region;
-    rewriter.reader.Rewind();
-    const TextLines lines(rewriter.Text(), &rewriter.reader.index);
+    const TextLines lines(rewriter.Text(), &rewriter.file.index);
     // Enumeration lines belong to their enumerations: they open nothing
     // here, and a run that reaches them ends before them.
     auto fenced = [&spans](size_t p) {
@@ -90,7 +91,7 @@ SourceRegion FindPrototypeRegionFenced(SourceRewriter& rewriter, const std::vect
     // The group's "@defgroup" line, on a "///" line outside the fence.
     size_t from = 0;
     for (;; from = line.next) {
-        if (!lines.FindWith(from, "@defgroup", &line))
+        if (!lines.FindWith(from, kDefgroupMarker, &line))
             return region;
         if (!fenced(line.position) && IsDocLine(line.marked) && IsDefgroupLine(line.marked, kPrototypeGroup))
             break;
@@ -100,7 +101,7 @@ SourceRegion FindPrototypeRegionFenced(SourceRewriter& rewriter, const std::vect
 
     // The first prototype line after it, outside the fence, starts the run.
     for (from = line.next;; from = line.next) {
-        if (!lines.FindWith(from, "_CreateFile", &line))
+        if (!lines.FindWith(from, kCreateFileMarker, &line))
             return region;
         if (!fenced(line.position) && IsPrototypeLine(line.marked))
             break;
@@ -120,6 +121,17 @@ SourceRegion FindPrototypeRegionFenced(SourceRewriter& rewriter, const std::vect
     return region;
 }
 
+// Lines each header writer generates for a table of `rows` rows: the
+// enumeration ends with its count, and two empty lines follow the prototypes.
+int GeneratedLineCount(RegionWriter write, int rows)
+{
+    if (write == WriteIpEnum)
+        return rows + 1;
+    if (write == WritePrototypes)
+        return rows + 2;
+    return 0;
+}
+
 // A prototype of a listed IP left outside the prototype list (a line that
 // is not a prototype ended the list early, say) is declared whatever the
 // selection says, or twice: each one is warned about, at its line in the
@@ -133,7 +145,7 @@ void WarnOfStrayPrototypes(SourceRewriter& rewriter, const RegionPlan* regions, 
     if (!prototypes.found)
         return;
     const std::string_view text = rewriter.Text();
-    const TextLines lines(text, &rewriter.reader.index);
+    const TextLines lines(text, &rewriter.file.index);
     const OwnLines own(RegionKind::Prototypes, input);
     const int rows = input.RowCount();
     auto inside = [](const SourceRegion& region, size_t p) {
@@ -153,7 +165,7 @@ void WarnOfStrayPrototypes(SourceRewriter& rewriter, const RegionPlan* regions, 
     long growth[2] = {0, 0};
     bool grown = false;
     TextLine line;
-    for (size_t from = 0; lines.FindWith(from, "_CreateFile", &line); from = line.next) {
+    for (size_t from = 0; lines.FindWith(from, kCreateFileMarker, &line); from = line.next) {
         if (inside(enumRegion, line.position) || inside(prototypes, line.position) || !own.HoldsEntry(line.whole))
             continue;
         if (!grown) {
@@ -168,7 +180,7 @@ void WarnOfStrayPrototypes(SourceRewriter& rewriter, const RegionPlan* regions, 
             grown = true;
         }
         GenerationWarning warning;
-        warning.path = rewriter.reader.path;
+        warning.path = rewriter.file.path;
         warning.line = static_cast<int>(numberAt(line.position));
         long after = warning.line;
         for (size_t i = 0; i < 2; ++i) {
@@ -245,8 +257,7 @@ int RewriteDriverHeader(const std::string& path, const GenerationInput& input, R
 {
     result = RewriteResult();
     SourceRewriter rewriter;
-    // The prototypes outside the list are searched for in the whole text.
-    rewriter.reader.index.listFileMarks = true;
+    rewriter.file.index.probes = DriverHeaderProbes();
     if (!rewriter.Open(path, error))
         return 0;
 
@@ -292,7 +303,7 @@ int RewriteDriverHeader(const std::string& path, const GenerationInput& input, R
     WarnOfStrayPrototypes(rewriter, regions, input, result.warnings);
     RunRewritePass(rewriter, regions, 2, input);
     // The new text borrows from the old one, which stays in its block.
-    result.oldText = rewriter.reader.TakeText();
+    result.oldText = rewriter.file.TakeText();
     result.newText = std::move(rewriter.output);
     rewriter.Close();
     return 1;

@@ -1,4 +1,4 @@
-#include "generator/LineReader.h"
+#include "generator/SourceRewriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,139 +7,31 @@
 #include <emmintrin.h>
 #endif
 
-#include "generator/FileBufferPool.h"
 #include "generator/Simd.h"
-
-std::string_view TrimRight(std::string_view text)
-{
-    size_t n = text.size();
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t'))
-        --n;
-    return text.substr(0, n);
-}
-
-int LineReader::Open(const std::string& filePath, std::string* error)
-{
-    Close();
-    path = filePath;
-    length = 0;
-    cursor = nullptr;
-    lineStart = nullptr;
-    line[0] = '\0';
-    lineNumber = 0;
-    lineLength = 0;
-    truncated = 0;
-    size_t textLength = 0;
-    buffer = LoadWholeFile(filePath, &length, error, &textLength, &index);
-    if (!buffer)
-        return 0;
-    // The text ends at its first zero byte; the pool keeps one after the file.
-    textEnd = buffer + textLength;
-    cursor = buffer;
-    lineStart = buffer;
-    return 1;
-}
-
-int LineReader::NextLine()
-{
-    if (!buffer || cursor == textEnd)
-        return 0;
-    const char* start = cursor;
-    const char* lf = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(textEnd - start)));
-    cursor = lf ? lf + 1 : textEnd;
-    lineStart = start;
-    lineLength = LineContent(start, lf ? lf : textEnd, lf != nullptr).size();
-    if (lineLength >= static_cast<size_t>(LINE_BUFFER_SIZE))
-        truncated = 1;
-    ++lineNumber;
-    return 1;
-}
-
-int LineReader::ReadLine(int expandTabs, int tabWidth, int trimRight)
-{
-    if (!NextLine())
-        return 0;
-    const char* start = lineStart;
-    size_t kept = lineLength < static_cast<size_t>(LINE_BUFFER_SIZE - 1) ? lineLength : LINE_BUFFER_SIZE - 1;
-    std::memcpy(line, start, kept);
-    line[kept] = '\0';
-
-    if (trimRight) {
-        while (kept > 0 && (line[kept - 1] == ' ' || line[kept - 1] == '\t'))
-            line[--kept] = '\0';
-    }
-    if (expandTabs && tabWidth >= 1 && std::memchr(line, '\t', kept)) {
-        char expanded[LINE_BUFFER_SIZE];
-        size_t column = 0;
-        for (size_t i = 0; i < kept && column < static_cast<size_t>(LINE_BUFFER_SIZE - 1); ++i) {
-            if (line[i] == '\t') {
-                size_t next = (column / static_cast<size_t>(tabWidth) + 1) * static_cast<size_t>(tabWidth);
-                while (column < next && column < static_cast<size_t>(LINE_BUFFER_SIZE - 1))
-                    expanded[column++] = ' ';
-            } else {
-                expanded[column++] = line[i];
-            }
-        }
-        std::memcpy(line, expanded, column);
-        line[column] = '\0';
-    }
-    return 1;
-}
-
-void LineReader::Rewind()
-{
-    cursor = buffer;
-}
-
-void LineReader::Close()
-{
-    // Past the file's bytes and its terminating zero the block is zero already.
-    if (buffer)
-        ReturnFileBuffer(buffer, length + 1);
-    buffer = nullptr;
-    cursor = nullptr;
-    textEnd = nullptr;
-    lineStart = nullptr;
-}
-
-PooledText LineReader::TakeText()
-{
-    PooledText text(buffer, length);
-    buffer = nullptr;
-    Close();
-    return text;
-}
+#include "generator/TextLines.h"
+#include "platform/ByteSearch.h"
 
 int SourceRewriter::Open(const std::string& path, std::string* error)
 {
     output.clear();
     Close();
-    if (!reader.Open(path, error))
+    if (!file.Open(path, error))
         return 0;
     // Room for a piece per rewritten line of an ordinary source file.
-    output.ReservePieces(reader.length / 128 + 16);
-    // The reader's text stops at the first zero byte.
-    if (reader.textEnd != reader.buffer + reader.length) {
+    output.ReservePieces(file.length / 128 + 16);
+    // The loaded text stops at the first zero byte.
+    if (file.textEnd != file.buffer + file.length) {
         if (error) {
-            const size_t offset = static_cast<size_t>(reader.textEnd - reader.buffer);
+            const size_t offset = static_cast<size_t>(file.textEnd - file.buffer);
             *error = path + ": holds a zero byte (at offset " + std::to_string(offset) +
                      "); it is not a text file that can be carried over, so it is left alone";
         }
-        reader.Close();
+        file.Close();
         return 0;
     }
     // Known once the whole file went through the index.
-    lineEnd = reader.index.holdsCrLf ? "\r\n" : "\n";
+    lineEnd = file.index.holdsCrLf ? "\r\n" : "\n";
     open = true;
-    return 1;
-}
-
-int SourceRewriter::ReadLine(const char** text)
-{
-    if (!reader.ReadLine(0, 0, 1))
-        return 0;
-    if (text)
-        *text = reader.line;
     return 1;
 }
 
@@ -150,21 +42,6 @@ void SourceRewriter::WriteText(std::string_view text, int appendLineBreak, size_
     output.Append(text.substr(0, count == 0 || count > text.size() ? text.size() : count));
     if (appendLineBreak)
         output.Append(lineEnd);
-}
-
-std::string_view SourceRewriter::Text() const
-{
-    if (!reader.buffer)
-        return std::string_view();
-    return std::string_view(reader.buffer, static_cast<size_t>(reader.textEnd - reader.buffer));
-}
-
-void SourceRewriter::WriteCurrentLine()
-{
-    // The line buffer holds the whole line, trimmed, unless the line was too
-    // long for it; the whole line trimmed is the same text either way.
-    if (open)
-        CarryLine(reader.WholeLine(), reader.cursor > reader.lineStart && reader.cursor[-1] == '\n');
 }
 
 void SourceRewriter::CarryLine(std::string_view content, bool endedByLf)
@@ -276,8 +153,8 @@ size_t SourceRewriter::CarryLines(size_t from, size_t to)
 {
     if (!open || to <= from)
         return from;
-    const char* const text = reader.buffer;
-    const char* const end = reader.textEnd;
+    const char* const text = file.buffer;
+    const char* const end = file.textEnd;
     // Whole lines: the stretch ends where the line holding its last byte ends.
     const char* limit = text + std::min(to, static_cast<size_t>(end - text));
     if (limit > text + from && limit[-1] != '\n') {
@@ -293,8 +170,8 @@ size_t SourceRewriter::CarryLines(size_t from, size_t to)
     for (;;) {
         const char* lineStart = p;
         bool known = false;
-        const size_t listed = reader.index.NextRewriteLf(static_cast<size_t>(p - text),
-                                                         static_cast<size_t>(limit - text), &known, lfOnly);
+        const size_t listed = file.index.NextRewriteLf(static_cast<size_t>(p - text),
+                                                       static_cast<size_t>(limit - text), &known, lfOnly);
         const char* lf = nullptr;
         if (!known) {
             lf = lfOnly ? FindLineToRewrite<true>(text + from, p, limit, &lineStart)
@@ -323,17 +200,12 @@ size_t SourceRewriter::CarryLines(size_t from, size_t to)
     return static_cast<size_t>(limit - text);
 }
 
-bool SourceRewriter::CurrentLineIsEmpty() const
-{
-    return TrimRight(reader.WholeLine()).empty();
-}
-
 void SourceRewriter::Close()
 {
     // The block goes back to the pool (and is cleared): nothing may point
     // into it any more.
-    if (reader.buffer)
+    if (file.buffer)
         output.MakeOwned();
-    reader.Close();
+    file.Close();
     open = false;
 }
