@@ -10,8 +10,11 @@
 
 namespace {
 
-BufferBlock* g_poolHead = nullptr;
-BufferBlock* g_poolTail = nullptr;
+// The blocks in the order they were made. The list is on the heap rather
+// than linked through the blocks, since a large block is mapped memory, where
+// a leak checker does not look for pointers; and it is never destroyed, as
+// the blocks live to the end of the process.
+std::vector<BufferBlock*>& g_pool = *new std::vector<BufferBlock*>;
 // The two files of a generation are loaded side by side on two threads.
 std::mutex g_poolMutex;
 
@@ -32,7 +35,7 @@ BufferBlock* BlockOf(const char* text)
 BufferBlock* AcquireBlock(size_t need)
 {
     std::lock_guard<std::mutex> lock(g_poolMutex);
-    for (BufferBlock* block = g_poolHead; block; block = block->next) {
+    for (BufferBlock* block : g_pool) {
         if (!block->inUse && block->capacity >= need) {
             block->inUse = 1;
             return block;
@@ -41,15 +44,16 @@ BufferBlock* AcquireBlock(size_t need)
     const size_t capacity = FileBufferCapacityFor(need - 1);
     if (capacity > static_cast<size_t>(-1) - kHeaderSize)
         return nullptr;
+    try {
+        g_pool.reserve(g_pool.size() + 1);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     void* memory = AllocateZeroedMemory(kHeaderSize + capacity);
     if (!memory)
         return nullptr;
-    BufferBlock* block = new (memory) BufferBlock{nullptr, capacity, 1};
-    if (g_poolTail)
-        g_poolTail->next = block;
-    else
-        g_poolHead = block;
-    g_poolTail = block;
+    BufferBlock* block = new (memory) BufferBlock{capacity, 1};
+    g_pool.push_back(block);
     return block;
 }
 
@@ -123,16 +127,12 @@ void ReturnFileBuffer(char* text, size_t used)
 int ReleaseFileBuffers()
 {
     std::lock_guard<std::mutex> lock(g_poolMutex);
-    BufferBlock* block = g_poolHead;
-    while (block) {
-        BufferBlock* next = block->next;
+    for (BufferBlock* block : g_pool) {
         const size_t size = kHeaderSize + block->capacity;
         block->~BufferBlock();
         FreeZeroedMemory(block, size);
-        block = next;
     }
-    g_poolHead = nullptr;
-    g_poolTail = nullptr;
+    g_pool.clear();
     return 1;
 }
 
@@ -140,7 +140,7 @@ std::vector<FileBufferInfo> FileBufferPoolBlocks()
 {
     std::lock_guard<std::mutex> lock(g_poolMutex);
     std::vector<FileBufferInfo> blocks;
-    for (BufferBlock* block = g_poolHead; block; block = block->next)
+    for (const BufferBlock* block : g_pool)
         blocks.push_back({block->capacity, block->inUse});
     return blocks;
 }

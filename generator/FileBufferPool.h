@@ -12,7 +12,6 @@
 
 // One allocation: this header, then `capacity` bytes of data area.
 struct BufferBlock {
-    BufferBlock* next;
     size_t capacity;  // at least the loaded file's length plus one
     int inUse;        // 1 while a reader holds the block
 };
