@@ -84,8 +84,11 @@ class ConfigPlace : public ::testing::Test {
 protected:
     void TearDown() override
     {
+        // Windows removes no read-only file.
         if (PathExists(m_app))
             SetWritable(m_app, true);
+        if (PathExists(m_beside))
+            SetWritable(m_beside, true);
     }
 
     // <dir>/app/ravel_tool beside a copy of the example library in app/driver.
