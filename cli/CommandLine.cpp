@@ -34,6 +34,15 @@ void ApplyConfigOption(ConfigSession& session, const CLI::Option& option, const 
         throw CommandLineError(NoConfigFilePlaceText());
 }
 
+// The help's lines on the configuration file in use without --config.
+std::string ConfigFileHelp(const ConfigPlace& place)
+{
+    if (place.file.empty())
+        return "\n\nConfiguration file: none (" + NoConfigFilePlaceText() + ")";
+    const std::string note = ConfigPlaceNote(place);
+    return "\n\nConfiguration file (without --config): " + place.file + (note.empty() ? "" : "\n(" + note + ")");
+}
+
 std::string HelpCommand(const CLI::App& app)
 {
     const auto used = app.get_subcommands();
@@ -184,7 +193,8 @@ int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow)
                "; a driver folder as long as the\n"
                "system takes. What the configuration file holds beyond them is warned about at <file>:<line>\n"
                "when it is read, kept in the file as it stands when it is saved, and refused (status 2) by\n"
-               "generate for a series whose IP list holds it.");
+               "generate for a series whose IP list holds it." +
+               ConfigFileHelp(session.Place()));
     app.set_version_flag("--version", std::string("ravel_tool ") + RAVEL_VERSION_TEXT);
     app.require_subcommand(0, 1);
     // Refused by RefuseLeftovers instead; the subcommands inherit this.

@@ -91,12 +91,10 @@ void PrintForeignLines(const std::vector<ForeignLine>& lines, ForeignLineFate fa
 int RunGenerate(ConfigSession& session, const GenerateOptions& options)
 {
     std::string error;
-    // --check and --diff write nothing at all: a first-run configuration
-    // stays in memory. Nothing is saved either, so only the live record is
-    // filled.
-    const bool preview = options.check || options.diff;
-    if (!session.LoadConfig(&error, preview ? ConfigLoadMode::ReadOnly : ConfigLoadMode::WriteFirstRun,
-                            ConfigRecords::LiveOnly)) {
+    // A generation only reads the configuration: without a file it
+    // generates from the first-run values and writes no configuration file.
+    // Nothing is saved either, so only the live record is filled.
+    if (!session.LoadConfig(&error, ConfigLoadMode::ReadOnly, ConfigRecords::LiveOnly)) {
         PrintError(ConfigLoadRefusal(session.LastLoadReport(), error));
         return EXIT_ERROR;
     }
@@ -141,7 +139,7 @@ int RunGenerate(ConfigSession& session, const GenerateOptions& options)
     }
     const GenerationPlan& plan = result.plan;
     std::cout << result.diff;
-    if (preview) {
+    if (options.check || options.diff) {
         // What a generation would say, at the lines as they stand now. With
         // --diff alone stdout holds the diff, and this goes to stderr.
         PrintWarnings(plan.warnings);

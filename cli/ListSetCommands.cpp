@@ -101,10 +101,13 @@ std::string PadLeft(const std::string& text, size_t width)
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-void PrintListText(const DriverConfig& config, int table, const std::string& configFile)
+void PrintListText(const DriverConfig& config, int table, const ConfigPlace& place)
 {
     std::ostream& out = std::cout;
-    out << "Configuration: " << configFile << '\n';
+    out << "Configuration: " << place.file << '\n';
+    const std::string note = ConfigPlaceNote(place);
+    if (!note.empty())
+        out << "               (" << note << ")\n";
     out << "Folder:        " << (config.folder[0] ? config.folder : "none set (use set --folder)") << '\n';
     out << "Current MCU:   " << config.mcuName << '\n';
 
@@ -201,10 +204,11 @@ int RunList(ConfigSession& session, const ListOptions& options)
     int table = config.mcuIndex;
     if (options.mcuOption->count() > 0 && (table = FindSeriesOrComplain(config, options.mcu)) < 0)
         return EXIT_ERROR;
+    const ConfigPlace place = session.Place();
     if (options.json)
-        PrintListJson(config, table, session.FilePath());
+        PrintListJson(config, table, place.file);
     else
-        PrintListText(config, table, session.FilePath());
+        PrintListText(config, table, place);
     return EXIT_OK;
 }
 
@@ -346,7 +350,10 @@ int RunSet(ConfigSession& session, const SetOptions& options)
     }
     if (!notice.empty()) {
         const std::string prefix = loaded.file + ": ";
-        PrintWarning(loaded.file, notice.compare(0, prefix.size(), prefix) == 0 ? notice.substr(prefix.size()) : notice);
+        if (notice.compare(0, prefix.size(), prefix) == 0)
+            PrintWarning(loaded.file, notice.substr(prefix.size()));
+        else  // the configuration moved to the per-user file
+            PrintError(notice);
     } else if (notUnderstood) {
         ReportLoad(loaded, "");
     }

@@ -13,6 +13,37 @@
 // user's configuration folder.
 constexpr char USER_CONFIG_FOLDER[] = "ravel_tool";
 
+// Where a session keeps its configuration when no file is named: beside the
+// executable, or the per-user file (USER_CONFIG_FOLDER under the user's
+// configuration folder). Decided by ConfigSession::Place alone; loads,
+// saves, the listing, the help and the window all ask it.
+struct ConfigPlace {
+    // The file loads read (ConfigSession::FilePath()). Empty when there is
+    // no place: NoConfigFilePlaceText says why.
+    std::string file;
+    // The file the next save writes: `file`, or the per-user file when
+    // `file` is the existing file beside the executable and a save cannot
+    // write there. That save makes the per-user file from `file` (not from
+    // the first-run values), and from then on loads read the per-user file.
+    std::string saveFile;
+    // The file beside the executable when it exists but a save cannot write
+    // it, with why ("read-only folder", "read-only file", "system folder");
+    // both empty otherwise, and for a file named with --config.
+    std::string beside;
+    std::string besideProblem;
+};
+
+// What a user is told beside the file's name about where it is kept, in one
+// line without the file's own name: why the file beside the executable is
+// not the one in use, or that a save will write elsewhere. Empty when the
+// file in use is simply the one beside the executable, the one named, or
+// the per-user file of an installed copy.
+std::string ConfigPlaceNote(const ConfigPlace& place);
+
+// What the save that moves the configuration says, once: "<beside> cannot
+// be written (<why>); the configuration is now kept in <saveFile>".
+std::string ConfigMovedText(const ConfigPlace& place);
+
 // Why there is no configuration file to load or save: an installed copy
 // with neither $XDG_CONFIG_HOME nor $HOME set.
 std::string NoConfigFilePlaceText();

@@ -75,28 +75,57 @@ std::string ConfigSession::ModuleBaseName() const
     return m_executable.empty() ? std::string() : FileNameWithoutExtension(m_executable);
 }
 
-std::string ConfigSession::DefaultFilePath() const
+ConfigPlace ConfigSession::Place() const
 {
+    ConfigPlace place;
+    if (!m_filePathOverride.empty()) {
+        place.file = place.saveFile = m_filePathOverride;
+        return place;
+    }
+    const std::string user = UserConfigFilePath();
     const std::string folder = ModuleFolder();
     const std::string base = ModuleBaseName();
-    const bool besideExecutable = !folder.empty() && !base.empty();
+    if (folder.empty() || base.empty()) {
+        place.file = place.saveFile = user;
+        return place;
+    }
+    const std::string beside = CombinePath(folder, base + ".ini");
     // A packaged copy never writes into system folders, even run by root.
-    const bool systemFolder = !folder.empty() && IsSystemProgramFolder(folder);
-    if (besideExecutable && !systemFolder && m_folderWritable(folder))
-        return CombinePath(folder, base + ".ini");
-    // An installed copy sits where its users cannot write.
-    const std::string user = UserConfigFilePath();
-    if (!user.empty())
-        return user;
-    if (besideExecutable && !systemFolder)
-        return CombinePath(folder, base + ".ini");
-    // Not the working folder: a file would turn up wherever the tool ran.
-    return std::string();
+    const bool systemFolder = IsSystemProgramFolder(folder);
+    std::string problem;
+    if (systemFolder)
+        problem = "system folder";
+    else if (!m_folderWritable(folder))
+        problem = "read-only folder";
+    else if (IsReadOnlyFile(beside))
+        problem = "read-only file";
+    if (problem.empty()) {
+        place.file = place.saveFile = beside;
+        return place;
+    }
+    // An existing file is the user's configuration wherever it is: read
+    // until a save has made the per-user file from it.
+    const bool besideExists = PathExists(beside);
+    if (besideExists) {
+        place.beside = beside;
+        place.besideProblem = problem;
+    }
+    if (!user.empty() && (!besideExists || PathExists(user))) {
+        place.file = place.saveFile = user;
+    } else if (besideExists) {
+        place.file = beside;
+        // With no per-user folder known, a save there fails with its reason.
+        place.saveFile = user.empty() && !systemFolder ? beside : user;
+    } else if (user.empty() && !systemFolder) {
+        // Not the working folder: a file would turn up wherever the tool ran.
+        place.file = place.saveFile = beside;
+    }
+    return place;
 }
 
 std::string ConfigSession::FilePath() const
 {
-    return m_filePathOverride.empty() ? DefaultFilePath() : m_filePathOverride;
+    return Place().file;
 }
 
 void ConfigSession::SetFilePath(const std::string& path)
@@ -163,8 +192,22 @@ std::string ConfigSession::GenerationRefusal() const
 
 int ConfigSession::SaveConfig(std::string* error, std::string* notice)
 {
-    if (!SaveConfigFile(FilePath(), *m_live, error, notice))
-        return 0;
+    const ConfigPlace place = Place();
+    const bool moving = !place.beside.empty() && place.file == place.beside && !place.saveFile.empty() &&
+                        place.saveFile != place.file;
+    if (!moving) {
+        if (!SaveConfigFile(place.saveFile, *m_live, error, notice))
+            return 0;
+    } else {
+        std::string kept;
+        if (!SaveConfigFileFrom(place.file, place.saveFile, *m_live, error, &kept)) {
+            if (error)
+                *error += " (" + place.file + " cannot be written: " + place.besideProblem + ")";
+            return 0;
+        }
+        if (notice)
+            *notice = ConfigMovedText(place) + kept;
+    }
     *m_saved = *m_live;
     return 1;
 }
@@ -265,12 +308,20 @@ int ConfigSession::LoadConfigFile(const std::string& path, DriverConfig& config,
 int ConfigSession::SaveConfigFile(const std::string& path, const DriverConfig& config, std::string* error,
                                   std::string* notice)
 {
+    return SaveConfigFileFrom(path, path, config, error, notice);
+}
+
+int ConfigSession::SaveConfigFileFrom(const std::string& sourcePath, const std::string& path,
+                                      const DriverConfig& config, std::string* error, std::string* notice)
+{
     if (path.empty()) {
         if (error)
             *error = NoConfigFilePlaceText();
         return 0;
     }
     const std::string file = AbsoluteFromWorkingFolder(path);
+    const std::string source = sourcePath.empty() ? file : AbsoluteFromWorkingFolder(sourcePath);
+    const bool moving = source != file;
     if (error)
         error->clear();
     if (notice)
@@ -279,32 +330,45 @@ int ConfigSession::SaveConfigFile(const std::string& path, const DriverConfig& c
     ConfigFileLock lock(*this);
     if (!lock.Acquire(file, error))
         return 0;
+    if (moving && PathExists(file)) {
+        // Another ravel_tool moved it first: its file is not to be overwritten with this one.
+        if (error)
+            *error = file + ": made by another ravel_tool meanwhile; nothing was saved (load it and save again)";
+        return 0;
+    }
 
     // What the file holds beyond the record is kept: the record's values go
     // into the file's own document. A file that was not understood (at its
     // load, or now) is written anew, the original kept aside.
     std::string reason;
     bool keepLines = true;
-    auto keep = m_keepOnSave.find(file);
+    auto keep = m_keepOnSave.find(source);
     if (keep != m_keepOnSave.end()) {
         reason = keep->second.reason;
         keepLines = keep->second.keepLines;
     }
     auto doc = std::make_unique<CIniFile>();
-    const bool exists = PathExists(file);
+    const bool exists = PathExists(source);
+    bool whole = !exists || !keepLines;
     if (exists && keepLines) {
         IniLoadInfo info;
-        if (!doc->Load(file, nullptr, &info)) {
+        if (!doc->Load(source, nullptr, &info)) {
             // A file this process wrote itself is no one else's to keep.
-            const auto stamp = m_stamps.find(file);
+            const auto stamp = m_stamps.find(source);
             const bool ownWrite = stamp != m_stamps.end() && stamp->second == info.stamp;
             if (reason.empty() && !ownWrite)
                 reason = "was not understood when it was saved over (" + info.problem + ")";
             doc = std::make_unique<CIniFile>();
+            whole = true;
         }
     }
     std::string keptAs;
-    if (!reason.empty() && exists) {
+    if (moving) {
+        // The source stays as it is: nothing is kept aside, only said.
+        if (notice && !reason.empty())
+            *notice = "; " + source + " " + reason + (whole ? ", so the new file was written anew" : "");
+        m_keepOnSave.erase(file);
+    } else if (!reason.empty() && exists) {
         const std::string backup = BackupName(file);
         std::string why;
         if (!MoveFile(file, backup, &why)) {

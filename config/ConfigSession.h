@@ -49,15 +49,25 @@ public:
     std::string ModuleFolder() const;
     std::string ModuleBaseName() const;
 
-    // The configuration file in use: the one named by SetFilePath when set,
-    // otherwise the executable's folder, its base name and ".ini" (always
-    // added, also to a base name holding a dot). When the executable's folder
-    // is not writable, or is a system folder (a packaged copy under /usr or
-    // /usr/local), it is ravel_tool.ini in the folder ravel_tool under
-    // $XDG_CONFIG_HOME, or ~/.config when that is unset or empty. Empty when
-    // none of these can be had: NoConfigFilePlaceText says why, and loading
-    // or saving an empty path fails with that text.
+    // Where the configuration is kept, decided here and nowhere else. A file
+    // named by SetFilePath is used as it is. Otherwise it is the file beside
+    // the executable (its folder, its base name and ".ini", always added,
+    // also to a base name holding a dot) when a save can write it there.
+    // When it cannot (the folder cannot be written, the file is read-only,
+    // or the folder is a system folder: a packaged copy under /usr or
+    // /usr/local), the per-user file is used: ravel_tool.ini in the folder
+    // ravel_tool under the user's settings folder (UserSettingsRoot), except
+    // that an existing file beside the executable is read as long as there
+    // is no per-user file, and the first save makes the per-user file from
+    // it. Without a per-user folder, the file beside the executable (never
+    // in a system folder). Asks the file system each time.
+    ConfigPlace Place() const;
+    // The configuration file loads read: Place().file. Empty when none can
+    // be had: NoConfigFilePlaceText says why, and loading or saving an empty
+    // path fails with that text.
     std::string FilePath() const;
+    // Whether SetFilePath named the file (the command line's --config).
+    bool FileNamed() const { return !m_filePathOverride.empty(); }
     // Names another configuration file (the command line's --config); a
     // relative path is taken against the working folder now. An empty text
     // goes back to the default.
@@ -81,9 +91,11 @@ public:
     // LastLoadReport() tells the outcome.
     int LoadConfig(std::string* error, ConfigLoadMode mode = ConfigLoadMode::WriteFirstRun,
                    ConfigRecords records = ConfigRecords::LiveAndSaved);
-    // Writes the live record to FilePath(); only after the write succeeded
-    // does it become the saved one. 0 with a reason on failure, leaving the
-    // configuration counted as changed. *notice as at SaveConfigFile.
+    // Writes the live record to Place().saveFile; only after the write
+    // succeeded does it become the saved one. 0 with a reason on failure,
+    // leaving the configuration counted as changed. *notice as at
+    // SaveConfigFile, or ConfigMovedText when this save moved the
+    // configuration from the file beside the executable to the per-user one.
     int SaveConfig(std::string* error, std::string* notice = nullptr);
     // What the last LoadConfig found (an empty report before the first).
     const ConfigLoadReport& LastLoadReport() const { return m_lastLoad; }
@@ -131,7 +143,11 @@ private:
     void FirstRun(DriverConfig& config) const;
     int LoadFirstRun(const std::string& file, DriverConfig& config, std::string* error, ConfigLoadMode mode,
                      ConfigLoadReport& out);
-    std::string DefaultFilePath() const;
+    // Writes the record to `path`, keeping what `source` holds beyond it:
+    // source is path itself, or the file a moved configuration comes from
+    // (left as it is, so nothing is kept aside as a backup).
+    int SaveConfigFileFrom(const std::string& source, const std::string& path, const DriverConfig& config,
+                           std::string* error, std::string* notice);
     void SetKeepOnSave(const std::string& file, const std::string& reason, bool keepLines = false);
 
     std::string m_executable;

@@ -14,6 +14,12 @@
 // attribute, and not held open by another program without sharing).
 bool CanReplaceFile(const std::string& path, std::string* error);
 
+// Whether the file exists and is refused by ReplaceFile as read-only (POSIX:
+// no write permission, and for root no write bit at all; Windows: the
+// read-only attribute, or access control that denies writing it). A file
+// another program holds open is not read-only for this.
+bool IsReadOnlyFile(const std::string& path);
+
 // Replaces the file's contents: the text goes to a temporary file in the
 // same folder, is flushed to disk and takes the original's place, keeping
 // its permissions (POSIX: permission bits, owner and group; Windows:

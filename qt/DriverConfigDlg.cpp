@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFrame>
 #include <QKeySequence>
 #include <QLabel>
@@ -127,12 +128,25 @@ void CDriverConfigDlg::CreateControls()
     auto* ipLabel = new QLabel(QStringLiteral("IP Selection"), this);
     ipLabel->setGeometry(du.Rect(14, 48, 49, 8));
 
-    for (QLabel* label : {mcuLabel, folderLabel, ipLabel})
+    // Which configuration file the window works on, under the buttons.
+    auto* configLabel = new QLabel(QStringLiteral("Configuration file"), this);
+    configLabel->setGeometry(du.Rect(134, 116, 84, 8));
+    m_configFileLabel = new QLabel(this);
+    m_configFileLabel->setObjectName(QStringLiteral("IDC_CONFIG_FILE"));
+    m_configFileLabel->setGeometry(du.Rect(134, 126, 84, 8));
+    m_configNoteLabel = new QLabel(this);
+    m_configNoteLabel->setObjectName(QStringLiteral("IDC_CONFIG_NOTE"));
+    m_configNoteLabel->setGeometry(du.Rect(134, 138, 84, 40));
+    m_configNoteLabel->setWordWrap(true);
+    m_configNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    for (QLabel* label : {mcuLabel, folderLabel, ipLabel, configLabel, m_configFileLabel, m_configNoteLabel})
         label->setTextFormat(Qt::PlainText);
 
     m_templateHeight = du.Y(321);
     m_templateListHeight = m_ipList->height();
     m_templateSaveTop = m_saveButton->y();
+    m_templateNoteBottom = m_configNoteLabel->geometry().bottom() + 1;
     FitIntoScreen();
 
     setTabOrder(m_generateButton, m_closeButton);
@@ -174,6 +188,9 @@ void CDriverConfigDlg::FitIntoScreen()
     const int shrink = qBound(0, m_templateHeight + qMax(0, frame) - area.height(), m_templateListHeight - shortest);
     m_ipList->resize(m_ipList->width(), m_templateListHeight - shrink);
     m_saveButton->move(m_saveButton->x(), m_templateSaveTop - shrink);
+    // The note gives up height before it would reach Save.
+    const int noteBottom = qMin(m_templateNoteBottom, m_saveButton->y() - fontMetrics().height() / 2);
+    m_configNoteLabel->resize(m_configNoteLabel->width(), qMax(0, noteBottom - m_configNoteLabel->y()));
     setFixedSize(width(), m_templateHeight - shrink);
     if (isVisible()) {
         // Back onto the screen where the larger window had been placed off its edge.
@@ -324,6 +341,28 @@ void CDriverConfigDlg::EnableButtons(bool save, bool generate)
 void CDriverConfigDlg::ShowGenerateHint(const std::string& reason)
 {
     m_generateButton->setToolTip(FromUtf8(reason));
+}
+
+void CDriverConfigDlg::ShowConfigFile(const std::string& path, const std::string& note)
+{
+    const QString full = path.empty() ? QStringLiteral("none") : QDir::toNativeSeparators(FromUtf8(path));
+    // The file's name stays in sight, its folder gives way; the whole path
+    // is in the tool tip.
+    const QFontMetrics metrics = m_configFileLabel->fontMetrics();
+    const int width = m_configFileLabel->width();
+    QString shown = full;
+    if (metrics.horizontalAdvance(full) > width) {
+        const qsizetype cut = full.lastIndexOf(QDir::separator()) + 1;
+        const QString name = full.mid(cut);
+        const int room = width - metrics.horizontalAdvance(name);
+        shown = room > metrics.horizontalAdvance(QStringLiteral("…/"))
+                    ? metrics.elidedText(full.left(cut), Qt::ElideMiddle, room) + name
+                    : metrics.elidedText(name, Qt::ElideRight, width);
+    }
+    m_configFileLabel->setText(shown);
+    m_configFileLabel->setToolTip(full);
+    m_configNoteLabel->setText(FromUtf8(note));
+    m_configNoteLabel->setToolTip(note.empty() ? QString() : full);
 }
 
 void CDriverConfigDlg::StartPumpTimer(int intervalMs)

@@ -17,6 +17,7 @@
 #include "window/WindowView.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -61,6 +62,8 @@ public:
     QListWidget* IpList() const { return m_ipList; }
     CSelectAllBox* SelectAllBox() const { return m_selectAllBox; }
     QComboBox* McuCombo() const { return m_mcuCombo; }
+    QLabel* ConfigFileLabel() const { return m_configFileLabel; }
+    QLabel* ConfigNoteLabel() const { return m_configNoteLabel; }
 
 public slots:
     void reject() override;
@@ -90,6 +93,7 @@ private:
     void ShowSelectAll(int state) override;
     void EnableButtons(bool save, bool generate) override;
     void ShowGenerateHint(const std::string& reason) override;
+    void ShowConfigFile(const std::string& path, const std::string& note) override;
     void StartPumpTimer(int intervalMs) override;
     Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
                const std::string& details) override;
@@ -113,10 +117,13 @@ private:
     QPushButton* m_browseButton = nullptr;
     QPushButton* m_saveButton = nullptr;
     CSelectAllBox* m_selectAllBox = nullptr;
+    QLabel* m_configFileLabel = nullptr;
+    QLabel* m_configNoteLabel = nullptr;
     int m_timerId = 0;
     // The template's heights and Save's top, in pixels, before any fitting.
     int m_templateHeight = 0;
     int m_templateListHeight = 0;
     int m_templateSaveTop = 0;
+    int m_templateNoteBottom = 0;
     bool m_followsScreen = false;
 };

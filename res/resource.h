@@ -22,6 +22,8 @@
 #define IDC_SELECT_ALL 1004
 #define IDC_MCU_TYPE 1006
 #define IDC_SAVE_CONFIG 1035
+#define IDC_CONFIG_FILE 1040
+#define IDC_CONFIG_NOTE 1041
 
 // About box.
 #define IDC_HISTORY 1003

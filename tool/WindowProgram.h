@@ -9,9 +9,9 @@
 // Name of the window program.
 constexpr const char* WINDOW_PROGRAM_FILE = "ravel_tool_window";
 // ravel_tool tells the window program, after the name it was called by, the
-// tool's own path (for the first-run folder) and the configuration file to
-// use (its --config, or its default), so that both work on the same file:
-//   ravel_tool_window <name> --tool <path> --config <file>
+// tool's own path (for the first-run folder and the file beside it) and the
+// file its --config named, if any, so that both work on the same file:
+//   ravel_tool_window <name> --tool <path> [--config <file>]
 constexpr const char* WINDOW_TOOL_OPTION = "--tool";
 constexpr const char* WINDOW_CONFIG_OPTION = "--config";
 

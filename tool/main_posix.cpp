@@ -39,8 +39,14 @@ int OpenWindow(int argc, char** argv, ConfigSession& session)
         // The name ravel_tool was called by first: the window is ravel_tool's
         // to the desktop. The command line was taken here already; only
         // what it decided goes on.
-        const std::vector<std::string> arguments = {argc > 0 ? std::string(argv[0]) : "ravel_tool", WINDOW_TOOL_OPTION,
-                                                    session.Executable(), WINDOW_CONFIG_OPTION, session.FilePath()};
+        // A file --config named goes along; without one the window decides
+        // where the configuration is kept as ravel_tool does, from its path.
+        std::vector<std::string> arguments = {argc > 0 ? std::string(argv[0]) : "ravel_tool", WINDOW_TOOL_OPTION,
+                                              session.Executable()};
+        if (session.FileNamed()) {
+            arguments.push_back(WINDOW_CONFIG_OPTION);
+            arguments.push_back(session.FilePath());
+        }
         std::cout.flush();
         std::string error;
         RunInPlaceOfThisProcess(program, arguments, &error);

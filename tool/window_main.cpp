@@ -13,9 +13,9 @@
 
 int main(int argc, char** argv)
 {
-    // ravel_tool names the configuration file and its own path (for the
-    // first-run folder): both programs then work on the same file, the one
-    // ravel_tool's --config named included. Qt gets the rest.
+    // ravel_tool names its own path (for the first-run folder and the file
+    // beside it) and the file its --config named, if any: both programs then
+    // decide alike which file they work on. Qt gets the rest.
     std::string tool;
     std::string config;
     std::vector<char*> rest;
@@ -27,13 +27,14 @@ int main(int argc, char** argv)
         else
             rest.push_back(argv[i]);
     }
-    if (tool.empty() || config.empty()) {
-        std::cerr << WINDOW_PROGRAM_FILE << ": ravel_tool starts this program and names its configuration file; "
+    if (tool.empty()) {
+        std::cerr << WINDOW_PROGRAM_FILE << ": ravel_tool starts this program and names itself; "
                   << "run ravel_tool to open the window" << std::endl;
         return 2;
     }
     ConfigSession session(tool);
-    session.SetFilePath(config);
+    if (!config.empty())
+        session.SetFilePath(config);
     PrepareStandardStreams();
     int count = static_cast<int>(rest.size());
     rest.push_back(nullptr);

@@ -631,6 +631,26 @@ void CMainDlg::ShowFolderProblem(const std::string& reason)
         SendMessageW(m_folderTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+void CMainDlg::ShowConfigFile(const std::string& path, const std::string& note)
+{
+    // The static ends the path with an ellipsis in its middle where it is
+    // too long; the whole path is its tool tip.
+    const HWND file = GetDlgItem(m_hWnd, IDC_CONFIG_FILE);
+    std::wstring text = Wide(path.empty() ? std::string("none") : path);
+    SetWindowTextW(file, text.c_str());
+    SetDlgItemTextW(m_hWnd, IDC_CONFIG_NOTE, Wide(note).c_str());
+    if (!file || !ToolTips())
+        return;
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(file);
+    tool.lpszText = text.data();
+    SendMessageW(m_folderTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(m_folderTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 void CMainDlg::SetFolderPlaceholder(const std::string& text)
 {
     // Shown also while the edit has the focus, which it has when the user is about to type.

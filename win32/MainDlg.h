@@ -69,6 +69,7 @@ private:
     void ShowSelectAll(int state) override;
     void EnableButtons(bool save, bool generate) override;
     void ShowGenerateHint(const std::string& reason) override;
+    void ShowConfigFile(const std::string& path, const std::string& note) override;
     void StartPumpTimer(int intervalMs) override;
     Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
                const std::string& details) override;

@@ -32,6 +32,20 @@ std::string NoLibraryHint()
     return "No drv.c and " + ToHostSeparators("inc/drv.h") + " in this folder or in its driver sub-folder";
 }
 
+// The window's short note on where the configuration is kept (the paths
+// are shown beside it, and a save that moves the file names both).
+std::string ConfigPlaceWindowNote(const ConfigPlace& place)
+{
+    if (place.beside.empty())
+        return std::string();
+    if (place.file != place.beside)
+        return "Used because the file beside the program cannot be written (" + place.besideProblem + ").";
+    if (place.saveFile.empty() || place.saveFile == place.file)
+        return "It cannot be written (" + place.besideProblem + ").";
+    return "It cannot be written (" + place.besideProblem +
+           "): Save Config File keeps the configuration in your own settings folder from then on.";
+}
+
 std::string ForeignLineText(const ForeignLine& line)
 {
     return line.path + ":" + std::to_string(line.line) + ": " + ForeignLineCause(line);
@@ -123,6 +137,7 @@ void WindowController::OnInitDialog()
         m_mcuIndex = SERIES_NOT_SHOWN;
         m_view.SetFolderPlaceholder(FOLDER_PLACEHOLDER);
     }
+    ShowConfigFile();
     FillIpList();
     UpdateControlsFromConfig();
     // Right from the start rather than one tick later.
@@ -335,7 +350,16 @@ bool WindowController::SaveAndReport(const std::string& afterError)
     }
     if (!notice.empty())
         m_view.ShowMessage(MessageKind::Information, NOTICE_CAPTION, notice);
+    // A save may have moved the configuration to the per-user file.
+    ShowConfigFile();
     return true;
+}
+
+void WindowController::ShowConfigFile()
+{
+    const ConfigPlace place = m_session.Place();
+    Syncing syncing(m_syncing);
+    m_view.ShowConfigFile(place.file, ConfigPlaceWindowNote(place));
 }
 
 void WindowController::Reload()

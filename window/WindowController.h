@@ -95,6 +95,8 @@ private:
     // list in the file holds IPs the configuration could not hold.
     bool RefuseGeneration();
     void ShowLoadProblems();
+    // Shows the file in use and where it is kept.
+    void ShowConfigFile();
     // Saves the configuration and shows what went wrong (the error box adds
     // `afterError`) or what was noticed. A file that another program changed
     // since it was loaded or saved here is overwritten only when the user

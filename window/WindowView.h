@@ -40,6 +40,11 @@ public:
     // Why Generate configuration is disabled (shown on the button, e.g. as a tool tip); empty: it is not.
     virtual void ShowGenerateHint(const std::string& reason) = 0;
 
+    // Shows which configuration file the window works on (the full path;
+    // empty when there is none), and a short note on where it is kept
+    // (empty when there is nothing to say), e.g. in a line of the window.
+    virtual void ShowConfigFile(const std::string& path, const std::string& note) = 0;
+
     // Starts the timer that calls WindowController::OnTimer every `intervalMs`.
     virtual void StartPumpTimer(int intervalMs) = 0;
 

@@ -117,6 +117,13 @@ bool CheckTarget(const std::string& target, const std::string& shownPath, struct
 
 }  // namespace
 
+bool IsReadOnlyFile(const std::string& path)
+{
+    const std::string target = ResolveLinks(path);
+    struct stat st;
+    return stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !IsWritableByUs(st, target);
+}
+
 bool CanReplaceFile(const std::string& path, std::string* error)
 {
     struct stat st;

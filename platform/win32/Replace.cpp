@@ -197,6 +197,25 @@ bool PutInPlace(const std::string& temp, const std::string& target, bool existed
 
 }  // namespace
 
+bool IsReadOnlyFile(const std::string& path)
+{
+    const std::wstring wide = WidePath(ResolveLinks(path));
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return true;
+    // Opening for writing changes nothing; only a refusal of access counts,
+    // not another program holding the file.
+    HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return GetLastError() == ERROR_ACCESS_DENIED;
+}
+
 bool CanReplaceFile(const std::string& path, std::string* error)
 {
     bool exists = false;

@@ -173,7 +173,7 @@ TEST_F(GenerateCommand, FolderAndSeriesApplyToThisRunOnly)
     EXPECT_EQ(ReadFileOrDie(m_config), configBefore);
 }
 
-TEST_F(GenerateCommand, CheckWritesNoFirstRunConfiguration)
+TEST_F(GenerateCommand, NoGenerationWritesAFirstRunConfiguration)
 {
     const std::string folder = m_dir / "fresh";
     const std::string exe = CombinePath(folder, FileNameOf(RAVEL_TOOL_EXE));
@@ -185,10 +185,15 @@ TEST_F(GenerateCommand, CheckWritesNoFirstRunConfiguration)
     EXPECT_FALSE(fs::exists(FsPath(CombinePath(folder, "ravel_tool.ini"))));
     EXPECT_EQ(ReadFileOrDie(CombinePath(folder, "driver/drv.c")), ReadFileOrDie(kExample + "/drv.c"));
 
-    // A real run loads the configuration as every command does: first run included.
+    // A real run only reads the configuration too: it generates from the
+    // first-run values, which a check then finds up to date, and leaves
+    // making the file to set and the window.
     ProcessResult run = RunProcess(exe, {"generate"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(fs::exists(FsPath(CombinePath(folder, "ravel_tool.ini"))));
+    EXPECT_FALSE(fs::exists(FsPath(CombinePath(folder, "ravel_tool.ini"))));
+    check = RunProcess(exe, {"generate", "--check"});
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    EXPECT_FALSE(fs::exists(FsPath(CombinePath(folder, "ravel_tool.ini"))));
 }
 
 TEST_F(GenerateCommand, ErrorsExitTwoWithOneLineAndChangeNothing)

@@ -351,6 +351,109 @@ TEST_F(ConfigFile, TheFileBearsTheBaseNamePlusIniEvenWithADot)
     EXPECT_EQ(m_session.FilePath(), CombinePath(std::filesystem::current_path().string(), "relative/other.ini"));
 }
 
+// The one decision of where the configuration is kept, with the folder's
+// write test replaced: every combination of a writable folder, a file beside
+// the executable (absent, present, read-only) and a per-user file.
+TEST_F(ConfigFile, ThePlaceOfTheConfigurationIsDecidedOnceForLoadsAndSaves)
+{
+#ifdef _WIN32
+    const char* userRootVariable = "APPDATA";
+#else
+    const char* userRootVariable = "XDG_CONFIG_HOME";
+#endif
+    ScopedEnv userRoot(userRootVariable, (m_dir / "user").c_str());
+    const std::string app = PlaceExecutable();
+    std::filesystem::create_directory(FsPath(CombinePath(app, "driver")));
+    const std::string beside = CombinePath(app, "ravel_tool.ini");
+    const std::string user = CombinePath(CombinePath(m_dir / "user", "ravel_tool"), "ravel_tool.ini");
+    enum { Absent, Present, ReadOnly };
+    const struct {
+        bool writable;
+        int beside;
+        bool user;
+        std::string file;      // what loads read
+        std::string saveFile;  // what the next save writes
+        const char* problem;   // why the file beside cannot be written, "" when it can or is absent
+    } cases[] = {
+        {true, Absent, false, beside, beside, ""},     {true, Absent, true, beside, beside, ""},
+        {true, Present, false, beside, beside, ""},    {true, Present, true, beside, beside, ""},
+        {true, ReadOnly, false, beside, user, "read-only file"},
+        {true, ReadOnly, true, user, user, "read-only file"},
+        {false, Absent, false, user, user, ""},        {false, Absent, true, user, user, ""},
+        {false, Present, false, beside, user, "read-only folder"},
+        {false, Present, true, user, user, "read-only folder"},
+        {false, ReadOnly, false, beside, user, "read-only folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.writable ? "writable" : "read-only") + " folder, beside " +
+                     std::to_string(c.beside) + ", user " + std::to_string(c.user));
+        for (const std::string& file : {beside, user}) {
+            if (PathExists(file))
+                MakeUnsavable(file, false);
+            std::filesystem::remove(FsPath(file));
+        }
+        Record config = FirstRunConfig(m_session.Executable());
+        std::string error;
+        if (c.beside != Absent) {
+            SelectMcu(*config, 3);
+            ASSERT_EQ(m_session.SaveConfigFile(beside, *config, &error), 1) << error;
+            WriteFileOrDie(beside, "; team note\r\n" + ReadFileOrDie(beside));
+        }
+        if (c.user) {
+            SelectMcu(*config, 2);
+            ASSERT_TRUE(CreateDirectories(RemoveLastComponent(user), &error)) << error;
+            ASSERT_EQ(m_session.SaveConfigFile(user, *config, &error), 1) << error;
+        }
+        if (c.beside == ReadOnly)
+            std::filesystem::permissions(FsPath(beside), std::filesystem::perms::owner_write |
+                                                             std::filesystem::perms::group_write |
+                                                             std::filesystem::perms::others_write,
+                                         std::filesystem::perm_options::remove);
+        m_session.SetFolderWritableCheck(c.writable ? AlwaysWritable : [](const std::string&) { return false; });
+        const std::string besideBefore = ReadFileIfThere(beside);
+        const bool userBefore = PathExists(user);
+
+        const ConfigPlace place = m_session.Place();
+        EXPECT_EQ(place.file, c.file);
+        EXPECT_EQ(m_session.FilePath(), c.file);
+        EXPECT_EQ(place.saveFile, c.saveFile);
+        EXPECT_EQ(place.beside, *c.problem ? beside : "");
+        EXPECT_EQ(place.besideProblem, c.problem);
+
+        // A load never writes over or beside an existing file; the first run
+        // (no file to read) writes where saves go.
+        const bool firstRun = !PathExists(c.file);
+        ASSERT_EQ(m_session.LoadConfig(&error, ConfigLoadMode::WriteFirstRun), 1) << error;
+        EXPECT_STREQ(m_session.Live().mcuName, firstRun ? "ZR7A1" : c.file == beside ? "ZR5C1" : "ZR5B1");
+        if (!(firstRun && c.file == beside))
+            EXPECT_TRUE(ReadFileIfThere(beside) == besideBefore) << "the file beside the executable changed";
+        EXPECT_EQ(PathExists(c.file), true);
+        EXPECT_EQ(PathExists(user), userBefore || (firstRun && c.file == user));
+
+        // A save goes to saveFile; moving there is said once, and the new file
+        // is made from the one beside the executable, its own lines kept.
+        SelectMcu(m_session.Live(), 4);
+        std::string notice;
+        ASSERT_EQ(m_session.SaveConfig(&error, &notice), 1) << error;
+        const bool moved = c.file == beside && c.saveFile == user;
+        EXPECT_EQ(notice, moved ? beside + " cannot be written (" + c.problem + "); the configuration is now kept in " + user
+                                : "");
+        const std::string saved = ReadFileOrDie(c.saveFile);
+        EXPECT_NE(saved.find("MCU=\"ZR7B1\""), std::string::npos) << saved;
+        if (moved)
+            EXPECT_EQ(saved.rfind("; team note\r\n", 0), 0u) << saved;
+        if (c.saveFile != beside)
+            EXPECT_TRUE(ReadFileIfThere(beside) == besideBefore) << "the file beside the executable changed";
+        EXPECT_EQ(m_session.FilePath(), c.saveFile);
+        ASSERT_EQ(m_session.LoadConfig(&error, ConfigLoadMode::ReadOnly), 1) << error;
+        EXPECT_STREQ(m_session.Live().mcuName, "ZR7B1");
+        EXPECT_EQ(NormalizePath(m_session.Live().folder), NormalizePath(config->folder));
+        ASSERT_EQ(m_session.SaveConfig(&error, &notice), 1) << error;
+        EXPECT_EQ(notice, "");
+    }
+    MakeUnsavable(beside, false);
+}
+
 // XDG_CONFIG_HOME, HOME and permission bits are POSIX's; the Windows
 // counterpart (%APPDATA%, a folder that really refuses files) has its own test.
 #ifndef _WIN32

@@ -2,6 +2,7 @@
 // tab order of its template, and nothing too narrow for its text.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
@@ -28,10 +29,19 @@ TEST_F(LayoutTest, TextsAndRoles)
     EXPECT_EQ(window.SelectAllBox()->text(), QStringLiteral("Select All"));
     EXPECT_TRUE(window.SelectAllBox()->isTristate());
     QStringList labels;
-    for (QLabel* label : window.findChildren<QLabel*>())
-        labels << label->text();
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (label != window.ConfigFileLabel() && label != window.ConfigNoteLabel())
+            labels << label->text();
+    }
     labels.sort();
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("Folder"), QStringLiteral("IP Selection"), QStringLiteral("MCU Type")}));
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Configuration file"), QStringLiteral("Folder"),
+                                   QStringLiteral("IP Selection"), QStringLiteral("MCU Type")}));
+    // The file in use: its name in sight, the whole path in the tool tip.
+    const QString file = QDir::toNativeSeparators(QString::fromStdString(ConfigPath()));
+    EXPECT_EQ(window.ConfigFileLabel()->toolTip(), file);
+    EXPECT_TRUE(window.ConfigFileLabel()->text().endsWith(QStringLiteral("ravel_tool.ini")))
+        << window.ConfigFileLabel()->text().toStdString();
+    EXPECT_EQ(window.ConfigNoteLabel()->text(), QString());
     EXPECT_EQ(window.size(), window.minimumSize());
     EXPECT_EQ(window.size(), window.maximumSize());
 }

@@ -47,6 +47,11 @@ public:
         generateEnabled = generate;
     }
     void ShowGenerateHint(const std::string& reason) override { generateHint = reason; }
+    void ShowConfigFile(const std::string& path, const std::string& note) override
+    {
+        configFile = path;
+        configNote = note;
+    }
     void StartPumpTimer(int intervalMs) override { timerIntervals.push_back(intervalMs); }
     Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
                const std::string& details) override;
@@ -70,6 +75,8 @@ public:
     std::string folderProblem;
     std::string folderPlaceholder;
     std::string generateHint;
+    std::string configFile;  // what ShowConfigFile showed last
+    std::string configNote;
     std::vector<std::string> series;
     int selectedSeries = -1;
     std::vector<Row> rows;

@@ -205,3 +205,55 @@ TEST_F(SaveTest, AFolderThatIsNotThereIsSavedOnlyAfterSayingSo)
     EXPECT_EQ(m_view.boxes.size(), 2u);
     EXPECT_FALSE(m_view.saveEnabled);
 }
+
+namespace {
+
+#ifdef _WIN32
+const char kUserRootVariable[] = "APPDATA";
+#else
+const char kUserRootVariable[] = "XDG_CONFIG_HOME";
+#endif
+
+}  // namespace
+
+// The window says which file it works on; where the file beside the
+// executable cannot be written, it reads it, and the first save moves the
+// configuration to the per-user file, made from it, saying so once.
+TEST_F(SaveTest, TheWindowNamesItsFileAndAMoveToThePerUserFile)
+{
+    ScopedEnv userRoot(kUserRootVariable, (m_dir / "user").c_str());
+    const std::string user = CombinePath(CombinePath(m_dir / "user", "ravel_tool"), "ravel_tool.ini");
+    Open();
+    EXPECT_EQ(m_view.configFile, m_path);
+    EXPECT_EQ(m_view.configNote, "");
+    m_controller.reset();
+    ASSERT_TRUE(PathExists(m_path));  // the first run beside the executable
+    const std::string beside = "; team note\r\n" + ReadFileOrDie(m_path);
+    WriteFileOrDie(m_path, beside);
+
+    m_session.SetFolderWritableCheck([](const std::string&) { return false; });
+    Open();
+    EXPECT_EQ(m_view.configFile, m_path);
+    EXPECT_EQ(m_view.configNote, "It cannot be written (read-only folder): Save Config File keeps the configuration in "
+                                 "your own settings folder from then on.");
+    EXPECT_FALSE(PathExists(user));
+    m_view.UserTicksRow(0, false);
+    m_controller->OnSaveClicked();
+    Tick();
+    const std::vector<ShownBox> notices = m_view.BoxesOf(ShownBox::Information);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].text,
+              m_path + " cannot be written (read-only folder); the configuration is now kept in " + user);
+    EXPECT_EQ(ReadFileOrDie(m_path), beside);
+    EXPECT_EQ(ReadFileOrDie(user).rfind("; team note\r\n", 0), 0u);
+    EXPECT_EQ(m_view.configFile, user);
+    EXPECT_EQ(m_view.configNote, "Used because the file beside the program cannot be written (read-only folder).");
+
+    // The next save writes the per-user file without a word.
+    m_view.UserTicksRow(0, true);
+    m_controller->OnSaveClicked();
+    Tick();
+    EXPECT_EQ(m_view.BoxesOf(ShownBox::Information).size(), 1u);
+    EXPECT_EQ(ReadFileOrDie(m_path), beside);
+    EXPECT_FALSE(m_session.IsConfigDirty());
+}
