@@ -12,7 +12,7 @@ namespace {
 
 BufferBlock* g_poolHead = nullptr;
 BufferBlock* g_poolTail = nullptr;
-// The two files of a generation are loaded side by side on two threads.
+// Two large files of a generation are loaded side by side, on two threads.
 std::mutex g_poolMutex;
 
 // The data area follows the header, aligned for any use.
