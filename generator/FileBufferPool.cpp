@@ -15,7 +15,7 @@ namespace {
 // a leak checker does not look for pointers; and it is never destroyed, as
 // the blocks live to the end of the process.
 std::vector<BufferBlock*>& g_pool = *new std::vector<BufferBlock*>;
-// The two files of a generation are loaded side by side on two threads.
+// Two large files of a generation are loaded side by side, on two threads.
 std::mutex g_poolMutex;
 
 // The data area follows the header, aligned for any use.

@@ -1,10 +1,8 @@
 #include "generator/Generate.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -22,7 +20,9 @@ const char* const kSourceName = "drv.c";
 const char* const kIncludeFolder = "inc";
 const char* const kHeaderName = "drv.h";
 const char* const kDriverSubFolder = "driver";
-// Files of a library smaller than this are planned one after the other.
+// Two files both at least this long are planned, and their new texts written
+// out, side by side on two threads; smaller ones one after the other on the
+// calling thread (bench/notes.md has the figures).
 constexpr unsigned long long kSideBySideMinimum = 4ull << 20;
 
 std::string HeaderRelativePath()
@@ -119,19 +119,19 @@ void RunSideBySide(size_t count, Work& work)
         worker.join();
 }
 
-std::atomic<void (*)(CommitStep)> g_commitStepHook{nullptr};
+void (*g_commitStepHook)(CommitStep) = nullptr;
 
 void ReachCommitStep(CommitStep step)
 {
-    if (void (*hook)(CommitStep) = g_commitStepHook.load())
-        hook(step);
+    if (g_commitStepHook)
+        g_commitStepHook(step);
 }
 
 }  // namespace
 
 void SetCommitStepHook(void (*hook)(CommitStep step))
 {
-    g_commitStepHook.store(hook);
+    g_commitStepHook = hook;
 }
 
 std::string DriverSourcePath(const std::string& folder)
@@ -308,9 +308,11 @@ int ApplyGenerationPlan(GenerationPlan& plan, GenerationResult& out)
     // replaced or neither will be; made before the replacements, so that it
     // ends (and the process with it, if asked to) after they are dropped.
     TerminationHold hold;
-    // Every new text is written and flushed beside its file first (side by
-    // side when there are two); a full disk or any other write failure stops
-    // here, with no file touched.
+    // Every new text is written and flushed beside its file first; a full
+    // disk or any other write failure stops here, with no file touched. Two
+    // large ones are written side by side: copying each into the system's
+    // cache and flushing it is most of a generation's time, and the two
+    // files share nothing until they are renamed.
     std::vector<PendingReplacement> pending(changes.size());
     std::vector<std::string> prepareErrors(changes.size());
     std::vector<int> prepared(changes.size(), 0);
@@ -334,7 +336,14 @@ int ApplyGenerationPlan(GenerationPlan& plan, GenerationResult& out)
                           ? 1
                           : 0;
     };
-    RunSideBySide(changes.size(), prepare);
+    const bool bothLarge = changes.size() == 2 && changes[0].newText->size() >= kSideBySideMinimum &&
+                           changes[1].newText->size() >= kSideBySideMinimum;
+    if (bothLarge) {
+        RunSideBySide(changes.size(), prepare);
+    } else {
+        for (size_t i = 0; i < changes.size(); ++i)
+            prepare(i);
+    }
     if (TerminationHold::Requested()) {
         out.error = interrupted;
         return 0;
@@ -351,45 +360,37 @@ int ApplyGenerationPlan(GenerationPlan& plan, GenerationResult& out)
     }
     // The first rename is the point of no return: a request to end the
     // process that came before it leaves both files as they were.
-    std::mutex decision;
     bool decided = false;
     bool proceed = false;
     auto mayReplace = [&] {
-        std::lock_guard<std::mutex> lock(decision);
         if (!decided) {
             decided = true;
             proceed = !TerminationHold::Requested();
         }
         return proceed;
     };
-    // The renames, side by side as well (each may have to drop the old
-    // file's cached pages, which takes a while for a large file).
-    // A test watching the steps meets each alone.
-    const bool watched = g_commitStepHook.load() != nullptr;
-    std::mutex oneAtATime;
-    std::atomic<int> named{0};
-    std::atomic<int> replaced{0};
+    // The renames, one after the other on this thread: on two threads a
+    // 50 MB library's were about a millisecond faster, within the machine's
+    // noise, which did not pay for the locking (bench/notes.md).
+    int named = 0;
+    int replaced = 0;
     std::vector<int> committed(changes.size(), 0);
     std::vector<std::string> commitErrors(changes.size());
-    auto commit = [&](size_t i) {
-        std::unique_lock<std::mutex> alone(oneAtATime, std::defer_lock);
-        if (watched)
-            alone.lock();
+    for (size_t i = 0; i < changes.size(); ++i) {
         if (!pending[i].Name(&commitErrors[i]))
-            return;
-        if (named.fetch_add(1) == 0)
+            continue;
+        if (named++ == 0)
             ReachCommitStep(CommitStep::TempFileNamed);
         if (!mayReplace()) {
             pending[i].Discard();
             commitErrors[i] = interrupted;
-            return;
+            continue;
         }
         if (!pending[i].Commit(&commitErrors[i]))
-            return;
+            continue;
         committed[i] = 1;
-        ReachCommitStep(replaced.fetch_add(1) == 0 ? CommitStep::FirstReplaced : CommitStep::SecondReplaced);
-    };
-    RunSideBySide(changes.size(), commit);
+        ReachCommitStep(replaced++ == 0 ? CommitStep::FirstReplaced : CommitStep::SecondReplaced);
+    }
     const size_t failed = static_cast<size_t>(std::find(committed.begin(), committed.end(), 0) - committed.begin());
     if (failed == changes.size()) {
         for (const Change& change : changes)

@@ -129,7 +129,6 @@ enum class CommitStep {
     FirstReplaced,     // one file holds its new text
     SecondReplaced,    // both do
 };
-// Called at each moment on the thread that reached it; null for none. While
-// one is set, the files are named and replaced one after the other, so that
-// each moment is met alone. For tests.
+// Called at each moment, on the thread that runs the generation; null for
+// none. For tests.
 void SetCommitStepHook(void (*hook)(CommitStep step));

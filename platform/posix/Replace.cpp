@@ -180,7 +180,7 @@ bool NameUnnamedTemp(int* fd, const std::string& target, std::string* tempPath, 
     const std::string pattern = TempPattern(target);
     const std::string stem = pattern.substr(0, pattern.size() - 6);
     const std::string procPath = "/proc/self/fd/" + std::to_string(*fd);
-    // Both files of a generation are committed at once, on two threads.
+    // Atomic, so that files can be named on any thread.
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         char suffix[16];

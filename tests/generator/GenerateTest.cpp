@@ -330,10 +330,10 @@ TEST_F(Library, SuccessReportsTheFilesWritten)
     EXPECT_EQ(report.changedFiles, (std::vector<std::string>{m_source, m_header}));
 }
 
-TEST_F(Library, LargeFilesArePlannedSideBySideWithTheSameResult)
+TEST_F(Library, LargeFilesArePlannedAndWrittenSideBySideWithTheSameResult)
 {
-    // Lines after the regions, enough for both files to be planned on two
-    // threads: carried over as they are, after the expected text.
+    // Lines after the regions, enough for both new texts to be written out
+    // on two threads: carried over as they are, after the expected text.
     std::string tail;
     for (int i = 0; tail.size() < (5u << 20); ++i)
         tail += "/* line " + std::to_string(i) + " after the regions */\r\n";
@@ -345,6 +345,12 @@ TEST_F(Library, LargeFilesArePlannedSideBySideWithTheSameResult)
     EXPECT_EQ(plan.newSource, ReadFileOrDie(kExpected + "/drv.c") + tail);
     EXPECT_EQ(plan.newHeader, ReadFileOrDie(kExpected + "/inc/drv.h") + tail);
     EXPECT_TRUE(plan.warnings.empty());
+
+    const GenerationResult written = GenerateDriver(GenerationInputFrom(*m_config));
+    ASSERT_EQ(written.done, 1) << written.error;
+    EXPECT_EQ(written.changedFiles, (std::vector<std::string>{m_source, m_header}));
+    EXPECT_EQ(ReadFileOrDie(m_source), ReadFileOrDie(kExpected + "/drv.c") + tail);
+    EXPECT_EQ(ReadFileOrDie(m_header), ReadFileOrDie(kExpected + "/inc/drv.h") + tail);
 }
 
 TEST_F(Library, PlanningTouchesNothing)
