@@ -193,8 +193,9 @@ void AddGenerateCommand(CLI::App& app, ConfigSession& session, int* exitCode)
         "generate", "Rewrite the create-file table in drv.c and the IP list and prototypes in inc/drv.h");
     generate->footer("--folder and --mcu apply to this run only; the configuration file is not changed.\n"
                      "A line inside a generated region that ravel_tool would not write (a note, an IP the\n"
-                     "configuration does not list) is refused, one \"<file>:<line>: error: ...\" line each,\n"
-                     "unless --force is given.\n"
+                     "configuration does not list), or a further copy of a line it writes only once there (a\n"
+                     "second table inside #if ... #else), is refused, one \"<file>:<line>: error: ...\" line\n"
+                     "each, unless --force is given, which names each line it drops.\n"
                      "--diff is a preview: it writes nothing, with or without --check; run generate without it\n"
                      "to write.\n"
                      "Exit status: 0 done (with --check: up to date; with --diff alone: the diff was printed);\n"
@@ -218,6 +219,6 @@ void AddGenerateCommand(CLI::App& app, ConfigSession& session, int* exitCode)
     generate->add_flag("--diff", options->diff,
                        "print a unified diff of what a generation would change, and write nothing");
     generate->add_flag("--force", options->force,
-                       "replace lines inside the generated regions that ravel_tool did not write");
+                       "replace lines inside the generated regions that ravel_tool does not write back (each is named)");
     generate->callback([options, &session, exitCode]() { *exitCode = RunGenerate(session, *options); });
 }

@@ -3,12 +3,15 @@
 // and tabs removed and a CR LF end (LF in a text that holds no CR LF, where a
 // line whose trimmed text ends in CR stays exactly as it was), the regions
 // hold exactly the generated lines, a text without CR LF gains none, and a
-// second run over the output gives the same bytes.
+// second run over the output gives the same bytes. Every line a region loses
+// is named: a line the tool does not write, or a copy of its own line beyond
+// the copies the new region has.
 //
 // Input: byte 0 picks the series (the current IP table), bytes 1-4 the checked
 // bits of its rows, byte 5 the number of rows (1 to 27) and whether some get
 // long names; then drv.c up to the first zero byte, then inc/drv.h (which may
 // itself hold zero bytes: such a file must be refused, not rewritten).
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "generator/GenerationInput.h"
 #include "generator/HeaderRegions.h"
 #include "generator/Markers.h"
+#include "generator/OwnLines.h"
 #include "generator/TextLines.h"
 #include "platform/Platform.h"
 
@@ -159,6 +163,91 @@ void CheckWarnings(const std::vector<GenerationWarning>& all, const std::vector<
     FUZZ_CHECK_MSG(next == warnings.size(), "a warning for a region that was found\ninput:\n" + text);
 }
 
+bool IsBlankLine(const std::string& line)
+{
+    return line.find_first_not_of(" \t\r\f\v") == std::string::npos;
+}
+
+// Which generated line an own line stands for: an IP's two forms differ only
+// by the "//" in front.
+std::string CopyKey(const std::string& line, RegionKind kind)
+{
+    std::string shape = OwnLineShape(line, kind);
+    if (shape.rfind("//", 0) == 0)
+        shape.erase(0, 2);
+    return shape;
+}
+
+// Inside each found region, the lines named are exactly those the new
+// region does not write back: every line that is not the tool's, and of each
+// own line as many copies as the region has beyond those generated (never an
+// empty one). A copy names a line left unnamed that stands for the same
+// generated line.
+void CheckDroppedLinesNamed(const std::vector<ForeignLine>& named, const std::vector<RegionPlan>& regions,
+                            const RegionKind* kinds, const std::string& path, const GenerationInput& generation,
+                            const std::string& text)
+{
+    const std::vector<Line> lines = SplitLines(text);
+    std::vector<const ForeignLine*> byLine(lines.size() + 1, nullptr);
+    for (const ForeignLine& line : named) {
+        FUZZ_CHECK(line.path == path && line.line >= 1 && static_cast<size_t>(line.line) <= lines.size());
+        FUZZ_CHECK_MSG(byLine[line.line] == nullptr, "a line named twice\ninput:\n" + text);
+        byLine[line.line] = &line;
+    }
+    size_t inside = 0;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const SourceRegion& r = regions[i].region;
+        if (!r.found)
+            continue;
+        const OwnLines own(kinds[i], generation);
+        std::map<std::string, int> room;
+        for (const Line& line : SplitLines(Generated(regions[i].write, generation, "\n"))) {
+            if (!IsBlankLine(line.text))
+                ++room[CopyKey(line.text, kinds[i])];
+        }
+        std::map<std::string, int> old;
+        std::map<std::string, int> unnamed;
+        for (size_t n = 1; n <= lines.size(); ++n) {
+            const Line& line = lines[n - 1];
+            if (line.position < r.start || line.position >= r.end)
+                continue;
+            const ForeignLine* name = byLine[n];
+            const std::string where = "line " + std::to_string(n) + "\ninput:\n" + text;
+            if (IsBlankLine(line.text)) {
+                FUZZ_CHECK_MSG(name == nullptr, "an empty line named at " + where);
+                continue;
+            }
+            if (name) {
+                ++inside;
+                FUZZ_CHECK_MSG(name->text == TrimRight(line.text), "named with another text at " + where);
+            }
+            if (!own.Holds(line.text)) {
+                FUZZ_CHECK_MSG(name != nullptr && name->copyOf == 0, "a foreign line not named at " + where);
+                continue;
+            }
+            const std::string key = CopyKey(line.text, kinds[i]);
+            ++old[key];
+            if (!name) {
+                ++unnamed[key];
+                continue;
+            }
+            FUZZ_CHECK_MSG(name->copyOf >= 1 && static_cast<size_t>(name->copyOf) <= lines.size() &&
+                               byLine[name->copyOf] == nullptr &&
+                               CopyKey(lines[name->copyOf - 1].text, kinds[i]) == key,
+                           "a copy naming no line written back at " + where);
+        }
+        for (const auto& entry : old) {
+            const int want = std::min(entry.second, room[entry.first]);
+            FUZZ_CHECK_MSG(unnamed[entry.first] == want, "of " + std::to_string(entry.second) + " copies of \"" +
+                                                             entry.first + "\", " +
+                                                             std::to_string(unnamed[entry.first]) +
+                                                             " unnamed where the region writes " +
+                                                             std::to_string(room[entry.first]) + "\ninput:\n" + text);
+        }
+    }
+    FUZZ_CHECK_MSG(inside == named.size(), "a line named outside the regions\ninput:\n" + text);
+}
+
 void CheckFile(const std::string& path, const std::string& text, bool header, const GenerationInput& generation)
 {
     RewriteResult result;
@@ -201,6 +290,9 @@ void CheckFile(const std::string& path, const std::string& text, bool header, co
         }
     }
     CheckWarnings(result.warnings, regions, path, text);
+    const RegionKind sourceKinds[] = {RegionKind::CreateFileTable};
+    const RegionKind headerKinds[] = {RegionKind::IpEnum, RegionKind::Prototypes};
+    CheckDroppedLinesNamed(result.foreignLines, regions, header ? headerKinds : sourceKinds, path, generation, text);
     const std::string expected = Expected(text, regions.data(), regions.size(), generation);
     const std::string output = result.newText.ToString();
     FUZZ_CHECK(result.newText.size() == output.size());

@@ -265,7 +265,8 @@ std::string QuotedLine(const ForeignLine& line)
 }
 
 // "<n> lines inside the generated regions were not written by ravel_tool
-// (<first>: "<text>"...)": why a plan with foreign lines is refused.
+// (<first>: "<text>"...)" ("not written back" when some are copies of its
+// own lines): why a plan with foreign lines is refused.
 std::string ForeignLinesRefusal(const std::vector<ForeignLine>& lines)
 {
     if (lines.empty())
@@ -273,9 +274,9 @@ std::string ForeignLinesRefusal(const std::vector<ForeignLine>& lines)
     const ForeignLine& first = lines.front();
     std::string text = lines.size() == 1 ? "1 line inside the generated regions was"
                                          : std::to_string(lines.size()) + " lines inside the generated regions were";
-    text += " not written by ravel_tool (" + std::string(lines.size() == 1 ? "" : "first ") + first.path + ":" +
-            std::to_string(first.line) + ": " + QuotedLine(first) +
-            "); generating would replace them, so nothing was written";
+    text += AnyCopies(lines) ? " not written back by ravel_tool" : " not written by ravel_tool";
+    text += " (" + std::string(lines.size() == 1 ? "" : "first ") + first.path + ":" + std::to_string(first.line) +
+            ": " + QuotedLine(first) + "); generating would replace them, so nothing was written";
     return text;
 }
 
@@ -468,8 +469,17 @@ std::vector<ForeignLine> NotAgreed(const std::vector<ForeignLine>& found, std::v
 
 }  // namespace
 
+bool AnyCopies(const std::vector<ForeignLine>& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const ForeignLine& line) { return line.copyOf > 0; });
+}
+
 std::string ForeignLineCause(const ForeignLine& line)
 {
+    if (line.copyOf > 0) {
+        return QuotedLine(line) + " inside the " + line.region + " repeats line " + std::to_string(line.copyOf) +
+               ", and ravel_tool writes only one of them back";
+    }
     std::string cause = QuotedLine(line) + " inside the " + line.region + " is not a line ravel_tool writes";
     if (!line.unlistedIp.empty())
         cause += " (IP " + ShownText(line.unlistedIp) + " is not in the configuration's list)";

@@ -43,9 +43,10 @@ struct GenerationPlan {
     // Some warning says the library is not as generating leaves it, however
     // often it is generated (see GenerationWarning::notUpToDate).
     bool notUpToDate = false;
-    // Lines inside the regions of either file that the tool did not write,
-    // drv.c's first: writing the plan replaces them, so it is refused unless
-    // forced or agreed.
+    // Lines inside the regions of either file that writing the plan drops
+    // without writing them back (lines the tool did not write, and copies
+    // of its own lines beyond those it writes back), drv.c's first: so it is
+    // refused unless forced or agreed.
     std::vector<ForeignLine> foreignLines;
     // Whether each file's text changes; compared once, when the plan is made.
     bool sourceChanges = false;
@@ -117,9 +118,13 @@ struct GenerationResult {
 GenerationResult GenerateDriver(const GenerationInput& input, const GenerationOptions& options = {});
 
 // "\"<text>\" inside the <region> is not a line ravel_tool writes", with
-// "(IP <name> is not in the configuration's list)" when it names one; the
-// text shown trimmed and, when long, cut.
+// "(IP <name> is not in the configuration's list)" when it names one, or for
+// a copy of a line the tool writes "\"<text>\" inside the <region> repeats
+// line <n>, and ravel_tool writes only one of them back"; the text shown
+// trimmed and, when long, cut.
 std::string ForeignLineCause(const ForeignLine& line);
+// Some of the lines are copies of the tool's own lines (ForeignLine::copyOf).
+bool AnyCopies(const std::vector<ForeignLine>& lines);
 
 // The moments of a generation that a test can stop at.
 enum class CommitStep {

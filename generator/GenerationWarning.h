@@ -54,14 +54,19 @@ inline std::string ShownText(std::string_view text, bool keepTabs = true)
     return shown;
 }
 
-// A line inside a generated region that the tool would not write for any
-// selection of the current IP table: a hand edit, a note, an IP the
-// configuration does not list. Replacing the region drops it, so it is
-// refused unless the user says otherwise.
+// A line inside a generated region that replacing the region drops without
+// writing it back: a line the tool would not write for any selection of the
+// current IP table (a hand edit, a note, an IP the configuration does not
+// list), or one more copy of a line it writes only once there (a second
+// table inside "#if ... #else", a pasted entry). Refused unless the user
+// says otherwise.
 struct ForeignLine {
     std::string path;
     int line = 0;          // 1-based, in the file as read
     std::string text;      // the line as it stands, trailing blanks and tabs removed
     std::string region;    // "create-file table", "EM_IP enumeration" or "create-file prototypes"
     std::string unlistedIp;  // an IP the line names that the current IP table lacks; empty when none
+    // For a copy of a line the tool writes: the 1-based line of the copy it
+    // writes back in its place; 0 for a line the tool does not write at all.
+    int copyOf = 0;
 };

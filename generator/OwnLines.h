@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,15 +29,27 @@ public:
     bool Holds(std::string_view line) const;
     // The line is an IP's entry (not a fixed or empty line).
     bool HoldsEntry(std::string_view line) const;
+    // Which generated line a held line stands for: both forms of one IP's
+    // line, or one fixed line, share a number (0 or more); -1 for a line not
+    // held and for an empty line, which holds nothing to lose.
+    int LineClass(std::string_view line) const;
 
 private:
     RegionKind kind_;
     std::unordered_set<std::string> entries_;
     std::unordered_set<std::string> fixed_;
+    std::unordered_map<std::string, int> classes_;
 };
 
-// Appends to `out` every line of `text` in the found region that OwnLines
-// does not hold, with its line number and, when it names an IP the table
-// lacks (X_CreateFile, emIP_X), that IP.
+// Appends to `out`, in the order of the file, every line of `text` in the
+// found region that generating it drops without writing it back:
+// - a line OwnLines does not hold, with, when it names an IP the table lacks
+//   (X_CreateFile, emIP_X), that IP;
+// - a held line beyond the copies the new region has of it (each generated
+//   line is written back in place of one old line of its class), with the
+//   line written back in its place (`copyOf`). Of the copies, those that
+//   stand exactly as generated are written back first, the last ones first,
+//   then the last others: the table of an "#if ... #else" stays the one
+//   after "#else". Empty lines are never counted.
 void FindForeignLines(std::string_view text, const SourceRegion& region, RegionKind kind, const GenerationInput& input,
                       const std::string& path, std::vector<ForeignLine>& out);

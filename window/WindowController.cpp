@@ -59,7 +59,8 @@ std::string GenerationPreview(const GenerationResult& preview)
     const GenerationPlan& plan = preview.plan;
     std::string text;
     if (!plan.foreignLines.empty()) {
-        text += "Not written by ravel_tool, replaced on Yes:\n";
+        text += AnyCopies(plan.foreignLines) ? "Not written back by ravel_tool, replaced on Yes:\n"
+                                             : "Not written by ravel_tool, replaced on Yes:\n";
         for (const ForeignLine& line : plan.foreignLines)
             text += ForeignLineText(line) + "\n";
         text += "\n";
@@ -457,8 +458,10 @@ void WindowController::OnGenerateClicked()
         details = GenerationPreview(preview);
         const std::vector<ForeignLine>& foreign = preview.plan.foreignLines;
         if (!foreign.empty()) {
-            question += "\n\nThese lines inside the generated regions were not written by ravel_tool; Yes replaces "
-                        "them:";
+            question += AnyCopies(foreign) ? "\n\nThese lines inside the generated regions are not written back by "
+                                             "ravel_tool; Yes replaces them:"
+                                           : "\n\nThese lines inside the generated regions were not written by "
+                                             "ravel_tool; Yes replaces them:";
             for (size_t i = 0; i < foreign.size() && i < FOREIGN_LINES_ASKED; ++i)
                 question += "\n" + ForeignLineText(foreign[i]);
             if (foreign.size() > FOREIGN_LINES_ASKED)

@@ -31,6 +31,18 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// The lines of a text, without their LF (or CR LF) ends.
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t p = 0; p < text.size();) {
+        const size_t lf = std::min(text.find('\n', p), text.size());
+        lines.push_back(text.substr(p, (lf > p && text[lf - 1] == '\r' ? lf - 1 : lf) - p));
+        p = lf + 1;
+    }
+    return lines;
+}
+
 class GenerateCommand : public ::testing::Test {
 protected:
     // The first-run configuration in <dir>/cfg, its Path naming cfg/driver,
@@ -454,6 +466,46 @@ TEST_F(GenerateCommand, LinesTheToolDidNotWriteAreRefusedUntilForced)
     check = Run({"generate", "--config", m_config, "--check"});
     EXPECT_EQ(check.exitCode, 0) << check.err;
     EXPECT_EQ(check.err, "");
+}
+
+// An older table kept inside "#if defined(LEGACY) ... #else" looks like the
+// tool's own lines, but the generation writes one table: a plain run refuses
+// every line of the older one as well as the "#" lines, and --force names
+// each line it drops (the golden case's forced.txt), 187 lines becoming 155.
+TEST_F(GenerateCommand, ForceNamesEveryLineItDrops)
+{
+    const std::string golden = std::string(RAVEL_TEST_DATA_DIR) + "/generate/legacy_table_forced";
+    CopyTree(golden + "/input", m_library);
+    const FileState before = StateOf(m_source);
+    // "<file>:<line>: <cause>" as the command line names them.
+    std::string named;
+    for (std::string line : SplitLines(ReadFileOrDie(golden + "/expected/forced.txt"))) {
+        line = (line.rfind("drv.c:", 0) == 0 ? m_source + line.substr(5) : m_header + line.substr(9));
+        named += line.insert(line.find(": ") + 1, " error:") + "\n";
+    }
+    ASSERT_NE(named.find(" error: \"KEYBOARD_CreateFile,            // 0\" inside the create-file table repeats "
+                         "line 47, and ravel_tool writes only one of them back\n"),
+              std::string::npos)
+        << named;
+
+    ProcessResult refused = Run({"generate", "--config", m_config});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, Replace(named, "\n",
+                                   "; to keep it, move it out of the create-file table, or run again with --force to "
+                                   "replace it\n",
+                                   true));
+    EXPECT_TRUE(StateOf(m_source) == before);
+
+    ProcessResult forced = Run({"generate", "--config", m_config, "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(forced.out, "changed: " + m_source + "\nchanged: " + m_header + "\n");
+    EXPECT_EQ(forced.err, Replace(Replace(named, ": error: ", ": warning: ", true), "\n", "; replaced (--force)\n", true));
+    EXPECT_EQ(ReadFileOrDie(m_source), ReadFileOrDie(golden + "/expected/drv.c"));
+    EXPECT_EQ(ReadFileOrDie(m_header), ReadFileOrDie(golden + "/expected/inc/drv.h"));
+    EXPECT_EQ(SplitLines(ReadFileOrDie(golden + "/input/drv.c")).size() -
+                  SplitLines(ReadFileOrDie(golden + "/expected/forced.txt")).size(),
+              SplitLines(ReadFileOrDie(m_source)).size());
 }
 
 // A line that is no prototype ends the prototype list early: the listed

@@ -6,7 +6,9 @@
 //
 // A case whose regions hold lines the tool did not write has them in
 // expected/foreign.txt ("<file>:<line>: <text>"): the generation must refuse
-// them and touch nothing, and with force give the expected bytes.
+// them and touch nothing, and with force give the expected bytes. Where the
+// case has expected/forced.txt, it holds what the forced run names for each
+// line it drops ("<file>:<line>: <cause>").
 //
 // selection.txt, one directive a line ('#' starts a comment):
 //   series CODE          first-run catalog, normalised, CODE current
@@ -137,7 +139,8 @@ std::string JoinWarnings(const std::vector<GenerationWarning>& warnings, const s
     return text;
 }
 
-std::string JoinForeignLines(const std::vector<ForeignLine>& lines, const std::string& folder)
+// "<file>:<line>: <text>" a line, or with causes "<file>:<line>: <cause>".
+std::string JoinForeignLines(const std::vector<ForeignLine>& lines, const std::string& folder, bool causes = false)
 {
     std::string text;
     for (const ForeignLine& line : lines) {
@@ -145,7 +148,7 @@ std::string JoinForeignLines(const std::vector<ForeignLine>& lines, const std::s
         if (path.rfind(folder, 0) == 0)
             path.erase(0, folder.size() + 1);
         std::replace(path.begin(), path.end(), '\\', '/');
-        text += path + ":" + std::to_string(line.line) + ": " + line.text + "\n";
+        text += path + ":" + std::to_string(line.line) + ": " + (causes ? ForeignLineCause(line) : line.text) + "\n";
     }
     return text;
 }
@@ -191,6 +194,9 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
     const std::string source = ReadFileOrDie(library + "/drv.c");
     const std::string header = ReadFileOrDie(library + "/inc/drv.h");
     const std::string warnings = JoinWarnings(report.plan.warnings, library);
+    const std::string forcedPath = caseDir + "/expected/forced.txt";
+    const bool namesForced = fs::exists(forcedPath);
+    const std::string forced = JoinForeignLines(report.plan.foreignLines, library, true);
 
     if (updating) {
         WriteFileOrDie(caseDir + "/expected/drv.c", source);
@@ -203,7 +209,11 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
             fs::remove(caseDir + "/expected/foreign.txt");
         else
             WriteFileOrDie(caseDir + "/expected/foreign.txt", foreign);
+        if (namesForced)
+            WriteFileOrDie(forcedPath, forced);
     }
+    if (namesForced)
+        EXPECT_EQ(forced, ReadFileOrDie(forcedPath));
 
     EXPECT_EQ(source, ReadFileOrDie(caseDir + "/expected/drv.c"));
     EXPECT_EQ(header, ReadFileOrDie(caseDir + "/expected/inc/drv.h"));

@@ -1,6 +1,8 @@
 // Lines inside a region: the tool's own (any IP of the table, selected or
 // not, in either form, spaced and numbered in any way) are replaced
 // silently; any other is foreign, named with its line and any unlisted IP.
+// So is a copy of an own line beyond those the new region writes back,
+// named with the line written back in its place.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 
 #include "config/DriverConfig.h"
 #include "generator/OwnLines.h"
+#include "generator/TextLines.h"
 
 namespace {
 
@@ -140,6 +143,146 @@ TEST(OwnLines, ForeignLinesAreNamedWithTheirLineAndAnyUnlistedIp)
     found.clear();
     FindForeignLines(text, region, RegionKind::CreateFileTable, GenerationInputFrom(*config), "drv.c", found);
     EXPECT_TRUE(found.empty());
+}
+
+// A region made of `lines`, between a line before it (line 1) and a line
+// after it: "<line>=<copyOf>" for each line named (copyOf 0 for a line the
+// tool does not write), in order.
+std::vector<std::string> NamedLines(RegionKind kind, const GenerationInput& input, const std::vector<std::string>& lines)
+{
+    std::string text = "/// before\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    SourceRegion region;
+    region.found = 1;
+    region.start = text.find('\n') + 1;
+    region.end = text.size();
+    text += "/// after\r\n";
+    std::vector<ForeignLine> found;
+    FindForeignLines(text, region, kind, input, "drv.c", found);
+    std::vector<std::string> named;
+    for (const ForeignLine& line : found) {
+        named.push_back(std::to_string(line.line) + "=" + std::to_string(line.copyOf));
+        EXPECT_EQ(line.text, TrimRight(lines[static_cast<size_t>(line.line - 2)]));
+        EXPECT_TRUE(line.copyOf == 0 || line.unlistedIp.empty());
+    }
+    return named;
+}
+
+// Every line the generation drops is named; only the copies of own lines it
+// writes back are not: one per line the new region holds, those standing
+// exactly as generated first, the last ones first. A regeneration for
+// another selection, order or numbering names nothing.
+TEST(OwnLines, CopiesBeyondThoseWrittenBackAreNamed)
+{
+    const auto config = ThreeRowConfig();
+    const GenerationInput three = GenerationInputFrom(*config);
+    // Two rows of one name: the table writes that IP's line twice.
+    GenerationInput twins;
+    twins.rows.resize(2);
+    for (IpEntry& row : twins.rows) {
+        CopyText(row.name, "ADC");
+        row.available = 1;
+    }
+    twins.rows[0].checked = 1;
+    const struct {
+        const char* what;
+        RegionKind kind;
+        const GenerationInput* input;
+        std::vector<std::string> lines;  // from line 2 on
+        std::vector<std::string> named;
+    } cases[] = {
+        {"an older table inside #if, the current one after #else",
+         RegionKind::CreateFileTable,
+         &three,
+         {"",
+          "#if defined(LEGACY)",                                //  3
+          "fpCreateFile createFileInterface[emIP_COUNT] = {",  //  4
+          "    KEYBOARD_CreateFile,            // 0",          //  5
+          "    DISPLAY_CreateFile,             // 1",          //  6
+          "};",                                                //  7
+          "#else",                                             //  8
+          "fpCreateFile createFileInterface[emIP_COUNT] = {",  //  9
+          "    KEYBOARD_CreateFile,            // 0",          // 10
+          "//  DISPLAY_CreateFile,             // ",           // 11
+          "    I2C_CreateFile                  // 1",          // 12
+          "};",                                                // 13
+          "#endif",                                            // 14
+          "",
+          "HANDLE createFileList[emIP_COUNT];",
+          ""},
+         {"3=0", "4=9", "5=10", "6=11", "7=13", "8=0", "14=0"}},
+        {"an entry pasted twice: the last copy is written back",
+         RegionKind::CreateFileTable,
+         &three,
+         {"    KEYBOARD_CreateFile,            // 0", "    KEYBOARD_CreateFile,            // 0",
+          "    KEYBOARD_CreateFile,            // 0"},
+         {"2=4", "3=4"}},
+        {"the copy standing as generated is written back, wherever it stands",
+         RegionKind::CreateFileTable,
+         &three,
+         {"    KEYBOARD_CreateFile,            // 0", "    KEYBOARD_CreateFile,"},
+         {"3=2"}},
+        {"both forms of one IP",
+         RegionKind::CreateFileTable,
+         &three,
+         {"//  DISPLAY_CreateFile,             // ", "    DISPLAY_CreateFile,             // 1"},
+         {"3=2"}},
+        {"a fixed line twice", RegionKind::CreateFileTable, &three, {"};", "HANDLE createFileList[emIP_COUNT];", "};"},
+         {"2=4"}},
+        {"an unlisted IP's line twice is foreign twice",
+         RegionKind::CreateFileTable,
+         &three,
+         {"    LIN_CreateFile,", "    LIN_CreateFile,"},
+         {"2=0", "3=0"}},
+        {"empty lines are not counted", RegionKind::CreateFileTable, &three, {"", " ", "", "\t", "", "", ""}, {}},
+        {"another selection, order and numbering",
+         RegionKind::CreateFileTable,
+         &three,
+         {"", "HANDLE createFileList[emIP_COUNT];", "fpCreateFile createFileInterface[emIP_COUNT] = {",
+          "    I2C_CreateFile,                 // 0", "    DISPLAY_CreateFile,             // 1",
+          "//  KEYBOARD_CreateFile,            // ", "};", "", ""},
+         {}},
+        {"an IP listed twice is written twice",
+         RegionKind::CreateFileTable,
+         &twins,
+         {"    ADC_CreateFile,                 // 0", "//  ADC_CreateFile,                 // "},
+         {}},
+        {"an IP listed twice, three copies",
+         RegionKind::CreateFileTable,
+         &twins,
+         {"    ADC_CreateFile,", "    ADC_CreateFile,                 // 0", "//  ADC_CreateFile,                 // "},
+         {"2=3"}},
+        {"the enumeration: an entry and the count twice",
+         RegionKind::IpEnum,
+         &three,
+         {"    emIP_KEYBOARD,                  ///< 0", "    emIP_KEYBOARD,                  ///< 0",
+          "//  emIP_DISPLAY,                   ///< ", "    emIP_I2C,                       ///< 1",
+          "    emIP_COUNT                      ///< 2", "    emIP_COUNT                      ///< 3"},
+         {"2=3", "7=6"}},
+        {"the enumeration for another selection",
+         RegionKind::IpEnum,
+         &three,
+         {"//  emIP_KEYBOARD,                  ///< ", "    emIP_DISPLAY,                   ///< 0",
+          "", "//  emIP_I2C,                       ///< ", "    emIP_COUNT                      ///< 1"},
+         {}},
+        {"the prototypes: an IP in both forms, another twice",
+         RegionKind::Prototypes,
+         &three,
+         {"void KEYBOARD_CreateFile(HANDLE handle);", "//void KEYBOARD_CreateFile(HANDLE handle);",
+          "void I2C_CreateFile(HANDLE handle);", "void I2C_CreateFile(HANDLE handle);", ""},
+         {"3=2", "4=5"}},
+        {"the prototypes for another selection",
+         RegionKind::Prototypes,
+         &three,
+         {"//void KEYBOARD_CreateFile(HANDLE handle);", "void DISPLAY_CreateFile(HANDLE handle);",
+          "//void I2C_CreateFile(HANDLE handle);", "", "", ""},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(NamedLines(c.kind, *c.input, c.lines), c.named);
+    }
 }
 
 }  // namespace

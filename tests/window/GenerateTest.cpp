@@ -211,6 +211,42 @@ TEST_F(GenerateTest, TheQuestionListsLinesTheToolDidNotWriteAndYesReplacesThem)
     EXPECT_EQ(ReadFileOrDie(Header()).find("LIN"), std::string::npos);
 }
 
+// Copies of the tool's own lines beyond those it writes back are dropped
+// too: the question lists them with the line kept, and Yes replaces them.
+TEST_F(GenerateTest, TheQuestionListsCopiesOfTheToolsLinesAndYesReplacesThem)
+{
+    InsertAfter(Source(), "/// @{\r\n", "    GPIO_CreateFile,\r\n    GPIO_CreateFile,\r\n");
+    InsertAfter(Header(), "void GPIO_CreateFile(HANDLE handle);\r\n", "//void GPIO_CreateFile(HANDLE handle);\r\n");
+    OpenOnLibrary();
+    m_view.answers.push_back(Answer::No);
+    m_controller->OnGenerateClicked();
+    ASSERT_EQ(m_view.boxes.size(), 1u);
+    const std::string lines =
+        Source() + ":6: \"GPIO_CreateFile,\" inside the create-file table repeats line 7, and ravel_tool writes only "
+                   "one of them back\n" +
+        Header() +
+        ":14: \"//void GPIO_CreateFile(HANDLE handle);\" inside the create-file prototypes repeats line 13, and "
+        "ravel_tool writes only one of them back";
+    EXPECT_EQ(m_view.boxes[0].text,
+              "Sure to create driver?\n\nThese lines inside the generated regions are not written back by "
+              "ravel_tool; Yes replaces them:\n" +
+                  lines);
+    EXPECT_EQ(m_view.boxes[0].details.rfind("Not written back by ravel_tool, replaced on Yes:\n" + lines + "\n\n", 0),
+              0u)
+        << m_view.boxes[0].details;
+    Tick();
+    EXPECT_EQ(ReadFileOrDie(Source()), m_oldSource);
+    EXPECT_EQ(ReadFileOrDie(Header()), m_oldHeader);
+
+    m_view.answers.push_back(Answer::Yes);
+    m_controller->OnGenerateClicked();
+    Tick();
+    EXPECT_EQ(m_view.BoxesOf(ShownBox::InfoDialog).size(), 1u);
+    const std::string source = ReadFileOrDie(Source());
+    EXPECT_EQ(source.find("GPIO_CreateFile"), source.rfind("GPIO_CreateFile"));
+    EXPECT_EQ(ReadFileOrDie(Header()).find("//void GPIO_CreateFile"), std::string::npos);
+}
+
 TEST_F(GenerateTest, YesDoesNotReplaceALineThatCameWhileTheQuestionWasUp)
 {
     InsertAfter(Header(), "typedef enum {\r\n", "    emIP_LIN,\r\n");
