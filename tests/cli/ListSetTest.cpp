@@ -463,6 +463,60 @@ TEST_F(ListSet, AFileNotUnderstoodIsNeverReplacedWithoutBeingKept)
     }
 }
 
+// A comment whose bytes are not UTF-8 is no line any command reads: it is
+// kept byte for byte and warned about by no command, before the save or after
+// it. A UTF-8 byte-order mark stays at the start of the file.
+TEST_F(ListSet, CommentsThatAreNotUtf8AndAByteOrderMarkAreKeptQuietly)
+{
+    const std::string firstRun = TestData("first_run.ini");
+    const std::string comment = "; r\xE9vis\xE9 par l'\xE9quipe\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a Latin-1 comment", comment + firstRun},
+        {"a Latin-1 comment inside a section", ReplaceAll(firstRun, "[MCU]\r\n", "[MCU]\r\n" + comment)},
+        {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + firstRun},
+        {"both", "\xEF\xBB\xBF" + comment + firstRun},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileOrDie(m_config, c.bytes);
+        ProcessResult r = Run({"--config", m_config, "list"});
+        EXPECT_EQ(r.exitCode, 0);
+#ifndef _WIN32
+        // (Windows reads such a file in its ANSI code page and saves it anew as UTF-8.)
+        EXPECT_EQ(r.err, "");
+#endif
+        r = Run({"--config", m_config, "set", "--deselect", "GPIO"});
+        EXPECT_EQ(r.exitCode, 0);
+#ifndef _WIN32
+        EXPECT_EQ(r.err, "");
+        // The one line of the change differs, in the current series' list.
+        std::string changed = c.bytes;
+        const size_t gpio = changed.find("\r\nGPIO=true,", changed.find("[IP_list_ZR7A1]"));
+        ASSERT_NE(gpio, std::string::npos);
+        changed.replace(gpio, 12, "\r\nGPIO=false,");
+        EXPECT_TRUE(ReadFileOrDie(m_config) == changed);
+        EXPECT_FALSE(fs::exists(m_config + ".bak"));
+#else
+        if (fs::exists(m_config + ".bak"))
+            EXPECT_EQ(ReadFileOrDie(m_config + ".bak"), c.bytes);
+#endif
+        // Saved once, every later command is quiet.
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"list"}, {"set", "--select", "GPIO"},
+                                                     {"set", "--deselect", "GPIO"}}) {
+            std::vector<std::string> withConfig = args;
+            withConfig.insert(withConfig.begin(), {"--config", m_config});
+            r = Run(withConfig);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.err, "") << args.back();
+        }
+        EXPECT_EQ(ReadFileOrDie(m_config).rfind("\xEF\xBB\xBF", 0) == 0, c.bytes.rfind("\xEF\xBB\xBF", 0) == 0);
+        fs::remove(m_config + ".bak");
+    }
+}
+
 TEST_F(ListSet, AFileReadWholeButNotAsItStandsIsKeptToo)
 {
     // UTF-16 with a byte-order mark is read as the text it holds.
