@@ -16,6 +16,7 @@
 #include "config/SelectionRules.h"
 #include "config/ConfigFile.h"
 #include "config/ConfigSession.h"
+#include "generator/Generate.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -261,7 +262,7 @@ bool ApplySet(const SetOptions& options, DriverConfig& config, const std::vector
             return false;
         }
         if (!IsDirectory(folder)) {
-            PrintError(options.folder + ": not a folder");
+            PrintError(options.folder + ": " + NoLibraryCause(folder));
             return false;
         }
         std::string why;
@@ -334,11 +335,21 @@ int RunSet(ConfigSession& session, const SetOptions& options)
             ReportLoad(loaded, "; nothing was changed");
         return EXIT_ERROR;
     }
+    // A folder without a library is saved as asked (its files may come
+    // later, from a checkout or a drive not mounted now), but not in silence.
+    std::string noLibrary;
+    if (options.folderOption->count() > 0) {
+        const std::string folder = AbsoluteFromWorkingFolder(options.folder);
+        if (ResolveDriverFolder(folder).empty())
+            noLibrary = "warning: " + options.folder + ": " + NoLibraryCause(folder);
+    }
     // As generation leaves unchanged files alone. What the load itself made
     // of the file (a saved series that names no row) is no change of ours.
     if (loaded.existed && (!session.IsConfigDirty() || !IsConfigDirty(session.Live(), *asLoaded))) {
         if (notUnderstood)
             ReportLoad(loaded, "; nothing was changed, so it was left as it is");
+        if (!noLibrary.empty())
+            PrintError(noLibrary + "; the configuration names it already");
         return EXIT_OK;
     }
     std::string notice;
@@ -348,6 +359,8 @@ int RunSet(ConfigSession& session, const SetOptions& options)
         PrintError(error);
         return EXIT_ERROR;
     }
+    if (!noLibrary.empty())
+        PrintError(noLibrary + "; saved anyway");
     if (!notice.empty()) {
         const std::string prefix = loaded.file + ": ";
         if (notice.compare(0, prefix.size(), prefix) == 0)

@@ -35,11 +35,14 @@ endif()
 
 if(WIN32)
     # The README with Windows line ends, whatever the checkout has.
-    function(ravel_windows_readme out)
+    # The zip's README is installed here; the installer puts its own,
+    # README-setup.txt, in its place (cmake/Package.cmake).
+    function(ravel_windows_readme in out)
         set(VERSION ${PROJECT_VERSION})
-        configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/README.txt ${out} @ONLY NEWLINE_STYLE CRLF)
+        configure_file(${CMAKE_SOURCE_DIR}/packaging/windows/${in} ${out} @ONLY NEWLINE_STYLE CRLF)
     endfunction()
-    ravel_windows_readme(${CMAKE_BINARY_DIR}/packaging/README.txt)
+    ravel_windows_readme(README.txt ${CMAKE_BINARY_DIR}/packaging/README.txt)
+    ravel_windows_readme(README-setup.txt ${CMAKE_BINARY_DIR}/packaging/README-setup.txt)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION . COMPONENT cli)
     install(FILES ${CMAKE_SOURCE_DIR}/docs/list.schema.json DESTINATION . COMPONENT cli)
     install(FILES ${CMAKE_SOURCE_DIR}/completion/ravel_tool.ps1 DESTINATION . COMPONENT cli)

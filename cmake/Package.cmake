@@ -24,6 +24,8 @@ if(WIN32)
     set(CPACK_MONOLITHIC_INSTALL ON)
     set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/packaging/windows)
     set(CPACK_NSIS_MUI_ICON ${CMAKE_BINARY_DIR}/res/ravel_tool.ico)
+    # What the installed folder's README.txt says (cmake/Install.cmake).
+    set(CPACK_RAVEL_SETUP_README ${CMAKE_BINARY_DIR}/packaging/README-setup.txt)
     # The installer's own name (-setup.exe) is set per generator.
     set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/CPackProjectConfig.cmake)
     include(CPack)

@@ -24,11 +24,19 @@ enum class LineEnd { None, Lf, CrLf };
 // aside (the LF, and one CR before it, as the line reader takes them), so
 // that new line ends alone do not make every line differ; `whole` keeps the
 // end for printing, so that a last line without one is shown as such.
+// Whether a line has an end at all is part of what is compared, as `diff -u`
+// compares it: a last line that gains or loses its newline is a change,
+// shown with "\ No newline at end of file", not a line-end count.
 struct DiffLine {
     std::string_view whole;
     std::string_view text;
     LineEnd end;
 };
+
+bool SameLine(const DiffLine& a, const DiffLine& b)
+{
+    return a.text == b.text && (a.end == LineEnd::None) == (b.end == LineEnd::None);
+}
 
 std::vector<DiffLine> SplitLines(std::string_view text)
 {
@@ -79,11 +87,11 @@ struct Edit {
 std::vector<Edit> EditScript(const std::vector<DiffLine>& a, const std::vector<DiffLine>& b)
 {
     size_t head = 0;
-    while (head < a.size() && head < b.size() && a[head].text == b[head].text)
+    while (head < a.size() && head < b.size() && SameLine(a[head], b[head]))
         ++head;
     size_t tail = 0;
     while (tail < a.size() - head && tail < b.size() - head &&
-           a[a.size() - 1 - tail].text == b[b.size() - 1 - tail].text)
+           SameLine(a[a.size() - 1 - tail], b[b.size() - 1 - tail]))
         ++tail;
 
     std::vector<Edit> raw;
@@ -92,8 +100,12 @@ std::vector<Edit> EditScript(const std::vector<DiffLine>& a, const std::vector<D
     auto middle = [head, tail](const std::vector<DiffLine>& lines) {
         std::vector<std::string> texts;
         texts.reserve(lines.size() - head - tail);
-        for (size_t i = head; i < lines.size() - tail; ++i)
+        // A line's text holds no LF, so one marks the line that has no end.
+        for (size_t i = head; i < lines.size() - tail; ++i) {
             texts.emplace_back(lines[i].text);
+            if (lines[i].end == LineEnd::None)
+                texts.back() += '\n';
+        }
         return texts;
     };
     const std::vector<std::string> midA = middle(a);

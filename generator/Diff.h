@@ -10,6 +10,8 @@
 // their line ends set aside: the hunks show the changes of text only, and
 // lines whose line end alone changed are counted on one line before the
 // headers, "line ends: <n> lines LF -> CR LF" (then there may be no hunk).
+// A last line that gains or loses its newline is a change of that line, shown
+// as `diff -u` shows it, with "\ No newline at end of file".
 std::string UnifiedDiff(const std::string& path, std::string_view oldText, std::string_view newText);
 
 struct GenerationPlan;

@@ -162,6 +162,16 @@ int CanGenerate(const std::string& folder)
     return ResolveDriverFolder(folder).empty() ? 0 : 1;
 }
 
+std::string NoLibraryCause(const std::string& folder)
+{
+    if (!PathExists(folder))
+        return "folder does not exist";
+    if (!IsDirectory(folder))
+        return "is a file, not a folder";
+    return std::string("no driver library here (neither this folder nor its \"") + kDriverSubFolder +
+           "\" sub-folder holds both " + kSourceName + " and " + HeaderRelativePath() + ")";
+}
+
 namespace {
 
 // Reads both files of the library that `input.folder` resolves to and
@@ -177,17 +187,10 @@ int PlanGeneration(const GenerationInput& input, GenerationPlan& plan, std::stri
             *error = "driver folder: none is set";
         return 0;
     }
-    if (!PathExists(folder)) {
-        if (error)
-            *error = folder + ": folder does not exist";
-        return 0;
-    }
     const std::string library = ResolveDriverFolder(folder);
     if (library.empty()) {
-        if (error) {
-            *error = folder + ": no driver library here (neither this folder nor its \"" + kDriverSubFolder +
-                     "\" sub-folder holds both " + kSourceName + " and " + HeaderRelativePath() + ")";
-        }
+        if (error)
+            *error = folder + ": " + NoLibraryCause(folder);
         return 0;
     }
 

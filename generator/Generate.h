@@ -21,6 +21,13 @@ std::string ResolveDriverFolder(const std::string& folder);
 
 int CanGenerate(const std::string& folder);
 
+// Why a folder in which ResolveDriverFolder finds no library holds none,
+// worded to follow "<folder>: " (the command line) or "This " (the window's
+// hint): "folder does not exist", "is a file, not a folder", or "no driver
+// library here (neither this folder nor its "driver" sub-folder holds both
+// drv.c and inc/drv.h)".
+std::string NoLibraryCause(const std::string& folder);
+
 // What a generation writes, computed without touching any file.
 struct GenerationPlan {
     std::string sourcePath;

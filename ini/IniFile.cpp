@@ -340,6 +340,17 @@ int CIniFile::FindOrAddSection(std::string_view name)
 
 void CIniFile::Parse(std::string_view text)
 {
+    ParseText(text, nullptr);
+}
+
+void CIniFile::ParseText(std::string_view text, int* firstNotUtf8)
+{
+    if (firstNotUtf8)
+        *firstNotUtf8 = 0;
+    auto checkUtf8 = [&](std::string_view line, int number) {
+        if (firstNotUtf8 && *firstNotUtf8 == 0 && IniFirstNotUtf8(line) != std::string_view::npos)
+            *firstNotUtf8 = number;
+    };
     // Name lookups while parsing go through hash indexes of the folded names,
     // so a file of a million keys or sections parses in linear time rather
     // than hanging; the first name that matches still wins, as in FindKey.
@@ -384,6 +395,7 @@ void CIniFile::Parse(std::string_view text)
             line.remove_suffix(1);
 
         if (ScanName(line, m_headerPrefix, m_headerSuffix, name)) {
+            checkUtf8(line, lineNumber);
             auto [entry, added] = sectionAt.emplace(FoldedName(name), SectionCount());
             const int at = keepLine(line, Line::Header);
             if (added) {
@@ -400,6 +412,7 @@ void CIniFile::Parse(std::string_view text)
             keepLine(line, Line::Other);
             continue;
         }
+        checkUtf8(line, lineNumber);
         const int at = keysOf(current).emplace(FoldedName(name), section->KeyCount()).first->second;
         section->SetKeyFromLine(at, name, valueText);
         CIniKey& key = *section->m_keys[static_cast<size_t>(at)];
@@ -428,8 +441,15 @@ bool CIniFile::Load(const std::string& path, std::string* error, IniLoadInfo* in
         return false;
     }
     out.stamp = StampOfBytes(contents);
+    const bool utf8Mark = contents.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (m_sections.empty() && m_layout.empty())
+        m_utf8Mark = utf8Mark;
     out.problem = IniTakeText(contents, &out.convertedFrom, &out.notUtf8Line);
-    Parse(contents);
+    // Only the lines a reader takes can be misread.
+    if (out.notUtf8Line > 0)
+        ParseText(contents, &out.notUtf8Line);
+    else
+        Parse(contents);
     if (out.problem.empty())
         return true;
     if (error)
@@ -470,6 +490,8 @@ std::string CIniFile::ToText() const
     }
 
     std::string out;
+    if (m_utf8Mark)
+        out = "\xEF\xBB\xBF";
     std::string line;
     auto writeNewKeys = [&](const CIniSection& section, bool all) {
         for (int k = 0; k < section.KeyCount(); ++k) {

@@ -17,7 +17,7 @@
 // back every line as it stood (comments, lines it does not read, keys whose
 // values are unchanged) with CR LF, rewrites in place the lines of keys whose
 // values changed, puts new keys after the last key of their section and new
-// sections at the end.
+// sections at the end; a UTF-8 byte-order mark the file began with is kept.
 //
 // Names are compared without regard to the case of ASCII letters. Texts are
 // bytes, written as they are; reading converts a file that announces itself
@@ -137,8 +137,11 @@ struct IniLoadInfo {
     // converted to UTF-8 from that encoding; empty when the bytes were taken
     // as they are.
     std::string convertedFrom;
-    // The first line that is not UTF-8 when the bytes were taken as they are
-    // all the same (where the system has no ANSI code page); 0 otherwise.
+    // The first section header or key line that is not UTF-8 when the bytes
+    // were taken as they are all the same (where the system has no ANSI code
+    // page); 0 otherwise. Lines no reader takes (comments, lines before the
+    // first header) are written back byte for byte and not counted: how their
+    // bytes would read changes nothing.
     int notUtf8Line = 0;
     // The bytes as they were read.
     FileStamp stamp;
@@ -162,6 +165,9 @@ public:
     };
     std::vector<Line> m_layout;
     bool m_keepsLayout = false;
+    // The file the kept text came from began with a UTF-8 byte-order mark,
+    // which ToText gives back.
+    bool m_utf8Mark = false;
 
     // Merges the file into the document (its text taken by IniTakeText).
     // False with "<path>: <cause>" when it could not be read whole (the
@@ -199,6 +205,9 @@ public:
     void GetQuotedString(std::string_view section, std::string_view key, int index, std::string& text) const;
 
 private:
+    // Parse, also giving the number of the first header or key line of the
+    // text that is not UTF-8 (0 for none) when firstNotUtf8 is not null.
+    void ParseText(std::string_view text, int* firstNotUtf8);
     // Whether the text is a key line that gives the key its name and values as they are now.
     static bool KeyLineHolds(const CIniSection& section, int index, std::string_view text);
 

@@ -36,7 +36,13 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ravel_packages.XXXXXX")
 prefix=$work/wineprefix
+# Folders made read-only for a test, made writable again on the way out.
+read_only_dirs=""
 cleanup() {
+    for d in $read_only_dirs; do
+        chattr -i "$d" 2>/dev/null || true
+        chmod 755 "$d" 2>/dev/null || true
+    done
     if [ -d "$prefix" ]; then
         WINEPREFIX=$prefix wine_server_stop
     fi
@@ -212,6 +218,7 @@ if [ -n "$ps_completion" ]; then
     cmp -s "$dir/ravel_tool.ps1" completion/ravel_tool.ps1 && ok "the zip holds the PowerShell completion" || fail "the zip lacks completion/ravel_tool.ps1"
 fi
 if head -1 "$dir/README.txt" | grep -q $'\r$'; then ok "README.txt has Windows line ends"; else fail "README.txt has no CR LF line ends"; fi
+grep -q '^  driver\\ ' "$dir/README.txt" && ok "the zip's README names its example library" || fail "the zip's README does not name driver\\"
 if expect_status 0 run_wine "$dir/ravel_tool.exe" --version && grep -q "ravel_tool $version" "$work/out"; then
     ok "ravel_tool.exe --version: $(tr -d '\r' <"$work/out")"
 else
@@ -249,6 +256,22 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
     else
         fail "the Start-menu folder holds: $(ls "$menu/ravel_tool" 2>&1 | tr '\n' ' '); installed: $(ls "$installed" | tr '\n' ' ')"
     fi
+    # The installed README is the installer's: it names what is in the folder
+    # (each file listed is there, and each file there is listed), not the
+    # zip's example library.
+    readme_missing=""
+    for f in $(ls "$installed"); do
+        grep -q "^  $f " "$installed/README.txt" || readme_missing="$readme_missing $f"
+    done
+    listed=$(sed -n 's/^  \([A-Za-z_.]*\.[a-z]*\)  .*/\1/p' "$installed/README.txt" | tr -d '\r')
+    for f in $listed; do
+        [ -e "$installed/$f" ] || readme_missing="$readme_missing (listed, not installed: $f)"
+    done
+    if [ -z "$readme_missing" ] && ! grep -qi 'unpack\|^  driver' "$installed/README.txt" && head -1 "$installed/README.txt" | grep -q $'\r$'; then
+        ok "the installed README.txt lists what the installer installed, with Windows line ends"
+    else
+        fail "the installed README.txt:$readme_missing; $(grep -i 'unpack\|^  driver' "$installed/README.txt" | tr -d '\r')"
+    fi
     got=$(reg_path)
     if [ "$got" = "$user_path;$installed_win" ]; then
         ok "/S added the folder to the user's PATH, after its entries"
@@ -281,6 +304,66 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
     [ -e "$menu/ravel_tool.lnk" ] && fail "the earlier version's Start-menu shortcut is still there" || ok "the earlier version's shortcut was replaced by the folder"
     got=$(reg_path)
     [ "$got" = "$user_path;$installed_win" ] && ok "PATH holds the folder once" || fail "the user's PATH after installing again: \"$got\""
+
+    # Into a folder it cannot write (an existing read-only one, or one to be
+    # made in a read-only folder): status 2, nothing written there, and the
+    # working install still found by its shortcuts, uninstall entry and PATH.
+    # Root writes whatever the mode says, so for root the folder is made
+    # immutable instead (chattr +i), where the file system has that.
+    make_read_only() { # dir
+        read_only_dirs="$read_only_dirs $1"
+        if [ "$(id -u)" -eq 0 ]; then
+            chattr +i "$1" 2>/dev/null
+        else
+            chmod 555 "$1"
+        fi
+    }
+    make_writable() { # dir
+        chattr -i "$1" 2>/dev/null || true
+        chmod 755 "$1"
+    }
+    uninstall_entry() {
+        wine_timed 60 reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ravel_tool' 2>&1 | tr -d '\r'
+    }
+    ro=$prefix/drive_c/ro
+    mkdir -p "$ro/ravel_tool"
+    if make_read_only "$ro/ravel_tool"; then
+        entry_before=$(uninstall_entry)
+        (cd "$menu" && ls -lR --time-style=+%s.%N ravel_tool && cksum ravel_tool/*) >"$work/menu.before"
+        for layout in "an existing read-only folder" "a new folder in a read-only one"; do
+            if [ "$layout" != "an existing read-only folder" ]; then
+                make_writable "$ro/ravel_tool"
+                rmdir "$ro/ravel_tool"
+                make_read_only "$ro"
+            fi
+            expect_status 2 run_wine "$setup" /S '/D=C:\ro\ravel_tool' && ok "into $layout, the silent installer stops with status 2"
+            wine_server_wait
+            (cd "$menu" && ls -lR --time-style=+%s.%N ravel_tool && cksum ravel_tool/*) >"$work/menu.after"
+            got_entry=$(uninstall_entry)
+            got=$(reg_path)
+            written=$(find "$ro" -mindepth 1 2>/dev/null | sed "s|^$ro/||" | tr '\n' ' ')
+            if [ "$layout" = "an existing read-only folder" ]; then
+                [ "$written" = "ravel_tool " ] || fail "into $layout, the installer wrote: $written"
+            else
+                [ -z "$written" ] || fail "into $layout, the installer wrote: $written"
+            fi
+            if [ "$got_entry" = "$entry_before" ] && cmp -s "$work/menu.before" "$work/menu.after" &&
+                [ "$got" = "$user_path;$installed_win" ]; then
+                ok "into $layout, the uninstall entry, the Start-menu folder and PATH stay as the working install left them"
+            else
+                fail "into $layout, something changed: uninstall entry: $(diff <(echo "$entry_before") <(echo "$got_entry") | tr '\n' ' ')" \
+                    "Start menu: $(diff "$work/menu.before" "$work/menu.after" | tr '\n' ' ') PATH: \"$got\""
+            fi
+        done
+        make_writable "$ro"
+        if expect_status 0 in_dir "$work" run_wine cmd /c ravel_tool --version && grep -q "ravel_tool $version" "$work/out"; then
+            ok "after them, \"ravel_tool --version\" in cmd still runs the working install"
+        else
+            fail "after the failed installs, \"ravel_tool --version\" in cmd: $(cat "$work/out")"
+        fi
+    else
+        echo "package-tests: not checked: an install into a read-only folder (chattr +i is not supported here)"
+    fi
 
     # With the window open, neither the installer nor the uninstaller changes
     # a file: silently they end with status 3 (the uninstaller's own status

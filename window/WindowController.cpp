@@ -240,10 +240,10 @@ std::string WindowController::GenerateHint() const
     const std::string folder = ConfigFolder(m_session.Live());
     if (folder.empty())
         return FOLDER_PLACEHOLDER;
-    if (!PathExists(folder))
-        return "This folder does not exist";
+    // "This folder does not exist", "This is a file, not a folder": as the
+    // command line says it.
     if (!IsDirectory(folder))
-        return "This is a file, not a folder";
+        return "This " + NoLibraryCause(folder);
     return NoLibraryHint();
 }
 

@@ -223,6 +223,9 @@ TEST_F(GenerateCommand, ErrorsExitTwoWithOneLineAndChangeNothing)
          "ravel_tool: " + (m_dir / "empty") +
              ": no driver library here (neither this folder nor its \"driver\" sub-folder holds both drv.c and " +
              ToHostSeparators("inc/drv.h") + ")\n"},
+        {{"generate", "--config", m_config, "--folder", m_source}, "ravel_tool: " + m_source + ": is a file, not a folder\n"},
+        {{"generate", "--config", m_config, "--folder", m_dir / "gone"},
+         "ravel_tool: " + (m_dir / "gone") + ": folder does not exist\n"},
         {{"generate", "--config", m_dir / "none.ini"},
          "ravel_tool: " + (m_dir / "none.ini") + ": " + NoSuchFileText() + "\n"},
     };

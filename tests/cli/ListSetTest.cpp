@@ -259,7 +259,7 @@ TEST_F(ListSet, ErrorsNameTheItemAndChangeNothing)
         {{"set", "--select", "aes", "--mcu", "zr5b1"}, "aes: not available on series ZR5B1"},
         {{"set", "--none", "--folder", m_dir / "missing"}, m_dir / "missing: no such folder"},
         {{"set", "--none", "--folder", ""}, "--folder: empty folder name"},
-        {{"set", "--folder", m_dir / "cfg/plain"}, m_dir / "cfg/plain: not a folder"},
+        {{"set", "--folder", m_dir / "cfg/plain"}, m_dir / "cfg/plain: is a file, not a folder"},
         {{"set", "--all", "--none"}, "--all: cannot be used with --none"},
         {{"set", "--select", ""}, "--select: empty IP name"},
         {{"set", "--none", "--deselect", "GPIO,,UART"}, "--deselect: empty IP name"},
@@ -275,6 +275,46 @@ TEST_F(ListSet, ErrorsNameTheItemAndChangeNothing)
         EXPECT_EQ(r.out, "") << c.message;
         EXPECT_EQ(ReadFileOrDie(m_config), before) << c.message;
     }
+}
+
+// A folder that holds no driver library is saved as asked (its files may
+// come later), with one warning line; exit status 0.
+TEST_F(ListSet, FolderWithoutALibraryIsSavedWithAWarning)
+{
+    const std::string noLibrary = ": no driver library here (neither this folder nor its \"driver\" sub-folder holds both "
+                                  "drv.c and " + ToHostSeparators("inc/drv.h") + ")";
+    fs::create_directories(m_dir / "empty");
+    fs::create_directories(m_dir / "lib/inc");
+    WriteFileOrDie(m_dir / "lib/drv.c", "");
+    fs::create_directories(m_dir / "sub/driver/inc");
+    WriteFileOrDie(m_dir / "sub/driver/drv.c", "");
+    WriteFileOrDie(m_dir / "sub/driver/inc/drv.h", "");
+    fs::create_directories(m_dir / "work");
+    const struct {
+        const char* what;
+        std::string folder;  // relative to <dir>/work, as typed
+        std::string err;
+    } cases[] = {
+        {"an empty folder", "../empty", "ravel_tool: warning: ../empty" + noLibrary + "; saved anyway\n"},
+        {"the same again: nothing to save", "../empty",
+         "ravel_tool: warning: ../empty" + noLibrary + "; the configuration names it already\n"},
+        {"drv.c without inc/drv.h", "../lib", "ravel_tool: warning: ../lib" + noLibrary + "; saved anyway\n"},
+        {"a library in the driver sub-folder", "../sub", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessResult r = Run({"set", "--config", m_config, "--folder", c.folder}, m_dir / "work");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        r = Run({"list", "--json", "--config", m_config});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["folder"], m_dir / c.folder.substr(3));
+    }
+    WriteFileOrDie(m_dir / "lib/inc/drv.h", "");
+    ProcessResult r = Run({"set", "--config", m_config, "--folder", m_dir / "lib"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(ListSet, ConfigurationFileProblems)
@@ -423,6 +463,60 @@ TEST_F(ListSet, AFileNotUnderstoodIsNeverReplacedWithoutBeingKept)
     }
 }
 
+// A comment whose bytes are not UTF-8 is no line any command reads: it is
+// kept byte for byte and warned about by no command, before the save or after
+// it. A UTF-8 byte-order mark stays at the start of the file.
+TEST_F(ListSet, CommentsThatAreNotUtf8AndAByteOrderMarkAreKeptQuietly)
+{
+    const std::string firstRun = TestData("first_run.ini");
+    const std::string comment = "; r\xE9vis\xE9 par l'\xE9quipe\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a Latin-1 comment", comment + firstRun},
+        {"a Latin-1 comment inside a section", ReplaceAll(firstRun, "[MCU]\r\n", "[MCU]\r\n" + comment)},
+        {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + firstRun},
+        {"both", "\xEF\xBB\xBF" + comment + firstRun},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileOrDie(m_config, c.bytes);
+        ProcessResult r = Run({"--config", m_config, "list"});
+        EXPECT_EQ(r.exitCode, 0);
+#ifndef _WIN32
+        // (Windows reads such a file in its ANSI code page and saves it anew as UTF-8.)
+        EXPECT_EQ(r.err, "");
+#endif
+        r = Run({"--config", m_config, "set", "--deselect", "GPIO"});
+        EXPECT_EQ(r.exitCode, 0);
+#ifndef _WIN32
+        EXPECT_EQ(r.err, "");
+        // The one line of the change differs, in the current series' list.
+        std::string changed = c.bytes;
+        const size_t gpio = changed.find("\r\nGPIO=true,", changed.find("[IP_list_ZR7A1]"));
+        ASSERT_NE(gpio, std::string::npos);
+        changed.replace(gpio, 12, "\r\nGPIO=false,");
+        EXPECT_TRUE(ReadFileOrDie(m_config) == changed);
+        EXPECT_FALSE(fs::exists(m_config + ".bak"));
+#else
+        if (fs::exists(m_config + ".bak"))
+            EXPECT_EQ(ReadFileOrDie(m_config + ".bak"), c.bytes);
+#endif
+        // Saved once, every later command is quiet.
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"list"}, {"set", "--select", "GPIO"},
+                                                     {"set", "--deselect", "GPIO"}}) {
+            std::vector<std::string> withConfig = args;
+            withConfig.insert(withConfig.begin(), {"--config", m_config});
+            r = Run(withConfig);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.err, "") << args.back();
+        }
+        EXPECT_EQ(ReadFileOrDie(m_config).rfind("\xEF\xBB\xBF", 0) == 0, c.bytes.rfind("\xEF\xBB\xBF", 0) == 0);
+        fs::remove(m_config + ".bak");
+    }
+}
+
 TEST_F(ListSet, AFileReadWholeButNotAsItStandsIsKeptToo)
 {
     // UTF-16 with a byte-order mark is read as the text it holds.
@@ -495,6 +589,10 @@ TEST_F(ListSet, LinesThatAreNoIpsAreReadButWarnedAbout)
 
 TEST_F(ListSet, SetThatChangesNothingLeavesTheFileAlone)
 {
+    // A library there: a folder without one is warned about.
+    fs::create_directories(m_dir / "cfg/driver/inc");
+    WriteFileOrDie(m_dir / "cfg/driver/drv.c", "");
+    WriteFileOrDie(m_dir / "cfg/driver/inc/drv.h", "");
     const FileState before = StateOf(m_config);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"set"}, {"set", "--select", "gpio,uart"}, {"set", "--mcu", "zr7a1"},

@@ -126,14 +126,17 @@ TEST_F(ConfigLoadReportTest, UnicodeFilesReadAsTheTextTheyHold)
         EXPECT_EQ(IsConfigDirty(*config, *expected), 0);
         EXPECT_STREQ(config->folder, (m_dir / "libs/driver").c_str());
 
-        // Written in the usual format; a converted original is kept.
+        // Written in the usual format; a converted original is kept. A UTF-8
+        // file keeps its byte-order mark, and is no change on disk of another's.
         std::string notice;
         ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
-        EXPECT_EQ(ReadFileOrDie(m_path), utf8);
         if (c.convertedFrom.empty()) {
+            EXPECT_EQ(ReadFileOrDie(m_path), c.bytes);
+            EXPECT_EQ(m_session.ConfigFileChangedOnDisk(m_path), 0);
             EXPECT_EQ(notice, "");
             EXPECT_FALSE(PathExists(m_path + ".bak"));
         } else {
+            EXPECT_EQ(ReadFileOrDie(m_path), utf8);
             EXPECT_EQ(notice, m_path + ": was " + c.convertedFrom +
                                   " text and is now written as UTF-8; saved anew, the original kept as " + m_path +
                                   ".bak");

@@ -82,11 +82,41 @@ TEST(UnifiedDiff, LineEndChangesAreSummedUpNotListed)
          "@@ -2,7 +2,7 @@\n 2\n 3\n 4\n-5\n+five\r\n 6\n 7\n 8\n"},
         {"trailing blanks removed is a text change", "a  \nb\n", "a\r\nb\r\n",
          "line ends: 1 line LF -> CR LF\n--- a/f.c\n+++ b/f.c\n@@ -1,2 +1,2 @@\n-a  \n+a\r\n b\n"},
-        {"one entry per kind of change, in order", "a\r\nb\nc", "a\nb\r\nc\r\n",
-         "line ends: 1 line CR LF -> LF, 1 line LF -> CR LF, 1 line none -> CR LF\n--- a/f.c\n+++ b/f.c\n"},
-        {"a line end added to the last line", "x\ny", "x\ny\n", "line ends: 1 line none -> LF\n--- a/f.c\n+++ b/f.c\n"},
+        {"one entry per kind of change, in order", "a\r\nb\nc\n", "a\nb\r\nc\r\n",
+         "line ends: 1 line CR LF -> LF, 2 lines LF -> CR LF\n--- a/f.c\n+++ b/f.c\n"},
         {"a CR that is text, not line end, stays text", "a\r\r\n", "a\r\n",
          "--- a/f.c\n+++ b/f.c\n@@ -1 +1 @@\n-a\r\r\n+a\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(UnifiedDiff("f.c", c.oldText, c.newText), c.diff);
+    }
+}
+
+// A last line that gains or loses its newline is a change of that line, as
+// `diff -u` shows it, not a line-end count.
+TEST(UnifiedDiff, ALastLineWithoutNewlineIsShownAsDiffShowsIt)
+{
+    const struct {
+        const char* what;
+        std::string oldText;
+        std::string newText;
+        std::string diff;
+    } cases[] = {
+        {"the new text ends the last line", "x\ny", "x\ny\n",
+         "--- a/f.c\n+++ b/f.c\n@@ -1,2 +1,2 @@\n x\n-y\n\\ No newline at end of file\n+y\n"},
+        {"the new text leaves it open", "x\ny\n", "x\ny",
+         "--- a/f.c\n+++ b/f.c\n@@ -1,2 +1,2 @@\n x\n-y\n+y\n\\ No newline at end of file\n"},
+        {"with CR LF for every line, the others are counted", "x\ny", "x\r\ny\r\n",
+         "line ends: 1 line LF -> CR LF\n--- a/f.c\n+++ b/f.c\n@@ -1,2 +1,2 @@\n x\n-y\n"
+         "\\ No newline at end of file\n+y\r\n"},
+        {"a one-line file", "only", "only\r\n",
+         "--- a/f.c\n+++ b/f.c\n@@ -1 +1 @@\n-only\n\\ No newline at end of file\n+only\r\n"},
+        {"an open last line far from other changes gets a hunk of its own", Numbered(12) + "13",
+         Replace(Numbered(12), "2\n", "two\n") + "13\n",
+         "--- a/f.c\n+++ b/f.c\n@@ -1,5 +1,5 @@\n 1\n-2\n+two\n 3\n 4\n 5\n@@ -10,4 +10,4 @@\n 10\n 11\n 12\n"
+         "-13\n\\ No newline at end of file\n+13\n"},
+        {"open in both, unchanged: nothing", "x\ny", "x\ny", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,8 @@
 // be generated, "warning: " before any other). The generation must give the
 // expected bytes, and a second run must change nothing.
 //
+// A case with expected/diff.txt also gives that `generate --diff` output.
+//
 // A case whose regions hold lines the tool did not write has them in
 // expected/foreign.txt ("<file>:<line>: <text>"): the generation must refuse
 // them and touch nothing, and with force give the expected bytes. Where the
@@ -168,6 +170,18 @@ TEST_P(GoldenGeneration, GivesExpectedBytesAndIsStable)
 
     const char* update = std::getenv("RAVEL_UPDATE_GOLDEN");
     const bool updating = update && std::string(update) == "1";
+    // A case with expected/diff.txt also checks the preview's diff, made
+    // before anything is written.
+    const std::string diffFile = caseDir + "/expected/diff.txt";
+    if (fs::exists(diffFile)) {
+        GenerationOptions preview;
+        preview.mode = GenerationMode::Diff;
+        const GenerationResult diffed = GenerateDriver(GenerationInputFrom(*config), preview);
+        ASSERT_EQ(diffed.done, 1) << diffed.error;
+        if (updating)
+            WriteFileOrDie(diffFile, diffed.diff);
+        EXPECT_EQ(diffed.diff, ReadFileOrDie(diffFile));
+    }
     GenerationResult refused = GenerateDriver(GenerationInputFrom(*config));
     const int unforced = refused.done;
     const std::string foreign = JoinForeignLines(refused.refusedLines, library);

@@ -181,6 +181,79 @@ TEST(IniTakeText, LoadingSaysWhyAndStillParsesWhatItCan)
     EXPECT_EQ(ReadFileOrDie(path), unchanged);
 }
 
+// A file whose bytes are taken as they stand is warned about for the lines a
+// reader takes; a comment that is not UTF-8 changes nothing that is read, and
+// comes back byte for byte.
+TEST(IniLoad, NamesTheFirstLineReadThatIsNotUtf8)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        int line;  // where the bytes are taken as they stand; 0: none
+    } cases[] = {
+        {"a comment", "; caf\xE9\r\n[A]\r\nk=1\r\n", 0},
+        {"a comment inside a section", "[A]\r\n; caf\xE9\r\nk=1\r\n", 0},
+        {"a line without =", "[A]\r\nk=1\r\ncaf\xE9\r\n", 0},
+        {"a value", "; caf\xE9\r\n[A]\r\nk=caf\xE9\r\n", 3},
+        {"a key name", "[A]\r\ncaf\xE9=1\r\n", 2},
+        {"a header", "; caf\xE9\r\n[caf\xE9]\r\n", 2},
+        {"a key line of an unknown section", "[A]\r\nk=1\r\n[B]\r\n; caf\xE9\r\nn=\xB5\xC4\r\n", 5},
+    };
+    ScratchDir dir;
+    const std::string path = dir / "c.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileOrDie(path, c.bytes);
+        CIniFile doc;
+        std::string error;
+        IniLoadInfo info;
+        ASSERT_TRUE(doc.Load(path, &error, &info)) << error;
+#ifdef _WIN32
+        // Taken in the system's ANSI code page.
+        EXPECT_EQ(info.notUtf8Line, 0);
+        EXPECT_NE(info.convertedFrom, "");
+#else
+        EXPECT_EQ(info.notUtf8Line, c.line);
+        EXPECT_EQ(doc.ToText(), c.bytes);
+#endif
+    }
+}
+
+// A UTF-8 byte-order mark is set aside for reading and written back.
+TEST(IniLoad, KeepsAUtf8ByteOrderMark)
+{
+    ScratchDir dir;
+    const std::string path = dir / "m.ini";
+    const std::string text = "; note\r\n[A]\r\nk=1\r\n";
+    WriteFileOrDie(path, "\xEF\xBB\xBF" + text);
+    CIniFile doc;
+    std::string error;
+    ASSERT_TRUE(doc.Load(path, &error)) << error;
+    EXPECT_EQ(doc.Section(0)->Key(0)->m_line, 3);
+    doc.SetQuotedString("A", "k", 0, "2");
+    FileStamp written;
+    ASSERT_TRUE(doc.Save(path, &error, &written)) << error;
+    EXPECT_EQ(ReadFileOrDie(path), "\xEF\xBB\xBF; note\r\n[A]\r\nk=\"2\"\r\n");
+    EXPECT_EQ(written, StampFile(path));
+
+    // Not from a text without one, nor in place of another encoding's mark.
+    const std::vector<uint16_t> wide = [] {
+        std::vector<uint16_t> units{0xFEFF};
+        for (char c : std::string("[A]\r\nk=1\r\n"))
+            units.push_back(static_cast<uint16_t>(c));
+        return units;
+    }();
+    for (const std::string& bytes : {text, Utf16(wide, false)}) {
+        WriteFileOrDie(path, bytes);
+        CIniFile other;
+        ASSERT_TRUE(other.Load(path, &error)) << error;
+        EXPECT_EQ(other.ToText().rfind("\xEF\xBB\xBF", 0), std::string::npos);
+    }
+    CIniFile parsed;
+    parsed.Parse(text);
+    EXPECT_EQ(parsed.ToText(), text);
+}
+
 TEST(IniSave, StampsWhatItWrote)
 {
     ScratchDir dir;
