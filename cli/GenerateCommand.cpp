@@ -136,7 +136,7 @@ int RunGenerate(ConfigSession& session, const GenerateOptions& options)
     for (const std::string& leftover : result.removedLeftovers)
         PrintError("removed " + leftover + " (left by an interrupted run)");
     if (!result.planned) {
-        PrintError(result.error);
+        PrintError(result.lockBusy ? result.error + "; nothing was written" : result.error);
         return EXIT_ERROR;
     }
     const GenerationPlan& plan = result.plan;

@@ -1,8 +1,10 @@
 #include "qt/DriverConfigDlg.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFrame>
@@ -127,7 +129,15 @@ void CDriverConfigDlg::CreateControls()
     auto* ipLabel = new QLabel(QStringLiteral("IP Selection"), this);
     ipLabel->setGeometry(du.Rect(14, 48, 49, 8));
 
-    for (QLabel* label : {mcuLabel, folderLabel, ipLabel})
+    // In the free space below Close, shown only while a lock is waited for.
+    m_waitLabel = new QLabel(this);
+    m_waitLabel->setObjectName(QStringLiteral("IDC_WAITING"));
+    m_waitLabel->setGeometry(du.Rect(134, 112, 84, 170));
+    m_waitLabel->setWordWrap(true);
+    m_waitLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_waitLabel->hide();
+
+    for (QLabel* label : {mcuLabel, folderLabel, ipLabel, m_waitLabel})
         label->setTextFormat(Qt::PlainText);
 
     m_templateHeight = du.Y(321);
@@ -174,6 +184,8 @@ void CDriverConfigDlg::FitIntoScreen()
     const int shrink = qBound(0, m_templateHeight + qMax(0, frame) - area.height(), m_templateListHeight - shortest);
     m_ipList->resize(m_ipList->width(), m_templateListHeight - shrink);
     m_saveButton->move(m_saveButton->x(), m_templateSaveTop - shrink);
+    m_waitLabel->resize(m_waitLabel->width(),
+                        qMax(0, m_saveButton->y() - m_waitLabel->y() - fontMetrics().height() / 2));
     setFixedSize(width(), m_templateHeight - shrink);
     if (isVisible()) {
         // Back onto the screen where the larger window had been placed off its edge.
@@ -377,6 +389,34 @@ void CDriverConfigDlg::ShowAboutBox()
 std::string CDriverConfigDlg::ChooseFolder(const std::string& title, const std::string& start)
 {
     return ToUtf8(::ChooseFolder(this, FromUtf8(title), FromUtf8(start)));
+}
+
+void CDriverConfigDlg::ShowWaiting(const std::string& text)
+{
+    const bool waiting = !text.empty();
+    m_waitLabel->setText(FromUtf8(text));
+    m_waitLabel->setVisible(waiting);
+    if (waiting == !m_offWhileWaiting.empty())
+        return;
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        // Close stays on: it stops the wait.
+        for (QWidget* control : std::initializer_list<QWidget*>{m_generateButton, m_saveButton, m_browseButton,
+                                                                m_folderEdit, m_ipList, m_selectAllBox, m_mcuCombo}) {
+            m_offWhileWaiting.emplace_back(control, control->isEnabled());
+            control->setEnabled(false);
+        }
+        return;
+    }
+    for (const auto& [control, wasOn] : m_offWhileWaiting)
+        control->setEnabled(wasOn);
+    m_offWhileWaiting.clear();
+    QApplication::restoreOverrideCursor();
+}
+
+void CDriverConfigDlg::PumpEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void CDriverConfigDlg::CloseWindow()

@@ -28,8 +28,11 @@ TEST_F(LayoutTest, TextsAndRoles)
     EXPECT_EQ(window.SelectAllBox()->text(), QStringLiteral("Select All"));
     EXPECT_TRUE(window.SelectAllBox()->isTristate());
     QStringList labels;
-    for (QLabel* label : window.findChildren<QLabel*>())
-        labels << label->text();
+    // Not the text of a wait, which is shown only while a lock is waited for.
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isHidden())
+            labels << label->text();
+    }
     labels.sort();
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Folder"), QStringLiteral("IP Selection"), QStringLiteral("MCU Type")}));
     EXPECT_EQ(window.size(), window.minimumSize());
