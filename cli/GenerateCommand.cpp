@@ -134,7 +134,7 @@ int RunGenerate(ConfigSession& session, const GenerateOptions& options)
     for (const std::string& leftover : result.removedLeftovers)
         PrintError("removed " + leftover + " (left by an interrupted run)");
     if (!result.planned) {
-        PrintError(result.error);
+        PrintError(result.lockBusy ? result.error + "; nothing was written" : result.error);
         return EXIT_ERROR;
     }
     const GenerationPlan& plan = result.plan;
@@ -198,6 +198,8 @@ void AddGenerateCommand(CLI::App& app, ConfigSession& session, int* exitCode)
                      "each, unless --force is given, which names each line it drops.\n"
                      "--diff is a preview: it writes nothing, with or without --check; run generate without it\n"
                      "to write.\n"
+                     "Another process holding the library's lock is waited for 10 s (RAVEL_TOOL_LOCK_WAIT_MS, in\n"
+                     "milliseconds), then generate gives up with status 2, naming the holder.\n"
                      "Exit status: 0 done (with --check: up to date; with --diff alone: the diff was printed);\n"
                      "1 with --check: a file would change, a region cannot be generated, a region holds such\n"
                      "lines, or a listed IP's prototype stands outside the prototype list; 2 error (nothing on\n"

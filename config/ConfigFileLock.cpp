@@ -6,17 +6,11 @@
 #include "config/ConfigSession.h"
 #include "platform/Process.h"
 
-namespace {
-
-std::string WaitText(int timeoutMs)
+int ConfigFileLock::Acquire(const std::string& path, std::string* error, int timeoutMs,
+                            const std::function<bool(const std::string& waitingFor)>& keepWaiting)
 {
-    return timeoutMs % 1000 == 0 ? std::to_string(timeoutMs / 1000) + " s" : std::to_string(timeoutMs) + " ms";
-}
-
-}  // namespace
-
-int ConfigFileLock::Acquire(const std::string& path, std::string* error, int timeoutMs)
-{
+    if (timeoutMs < 0)
+        timeoutMs = LockWaitMs();
     Release();
     const std::string file = AbsoluteFromWorkingFolder(path);
     const std::string folder = LockFolderFor(file);
@@ -29,7 +23,11 @@ int ConfigFileLock::Acquire(const std::string& path, std::string* error, int tim
         }
     }
     auto shared = std::make_unique<ConfigSession::SharedFolderLock>();
-    switch (shared->lock.AcquireWithin(folder, timeoutMs, nullptr)) {
+    std::string why;
+    KeepWaiting waitOn;
+    if (keepWaiting)
+        waitOn = [&](const std::string& holder) { return keepWaiting(file + ": in use by " + holder); };
+    switch (shared->lock.AcquireWithin(folder, timeoutMs, &why, waitOn)) {
     case LockWait::Locked:
         shared->folder = folder;
         shared->holders = 1;
@@ -37,8 +35,12 @@ int ConfigFileLock::Acquire(const std::string& path, std::string* error, int tim
         m_folder = folder;
         return 1;
     case LockWait::Busy:
-        if (error)
-            *error = file + ": in use by another ravel_tool (waited " + WaitText(timeoutMs) + ")";
+    case LockWait::Stopped:
+        // The lock is the folder's, the message names the file it stands for.
+        if (error) {
+            const std::string prefix = (folder.empty() ? std::string(".") : folder) + ": ";
+            *error = file + ": " + (why.compare(0, prefix.size(), prefix) == 0 ? why.substr(prefix.size()) : why);
+        }
         return 0;
     case LockWait::Failed:
         break;

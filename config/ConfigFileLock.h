@@ -1,12 +1,12 @@
 // The configuration file's lock among ravel_tool processes.
 #pragma once
 
+#include <functional>
 #include <string>
 
-class ConfigSession;
+#include "platform/Lock.h"
 
-// How long a lock on the configuration file is waited for by default.
-constexpr int CONFIG_LOCK_WAIT_MS = 10000;
+class ConfigSession;
 
 // Keeps other ravel_tool processes from changing the configuration file
 // while held: `set` holds it from its load to its save, SaveConfigFile and a
@@ -20,10 +20,16 @@ public:
     ConfigFileLock& operator=(const ConfigFileLock&) = delete;
     ~ConfigFileLock() { Release(); }
 
-    // Waits up to timeoutMs for other processes to let go. 1 when held, or
-    // when it cannot be had on this file system; 0 with "<file>: in use by
-    // another ravel_tool (waited <time>)" when another process kept it.
-    int Acquire(const std::string& path, std::string* error, int timeoutMs = CONFIG_LOCK_WAIT_MS);
+    // Waits up to timeoutMs (-1: LockWaitMs(), about 10 s) for other
+    // processes to let go, calling keepWaiting meanwhile with "<file>: in
+    // use by <holder>" (see KeepWaiting; it must not take this session's
+    // locks).
+    // 1 when held, or when it cannot be had on this file system; 0 with
+    // "<file>: in use by <holder>, waited <time>" when another process kept
+    // it (the holder as FolderLockHolder names it), or "<file>: in use by
+    // <holder>; stopped waiting" when keepWaiting said to stop.
+    int Acquire(const std::string& path, std::string* error, int timeoutMs = -1,
+                const std::function<bool(const std::string& waitingFor)>& keepWaiting = nullptr);
     bool Held() const { return !m_folder.empty(); }
     void Release();
 

@@ -426,15 +426,35 @@ int ApplyGenerationPlan(GenerationPlan& plan, GenerationResult& out)
     return 0;
 }
 
-// Another generation on the same library waits until this one is done.
-void LockLibrary(const GenerationInput& input, FolderLock& lock)
+// Another generation on the same library waits until this one is done, for
+// a while: false with the error when another process kept it all that time,
+// or the wait was stopped.
+bool LockLibrary(const GenerationInput& input, const GenerationOptions& options, FolderLock& lock,
+                 std::string* error)
 {
     const std::string& folder = input.folder;
     const std::string library = ResolveDriverFolder(folder);
+    if (library.empty())
+        return true;
+    KeepWaiting keepWaiting;
+    if (options.keepWaiting) {
+        keepWaiting = [&](const std::string& holder) {
+            return options.keepWaiting(library + ": in use by " + holder);
+        };
+    }
+    const int waitMs = options.lockWaitMs >= 0 ? options.lockWaitMs : LockWaitMs();
+    switch (lock.AcquireWithin(library, waitMs, error, keepWaiting)) {
+    case LockWait::Busy:
+    case LockWait::Stopped:
+        return false;
+    case LockWait::Locked:
+    case LockWait::Failed:
+        break;
+    }
     // Advisory only: where the folder cannot be locked, the generation goes
     // on as it would have without the lock.
-    if (!library.empty())
-        lock.Acquire(library, nullptr);
+    error->clear();
+    return true;
 }
 
 // What a killed generation left, removed only under the library's lock: no
@@ -494,7 +514,10 @@ GenerationResult GenerateDriver(const GenerationInput& input, const GenerationOp
     GenerationResult result;
     // What is read, compared and written here is one consistent pair of files.
     FolderLock lock;
-    LockLibrary(input, lock);
+    if (!LockLibrary(input, options, lock, &result.error)) {
+        result.lockBusy = true;
+        return result;
+    }
     const bool write = options.mode == GenerationMode::Write;
     // What a killed run left goes before anything else is written there; a
     // check or a diff writes nothing and removes nothing.

@@ -2,6 +2,7 @@
 // deciding whether a generation is possible, and running one.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,14 @@ struct GenerationOptions {
     // replace: a plan whose foreign lines are all among them (same file, line
     // and text) is written; any other foreign line refuses the generation.
     std::vector<ForeignLine> agreed;
+    // How long another process's lock on the library is waited for; -1:
+    // LockWaitMs() (about 10 s, RAVEL_TOOL_LOCK_WAIT_MS).
+    int lockWaitMs = -1;
+    // Called on the calling thread about every 50 ms while another process
+    // holds the library's lock, with the text "<folder>: in use by <holder>";
+    // false stops the wait (a window that runs its events here stays
+    // responsive, and can be told to stop).
+    std::function<bool(const std::string& waitingFor)> keepWaiting;
 };
 
 struct GenerationResult {
@@ -85,6 +94,10 @@ struct GenerationResult {
     // written as C (then `error` says so and the plan is empty).
     bool planned = false;
     std::string error;
+    // Another process held the library's lock for the whole wait, or the
+    // wait was stopped: nothing was read or written, and `error` says
+    // "<folder>: in use by <holder>, waited <time>" (or "; stopped waiting").
+    bool lockBusy = false;
     GenerationPlan plan;
     // The foreign lines that refused a Write (with `error` from
     // ForeignLinesRefusal); empty otherwise.
@@ -106,7 +119,9 @@ struct GenerationResult {
 
 // The one generation: takes the lock of the library the input's folder
 // resolves to, so that another generation on it waits until this one is done
-// (advisory: where the folder cannot be locked, it goes on without); in Write
+// (advisory: where the folder cannot be locked, it goes on without). A
+// holder that keeps it longer than the wait (options.lockWaitMs) ends the
+// generation with lockBusy, as a stop by options.keepWaiting does; in Write
 // mode removes the temporary files a killed generation left there (only the
 // names the tool itself gives them, beside drv.c and inc/drv.h); reads both
 // files and plans their new texts; then checks, diffs, or writes.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Lock.h"
 #include "platform/Replace.h"
 
 inline void SetError(std::string* error, std::string_view path, std::string_view cause)
@@ -26,6 +27,14 @@ std::string ResolveLinks(const std::string& path);
 // whole or fails). Short pieces are gathered in a buffer and written 1 MiB at
 // a time (many small writes copy slowly); long ones go out directly.
 bool WritePiecesBuffered(const TextPieceSource& next, const std::function<bool(std::string_view)>& writeAll);
+
+// One attempt at a lock, as each system's side makes it.
+enum class LockTake { Taken, Busy, Failed };
+// The wait of FolderLock::AcquireWithin over a system's attempt: tries until
+// taken, failed, stopped by keepWaiting or timeoutMs is over, and says so in
+// *error as AcquireWithin does (tryOnce gives the cause of a failure).
+LockWait WaitForLock(const std::string& folder, int timeoutMs, const std::function<LockTake()>& tryOnce,
+                     const KeepWaiting& keepWaiting, std::string* error);
 
 // Puts std::cout on a buffer of the platform's, which writes through
 // WriteStandardOutput and keeps the first failure for FlushStandardOutput.

@@ -1,8 +1,10 @@
 #include "qt/DriverConfigDlg.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -140,7 +142,15 @@ void CDriverConfigDlg::CreateControls()
     m_configNoteLabel->setWordWrap(true);
     m_configNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    for (QLabel* label : {mcuLabel, folderLabel, ipLabel, configLabel, m_configFileLabel, m_configNoteLabel})
+    // Below the configuration note, shown only while a lock is waited for.
+    m_waitLabel = new QLabel(this);
+    m_waitLabel->setObjectName(QStringLiteral("IDC_WAITING"));
+    m_waitLabel->setGeometry(du.Rect(134, 182, 84, 100));
+    m_waitLabel->setWordWrap(true);
+    m_waitLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_waitLabel->hide();
+
+    for (QLabel* label : {mcuLabel, folderLabel, ipLabel, configLabel, m_configFileLabel, m_configNoteLabel, m_waitLabel})
         label->setTextFormat(Qt::PlainText);
 
     m_templateHeight = du.Y(321);
@@ -191,6 +201,8 @@ void CDriverConfigDlg::FitIntoScreen()
     // The note gives up height before it would reach Save.
     const int noteBottom = qMin(m_templateNoteBottom, m_saveButton->y() - fontMetrics().height() / 2);
     m_configNoteLabel->resize(m_configNoteLabel->width(), qMax(0, noteBottom - m_configNoteLabel->y()));
+    m_waitLabel->resize(m_waitLabel->width(),
+                        qMax(0, m_saveButton->y() - m_waitLabel->y() - fontMetrics().height() / 2));
     setFixedSize(width(), m_templateHeight - shrink);
     if (isVisible()) {
         // Back onto the screen where the larger window had been placed off its edge.
@@ -416,6 +428,34 @@ void CDriverConfigDlg::ShowAboutBox()
 std::string CDriverConfigDlg::ChooseFolder(const std::string& title, const std::string& start)
 {
     return ToUtf8(::ChooseFolder(this, FromUtf8(title), FromUtf8(start)));
+}
+
+void CDriverConfigDlg::ShowWaiting(const std::string& text)
+{
+    const bool waiting = !text.empty();
+    m_waitLabel->setText(FromUtf8(text));
+    m_waitLabel->setVisible(waiting);
+    if (waiting == !m_offWhileWaiting.empty())
+        return;
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        // Close stays on: it stops the wait.
+        for (QWidget* control : std::initializer_list<QWidget*>{m_generateButton, m_saveButton, m_browseButton,
+                                                                m_folderEdit, m_ipList, m_selectAllBox, m_mcuCombo}) {
+            m_offWhileWaiting.emplace_back(control, control->isEnabled());
+            control->setEnabled(false);
+        }
+        return;
+    }
+    for (const auto& [control, wasOn] : m_offWhileWaiting)
+        control->setEnabled(wasOn);
+    m_offWhileWaiting.clear();
+    QApplication::restoreOverrideCursor();
+}
+
+void CDriverConfigDlg::PumpEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void CDriverConfigDlg::CloseWindow()

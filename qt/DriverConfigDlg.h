@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "qt/FolderSelect.h"
@@ -103,6 +104,8 @@ private:
     void ShowAboutBox() override;
     std::string ChooseFolder(const std::string& title, const std::string& start) override;
     void CloseWindow() override;
+    void ShowWaiting(const std::string& text) override;
+    void PumpEvents() override;
 
     // First: the configuration is loaded before the controls are made.
     WindowController m_controller;
@@ -119,6 +122,10 @@ private:
     CSelectAllBox* m_selectAllBox = nullptr;
     QLabel* m_configFileLabel = nullptr;
     QLabel* m_configNoteLabel = nullptr;
+    // What the window waits for, below Close while it waits; the controls it
+    // turned off meanwhile, each with whether it was on.
+    QLabel* m_waitLabel = nullptr;
+    std::vector<std::pair<QWidget*, bool>> m_offWhileWaiting;
     int m_timerId = 0;
     // The template's heights and Save's top, in pixels, before any fitting.
     int m_templateHeight = 0;

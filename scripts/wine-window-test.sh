@@ -450,6 +450,75 @@ for dpi in 144 192; do
 done
 set_dpi 96
 
+# 6k. Another program holds the library's lock (the platform suite's helper):
+# Enter waits for it, showing who holds it below Close with the controls
+# off, and the window stays responsive: Escape stops the wait (no question,
+# the window stays) and a second Escape closes it; a wait that runs out
+# ends in an error box naming the holder, with both files unchanged.
+winpath() { echo "Z:$1" | tr / '\\'; }
+RAVEL_TEST_CHILD_TASK=lock RAVEL_TEST_CHILD_PATH=$(winpath "$lib") RAVEL_TEST_CHILD_READY=$(winpath "$work/holder-ready") \
+    wine_timed 120 "$build/tests/platform_tests.exe" --gtest_also_run_disabled_tests \
+    --gtest_filter=Win32Child.DISABLED_Helper >"$work/holder.out" 2>&1 &
+holder=$!
+n=0
+until [ -f "$work/holder-ready" ]; do
+    n=$((n + 1))
+    [ $n -le 300 ] || fail "the lock's holder was not ready within 30 s: $(cat "$work/holder.out")"
+    sleep 0.1
+done
+cp "$lib/drv.c" "$work/drv.c.before"
+cp "$lib/inc/drv.h" "$work/drv.h.before"
+export RAVEL_TOOL_LOCK_WAIT_MS=60000
+start_exe
+main=$(open_main)
+sleep 0.5
+press "$main" Return
+sleep 1.5
+waiting=$(probe text 'ravel_cfg v1.00' 1100) || fail "Enter with the library locked shows no wait"
+case "$waiting" in
+*"in use by platform_tests.exe (process "*"Escape or Close stops waiting"*) ;;
+*) fail "the wait shows \"$waiting\", not the holder of the library's lock" ;;
+esac
+case "$(probe text 'ravel_cfg v1.00' 1)" in
+disabled*) ;;
+*) fail "Generate stays on while the window waits" ;;
+esac
+shoot "$main" main-window-waiting
+xdotool search --onlyvisible --name '^Question$' >/dev/null 2>&1 && fail "the preview did not wait for the library's lock"
+press "$main" Escape
+sleep 1
+xdotool search --onlyvisible --name '^Question$' >/dev/null 2>&1 && fail "a question came after Escape stopped the wait"
+xdotool search --onlyvisible --name '^ravel_cfg v1.00$' | grep -qx "$main" || fail "Escape during the wait closed the window"
+case "$(probe text 'ravel_cfg v1.00' 1)" in
+enabled*) ;;
+*) fail "Generate is still off after the wait was stopped" ;;
+esac
+press "$main" Escape
+wait_gone "$main" 50 || fail "Escape after the stopped wait did not close the window within 5 s"
+wait_exe
+export RAVEL_TOOL_LOCK_WAIT_MS=1000
+start_exe
+main=$(open_main)
+sleep 0.5
+press "$main" Return
+box=$(wait_window '^ravel_tool$' 100) || fail "no error box within 10 s of a wait of 1 s"
+said=$(probe text ravel_tool 65535 || probe text ravel_tool 100) || fail "the error box after the wait has no text"
+case "$said" in
+*"in use by platform_tests.exe (process "*"waited 1 s"*) ;;
+*) fail "the error box after the wait says \"$said\"" ;;
+esac
+shoot "$box" main-window-wait-ended
+press "$box" Return
+wait_gone "$box" 50 || fail "the error box after the wait is still open 5 s after Enter"
+press "$main" Escape
+wait_gone "$main" 50 || fail "Escape did not close the window after the wait within 5 s"
+wait_exe
+unset RAVEL_TOOL_LOCK_WAIT_MS
+kill "$holder" 2>/dev/null || true
+wait "$holder" 2>/dev/null || true
+cmp -s "$lib/drv.c" "$work/drv.c.before" || fail "a wait for the library's lock changed drv.c"
+cmp -s "$lib/inc/drv.h" "$work/drv.h.before" || fail "a wait for the library's lock changed inc/drv.h"
+
 # 7. ravel_tool.com without a command starts ravel_tool.exe and returns; the
 # window is ravel_tool.exe's.
 (cd "$app" && run_wine "$app/ravel_tool.com" >"$work/com.out" 2>&1) || fail "ravel_tool.com without a command failed: $(cat "$work/com.out")"

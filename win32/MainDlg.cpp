@@ -22,6 +22,8 @@ constexpr UINT WM_APP_SHOWN = WM_APP + 1;
 constexpr UINT WM_APP_ABOUT = WM_APP + 2;
 constexpr UINT WM_APP_RESCALE = WM_APP + 3;
 constexpr UINT_PTR PUMP_TIMER_ID = 1;
+// The text of a wait, made at run time: no control of the template.
+constexpr int IDC_WAITING_TEXT = 1100;
 
 // The one main window of the process, for the keyboard filter.
 CMainDlg* g_mainDialog = nullptr;
@@ -364,6 +366,14 @@ INT_PTR CMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         m_controller.OnCloseRequested();
         return TRUE;
+    case WM_SETCURSOR:
+        // Busy, but still taking Close and Escape.
+        if (!m_offWhileWaiting.empty()) {
+            SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+            SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
+        return FALSE;
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
         return TRUE;
@@ -828,6 +838,69 @@ std::string CMainDlg::ChooseFolder(const std::string& title, const std::string& 
     std::string folder = SUCCEEDED(got) && path ? Utf8(path) : std::string();
     CoTaskMemFree(path);
     return folder;
+}
+
+void CMainDlg::ShowWaiting(const std::string& text)
+{
+    const bool waiting = !text.empty();
+    if (waiting && !m_waitText) {
+        // Below the configuration note, down to Save, wherever the layout put them.
+        RECT below{};
+        RECT save{};
+        RECT close{};
+        GetWindowRect(GetDlgItem(m_hWnd, IDCANCEL), &close);
+        GetWindowRect(GetDlgItem(m_hWnd, IDC_CONFIG_NOTE), &below);
+        GetWindowRect(GetDlgItem(m_hWnd, IDC_SAVE_CONFIG), &save);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&below), 2);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&save), 2);
+        const int gap = (close.bottom - close.top) / 2;
+        m_waitText = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_LEFT | SS_NOPREFIX, below.left,
+                                     below.bottom + gap, below.right - below.left,
+                                     std::max<LONG>(0, save.top - below.bottom - 2 * gap), m_hWnd,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_WAITING_TEXT)),
+                                     GetModuleHandleW(nullptr), nullptr);
+        if (m_waitText)
+            SendMessageW(m_waitText, WM_SETFONT, SendMessageW(m_hWnd, WM_GETFONT, 0, 0), FALSE);
+    }
+    if (m_waitText) {
+        SetWindowTextW(m_waitText, Wide(text).c_str());
+        ShowWindow(m_waitText, waiting ? SW_SHOWNA : SW_HIDE);
+    }
+    if (waiting == !m_offWhileWaiting.empty())
+        return;
+    if (waiting) {
+        // The focus goes to Close, which stays on (it stops the wait), before the others go off.
+        HWND close = GetDlgItem(m_hWnd, IDCANCEL);
+        SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(close), TRUE);
+        for (int id : {IDOK, IDC_SAVE_CONFIG, IDC_BROWSE, IDC_FOLDER, IDC_IP_LIST, IDC_SELECT_ALL, IDC_MCU_TYPE}) {
+            HWND control = GetDlgItem(m_hWnd, id);
+            m_offWhileWaiting.emplace_back(control, IsWindowEnabled(control) != FALSE);
+            EnableWindow(control, FALSE);
+        }
+        SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+        return;
+    }
+    for (const auto& [control, wasOn] : m_offWhileWaiting)
+        EnableWindow(control, wasOn);
+    m_offWhileWaiting.clear();
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void CMainDlg::PumpEvents()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            // For the loop that ends the program, once the wait is over.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        // The dialog's keys as its own loop gives them: Escape is Close.
+        if (!IsDialogMessageW(m_hWnd, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
 }
 
 void CMainDlg::CloseWindow()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Win32Support.h"
@@ -79,6 +80,8 @@ private:
     void ShowAboutBox() override;
     std::string ChooseFolder(const std::string& title, const std::string& start) override;
     void CloseWindow() override;
+    void ShowWaiting(const std::string& text) override;
+    void PumpEvents() override;
 
     struct IpRow {
         bool checked = false;
@@ -102,6 +105,10 @@ private:
     std::string m_folderProblem;
     std::string m_generateHint;
     RECT m_generateTipRect{};
+    // What the window waits for, below Close (made the first time); the
+    // controls turned off meanwhile, each with whether it was on.
+    HWND m_waitText = nullptr;
+    std::vector<std::pair<HWND, bool>> m_offWhileWaiting;
 };
 
 // Opens the main window and returns once it is closed; false with the reason

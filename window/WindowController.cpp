@@ -1,6 +1,7 @@
 #include "window/WindowController.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "config/ConfigFile.h"
 #include "config/ConfigSession.h"
@@ -99,6 +100,37 @@ private:
 };
 
 }  // namespace
+
+// Work that may wait for another program's lock: the pump ticks that come
+// meanwhile (the window's events run during the wait) return at once, and
+// the wait shown ends with the work, however it ends.
+class WindowController::WaitScope {
+public:
+    explicit WaitScope(WindowController& window) : m_window(window), m_pumpWasBusy(window.m_pumpBusy)
+    {
+        m_window.m_pumpBusy = true;
+        m_window.m_stopWaiting = false;
+    }
+    ~WaitScope()
+    {
+        m_window.EndWaiting();
+        m_window.m_pumpBusy = m_pumpWasBusy;
+    }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+
+    // For GenerationOptions::keepWaiting and ConfigFileLock::Acquire.
+    std::function<bool(const std::string&)> KeepWaiting()
+    {
+        return [this](const std::string& waitingFor) { return m_window.KeepWaiting(waitingFor); };
+    }
+    // The user stopped the wait: nothing more to tell.
+    bool Stopped() const { return m_window.m_stopWaiting; }
+
+private:
+    WindowController& m_window;
+    bool m_pumpWasBusy;
+};
 
 int NextSelectAllState(int state)
 {
@@ -321,10 +353,14 @@ bool WindowController::SaveAndReport(const std::string& afterError)
     // Held from the check to the write, so that no other ravel_tool changes
     // the file in between.
     ConfigFileLock lock(m_session);
-    if (!lock.Acquire(path, &error)) {
-        m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
-                           "The configuration could not be saved:\n" + error + afterError);
-        return false;
+    {
+        WaitScope wait(*this);
+        if (!lock.Acquire(path, &error, -1, wait.KeepWaiting())) {
+            if (!wait.Stopped())
+                m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
+                                   "The configuration could not be saved:\n" + error + afterError);
+            return false;
+        }
     }
     if (m_session.ConfigFileChangedOnDisk(path) == 1) {
         const Answer answer = m_view.AskOverwriteOrReload(
@@ -400,7 +436,14 @@ void WindowController::DoGenerate()
     // into a region since.
     GenerationOptions options;
     options.agreed.swap(m_agreedForeignLines);
-    const GenerationResult result = GenerateDriver(GenerationInputFrom(m_session.Live()), options);
+    GenerationResult result;
+    {
+        WaitScope wait(*this);
+        options.keepWaiting = wait.KeepWaiting();
+        result = GenerateDriver(GenerationInputFrom(m_session.Live()), options);
+        if (result.lockBusy && wait.Stopped())
+            return;
+    }
     const bool done = result.done != 0;
     std::string error = result.error;
     for (const ForeignLine& line : result.refusedLines)
@@ -444,6 +487,8 @@ void WindowController::UpdateButtons()
 
 void WindowController::OnGenerateClicked()
 {
+    if (m_waiting)
+        return;
     // The preview shows what the next tick will generate from these controls.
     UpdateConfigFromControls();
     // Not asked at all when the answer could only end in that refusal.
@@ -453,7 +498,21 @@ void WindowController::OnGenerateClicked()
     std::string details;
     GenerationOptions options;
     options.mode = GenerationMode::Diff;
-    GenerationResult preview = GenerateDriver(GenerationInputFrom(m_session.Live()), options);
+    GenerationResult preview;
+    {
+        WaitScope wait(*this);
+        options.keepWaiting = wait.KeepWaiting();
+        preview = GenerateDriver(GenerationInputFrom(m_session.Live()), options);
+        if (preview.lockBusy && wait.Stopped())
+            return;
+    }
+    // Another program kept the library: Yes could only wait again.
+    if (preview.lockBusy) {
+        m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
+                           "The driver could not be created:\n" + preview.error +
+                               "\n\nThe driver files are unchanged.");
+        return;
+    }
     if (preview.planned) {
         details = GenerationPreview(preview);
         const std::vector<ForeignLine>& foreign = preview.plan.foreignLines;
@@ -482,6 +541,8 @@ void WindowController::OnGenerateClicked()
 
 void WindowController::OnSaveClicked()
 {
+    if (m_waiting)
+        return;
     m_saveRequest = 1;
 }
 
@@ -489,6 +550,10 @@ void WindowController::OnSelectAllClicked()
 {
     if (m_syncing)
         return;
+    if (m_waiting) {
+        ShowSelectAll();
+        return;
+    }
     m_selectAll = NextSelectAllState(m_selectAll);
     ShowSelectAll();
     m_selectAllRequest = 1;
@@ -498,12 +563,19 @@ void WindowController::OnSeriesChanged(int index)
 {
     if (m_syncing)
         return;
+    if (m_waiting) {
+        Syncing syncing(m_syncing);
+        m_view.SelectSeries(m_mcuIndex);
+        return;
+    }
     m_mcuIndex = index;
     m_mcuChangeRequest = 1;
 }
 
 void WindowController::OnBrowseClicked()
 {
+    if (m_waiting)
+        return;
     const std::string start = FolderFromText(m_view.FolderText());
     const std::string chosen = m_view.ChooseFolder("Select Path", start);
     if (chosen.empty())
@@ -518,6 +590,8 @@ bool WindowController::AcceptsDrop(const std::string& path) const
 
 bool WindowController::OnFolderDropped(const std::string& path)
 {
+    if (m_waiting)
+        return false;
     // A dropped file leaves the Folder text as it was.
     if (!AcceptsDrop(path))
         return false;
@@ -532,6 +606,12 @@ void WindowController::OnIpRowCheckChanged(int row, bool checked)
     const IpEntry* table = CurrentIpTable(m_session.Live());
     if (!table || row < 0 || row >= CurrentIpRowCount(m_session.Live()))
         return;
+    // Nothing changes while a lock is waited for: the row shows its mark again.
+    if (m_waiting) {
+        Syncing syncing(m_syncing);
+        m_view.ShowIpRow(row, table[row].checked != 0, table[row].available != 0);
+        return;
+    }
     // Only a change of the check mark is a toggle.
     if (checked != (table[row].checked != 0))
         ToggleIpRow(row);
@@ -539,7 +619,7 @@ void WindowController::OnIpRowCheckChanged(int row, bool checked)
 
 void WindowController::OnIpRowToggle(int row)
 {
-    if (m_syncing)
+    if (m_syncing || m_waiting)
         return;
     ToggleIpRow(row);
 }
@@ -563,6 +643,11 @@ void WindowController::ToggleIpRow(int row)
 
 void WindowController::OnCloseRequested()
 {
+    // What asks to close the window first ends the wait it is in.
+    if (m_waiting) {
+        m_stopWaiting = true;
+        return;
+    }
     if (ConfirmClose())
         m_view.CloseWindow();
 }
@@ -584,7 +669,27 @@ bool WindowController::ConfirmClose()
     return true;
 }
 
+bool WindowController::KeepWaiting(const std::string& waitingFor)
+{
+    if (!m_waiting) {
+        m_waiting = true;
+        m_view.ShowWaiting("Waiting for " + waitingFor + "; Escape or Close stops waiting");
+    }
+    m_view.PumpEvents();
+    return !m_stopWaiting;
+}
+
+void WindowController::EndWaiting()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    m_view.ShowWaiting(std::string());
+}
+
 void WindowController::OnAboutRequested()
 {
+    if (m_waiting)
+        return;
     m_view.ShowAboutBox();
 }

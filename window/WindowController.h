@@ -68,7 +68,8 @@ public:
     // `path` was dropped onto the Folder edit; true when taken.
     bool OnFolderDropped(const std::string& path);
     // The close button, Escape or the window's close box: closes the window
-    // unless the user chose to stay.
+    // unless the user chose to stay. While a lock is waited for, it stops
+    // the wait instead (the window stays).
     void OnCloseRequested();
     void OnAboutRequested();
 
@@ -76,10 +77,16 @@ public:
     // ticks meanwhile return at once.
     void HoldPump(bool held) { m_pumpBusy = held; }
 
+    // Another program holds a lock this window waits for.
+    bool Waiting() const { return m_waiting; }
+
     // Why loading the configuration at start-up failed; empty when it did not.
     const std::string& LoadError() const { return m_loadError; }
 
 private:
+    // A stretch of work that may wait for a lock (see WindowController.cpp).
+    class WaitScope;
+
     void FillIpList();
     void UpdateControlsFromConfig();
     void UpdateIpChecks();
@@ -108,6 +115,11 @@ private:
     // Takes the configuration file's values in place of the window's.
     void Reload();
     bool ConfirmClose();
+    // Called while a lock is waited for, with what holds it: shows the wait,
+    // runs the window's events, and says whether to wait on.
+    bool KeepWaiting(const std::string& waitingFor);
+    // Ends the wait that KeepWaiting shows, if one is shown.
+    void EndWaiting();
     // The Folder text as a folder: a relative text is taken against the configuration file's folder.
     std::string FolderFromText(const std::string& text) const;
 
@@ -150,4 +162,8 @@ private:
     bool m_loadNotUnderstood = false;
     std::string m_loadWarnings;  // one "\n<line>" per warning
     bool m_loadProblemsShown = false;
+    // A lock is waited for (its holder is shown), and whether the user asked
+    // to stop waiting.
+    bool m_waiting = false;
+    bool m_stopWaiting = false;
 };

@@ -64,6 +64,14 @@ public:
     // Runs the folder chooser titled `title`, opened at `start`; the chosen folder, or empty for a cancel.
     virtual std::string ChooseFolder(const std::string& title, const std::string& start) = 0;
 
+    // While the window waits for another program to let go of a lock: shows `text` and a busy cursor,
+    // and keeps the controls from taking input, except what asks to close the window (Close, Escape,
+    // the close box), which then stops the wait (OnCloseRequested). An empty text ends it.
+    virtual void ShowWaiting(const std::string& text) = 0;
+    // Handles the events that have come in (input, painting, timers) and returns: the window logic calls
+    // it while it waits, so that the window stays responsive.
+    virtual void PumpEvents() = 0;
+
     // Ends the window (the decision has been made).
     virtual void CloseWindow() = 0;
 };

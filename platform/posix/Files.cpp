@@ -128,11 +128,27 @@ bool ReadWholeFileInto(const std::string& path, const std::function<char*(size_t
 bool ReadFileInPieces(const std::string& path, size_t pieceSize, const std::function<bool(std::string_view)>& take,
                       std::string* error)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // As ReadWholeFileInto: a FIFO put in the file's place cannot make this wait.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         SetErrno(error, path, errno);
         return false;
     }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int err = errno;
+        close(fd);
+        SetErrno(error, path, err);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        SetError(error, path, S_ISDIR(st.st_mode) ? "is a directory, not a file" : "not a regular file");
+        return false;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     // Not cleared first: every byte handed on was read into it.
     const size_t room = pieceSize > 0 ? pieceSize : 1;
     const std::unique_ptr<char[]> piece(new char[room]);

@@ -1,18 +1,18 @@
 #include "platform/Lock.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "platform/Files.h"
 #include "platform/Path.h"
+#include "platform/PlatformSupport.h"
+#include "platform/win32/WideText.h"
 #include "platform/win32/Win32Support.h"
 
 // A folder's lock is a named kernel object whose name is the folder's
 // identity (volume serial number and file index), so that every spelling of
 // the folder (letter case, "\\?\", a mapped drive) meets the same lock.
-// Whoever creates the object holds the lock; it goes away when its last
+// Whoever creates the object holds the lock (and writes its process id into
+// it, for a waiter to name); it goes away when its last
 // handle closes, which the system does for a process that is killed.
 // Nothing is written into the folder.
 
@@ -49,73 +49,115 @@ std::wstring LockName(const std::string& folder, std::string* error)
     return name;
 }
 
-enum class Take { Taken, Busy, Failed };
+// The object's names, in the order they are tried: across sessions where the
+// system allows it ("Global\\"), else within this session.
+const wchar_t* const SCOPES[] = {L"Global\\", L"Local\\"};
 
-// One attempt. Across sessions where the system allows it ("Global\"), else
-// within this session.
-Take TryTake(const std::wstring& name, HANDLE* held, DWORD* code)
+// One attempt. The object is a small shared memory that holds the holder's
+// process id, so that a waiter can name it.
+LockTake TryTake(const std::wstring& name, HANDLE* held, DWORD* code)
 {
-    for (const wchar_t* scope : {L"Global\\", L"Local\\"}) {
-        HANDLE h = CreateEventW(nullptr, TRUE, FALSE, (scope + name).c_str());
+    for (const wchar_t* scope : SCOPES) {
+        HANDLE h = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(DWORD),
+                                      (scope + name).c_str());
         if (!h) {
             *code = GetLastError();
             if (*code == ERROR_ACCESS_DENIED)
                 continue;
-            return Take::Failed;
+            // An object of another kind by that name: the lock of an older
+            // ravel_tool, which made it an event.
+            if (*code == ERROR_INVALID_HANDLE)
+                return LockTake::Busy;
+            return LockTake::Failed;
         }
         if (GetLastError() == ERROR_ALREADY_EXISTS) {
             CloseHandle(h);
-            return Take::Busy;
+            return LockTake::Busy;
+        }
+        if (void* view = MapViewOfFile(h, FILE_MAP_WRITE, 0, 0, sizeof(DWORD))) {
+            *static_cast<volatile DWORD*>(view) = GetCurrentProcessId();
+            UnmapViewOfFile(view);
         }
         *held = h;
-        return Take::Taken;
+        return LockTake::Taken;
     }
-    return Take::Failed;
+    return LockTake::Failed;
 }
 
-LockWait Wait(const std::string& folder, bool forever, int timeoutMs, std::intptr_t* handle, std::string* error)
+// The process id the holder wrote; 0 when there is none to read.
+DWORD HolderProcess(const std::wstring& name)
 {
-    const std::wstring name = LockName(folder, error);
-    if (name.empty())
-        return LockWait::Failed;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
-    auto pause = std::chrono::milliseconds(5);
-    for (;;) {
-        HANDLE held = nullptr;
-        DWORD code = 0;
-        switch (TryTake(name, &held, &code)) {
-        case Take::Taken:
-            *handle = reinterpret_cast<std::intptr_t>(held);
-            return LockWait::Locked;
-        case Take::Failed:
-            SetWindowsError(error, folder, code);
-            return LockWait::Failed;
-        case Take::Busy:
-            break;
+    for (const wchar_t* scope : SCOPES) {
+        HANDLE h = OpenFileMappingW(FILE_MAP_READ, FALSE, (scope + name).c_str());
+        if (!h)
+            continue;
+        DWORD pid = 0;
+        if (const void* view = MapViewOfFile(h, FILE_MAP_READ, 0, 0, sizeof(DWORD))) {
+            pid = *static_cast<const volatile DWORD*>(view);
+            UnmapViewOfFile(view);
         }
-        const auto now = std::chrono::steady_clock::now();
-        if (!forever && now >= deadline)
-            return LockWait::Busy;
-        auto sleep = std::chrono::duration_cast<std::chrono::steady_clock::duration>(pause);
-        if (!forever)
-            sleep = std::min(sleep, deadline - now);
-        std::this_thread::sleep_for(sleep);
-        pause = std::min(pause * 2, std::chrono::milliseconds(100));
+        CloseHandle(h);
+        if (pid != 0)
+            return pid;
     }
+    return 0;
+}
+
+// The file name of the program a process runs; empty when it cannot be asked.
+std::string ProgramOf(DWORD pid)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process)
+        return std::string();
+    std::wstring path(32768, L'\0');
+    DWORD size = static_cast<DWORD>(path.size());
+    const bool known = QueryFullProcessImageNameW(process, 0, path.data(), &size) != 0;
+    CloseHandle(process);
+    if (!known)
+        return std::string();
+    path.resize(size);
+    return FileNameOf(Utf8(path));
 }
 
 }  // namespace
 
-bool FolderLock::Acquire(const std::string& folder, std::string* error)
+std::string FolderLockHolder(const std::string& folder)
 {
-    Release();
-    return Wait(folder, true, 0, &handle_, error) == LockWait::Locked;
+    const std::wstring name = LockName(folder, nullptr);
+    const DWORD pid = name.empty() ? 0 : HolderProcess(name);
+    if (pid == 0)
+        return "another program";
+    const std::string program = ProgramOf(pid);
+    const std::string process = "process " + std::to_string(pid);
+    return program.empty() ? process : program + " (" + process + ")";
 }
 
-LockWait FolderLock::AcquireWithin(const std::string& folder, int timeoutMs, std::string* error)
+bool FolderLock::Acquire(const std::string& folder, std::string* error)
+{
+    return AcquireWithin(folder, 0, error) == LockWait::Locked;
+}
+
+LockWait FolderLock::AcquireWithin(const std::string& folder, int timeoutMs, std::string* error,
+                                   const KeepWaiting& keepWaiting)
 {
     Release();
-    return Wait(folder, false, timeoutMs, &handle_, error);
+    const std::wstring name = LockName(folder, error);
+    if (name.empty())
+        return LockWait::Failed;
+    HANDLE held = nullptr;
+    const LockWait end = WaitForLock(
+        folder, timeoutMs,
+        [&] {
+            DWORD code = 0;
+            const LockTake take = TryTake(name, &held, &code);
+            if (take == LockTake::Failed)
+                SetWindowsError(error, folder, code);
+            return take;
+        },
+        keepWaiting, error);
+    if (end == LockWait::Locked)
+        handle_ = reinterpret_cast<std::intptr_t>(held);
+    return end;
 }
 
 void FolderLock::Release()

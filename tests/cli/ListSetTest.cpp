@@ -623,9 +623,11 @@ TEST_F(ListSet, SetWaitsForAnotherRavelToolThenGivesUp)
     std::string error;
     ASSERT_TRUE(other.Acquire(LockFolderFor(m_config), &error)) << error;
     const FileState before = StateOf(m_config);
+    ScopedEnv wait(LOCK_WAIT_VARIABLE, "300");
     ProcessResult r = Run({"set", "--none", "--config", m_config});
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, "ravel_tool: " + m_config + ": in use by another ravel_tool (waited 10 s); nothing was changed\n");
+    EXPECT_EQ(r.err, "ravel_tool: " + m_config + ": in use by " + ThisProcessAsHolder() +
+                         ", waited 300 ms; nothing was changed\n");
     EXPECT_TRUE(StateOf(m_config) == before);
     // Nothing but the file itself in its folder: no lock file.
     std::vector<std::string> names;

@@ -9,6 +9,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "config/ConfigFile.h"
 #include "config/DriverConfig.h"
@@ -31,8 +32,26 @@ TEST_F(ConfigLock, AnotherHolderIsWaitedForThenNamed)
 
     ConfigFileLock lock(m_session);
     EXPECT_EQ(lock.Acquire(m_path, &error, 200), 0);
-    EXPECT_EQ(error, m_path + ": in use by another ravel_tool (waited 200 ms)");
+    EXPECT_EQ(error, m_path + ": in use by " + ThisProcessAsHolder() + ", waited 200 ms");
     EXPECT_FALSE(lock.Held());
+
+    // A waiter that stops is told about the file it waits for.
+    std::vector<std::string> told;
+    EXPECT_EQ(lock.Acquire(m_path, &error, 60000,
+                           [&](const std::string& waitingFor) {
+                               told.push_back(waitingFor);
+                               return false;
+                           }),
+              0);
+    EXPECT_EQ(told, std::vector<std::string>{m_path + ": in use by " + ThisProcessAsHolder()});
+    EXPECT_EQ(error, m_path + ": in use by " + ThisProcessAsHolder() + "; stopped waiting");
+    EXPECT_FALSE(lock.Held());
+    // The default wait is the environment's.
+    {
+        ScopedEnv wait(LOCK_WAIT_VARIABLE, "100");
+        EXPECT_EQ(lock.Acquire(m_path, &error), 0);
+        EXPECT_EQ(error, m_path + ": in use by " + ThisProcessAsHolder() + ", waited 100 ms");
+    }
 
     other.Release();
     EXPECT_EQ(lock.Acquire(m_path, &error, 200), 1) << error;

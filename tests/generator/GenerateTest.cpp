@@ -17,6 +17,7 @@
 
 #include "config/DriverConfig.h"
 #include "generator/Generate.h"
+#include "platform/Platform.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -367,6 +368,78 @@ TEST_F(Library, PlanningTouchesNothing)
     EXPECT_TRUE(plan.sourceChanges && plan.headerChanges);
     EXPECT_TRUE(StateOf(m_source) == source);
     EXPECT_TRUE(StateOf(m_header) == header);
+}
+
+}  // namespace
+
+namespace {
+
+// Another generation's lock on the library, kept longer than the wait, ends
+// each mode alike: lockBusy with the holder named, nothing read or written;
+// the waiter is told what it waits for and can stop; a lock let go during
+// the wait is had.
+TEST_F(Library, ALockKeptLongerThanTheWaitEndsEveryMode)
+{
+    FolderLock other;
+    std::string error;
+    ASSERT_TRUE(other.Acquire(m_dir.Path(), &error)) << error;
+    const FileState source = StateOf(m_source);
+    const FileState header = StateOf(m_header);
+    const auto listing = TreeListing(m_dir.Path());
+    const std::string inUse = m_dir.Path() + ": in use by " + ThisProcessAsHolder();
+    struct Case {
+        GenerationMode mode;
+        int waitMs;
+        bool stop;
+        std::string error;
+    };
+    const Case cases[] = {
+        {GenerationMode::Write, 100, false, inUse + ", waited 100 ms"},
+        {GenerationMode::Check, 100, false, inUse + ", waited 100 ms"},
+        {GenerationMode::Diff, 100, false, inUse + ", waited 100 ms"},
+        {GenerationMode::Write, 60000, true, inUse + "; stopped waiting"},
+        {GenerationMode::Diff, 60000, true, inUse + "; stopped waiting"},
+        {GenerationMode::Write, -1, false, inUse + ", waited 150 ms"},  // the environment's wait
+    };
+    ScopedEnv wait(LOCK_WAIT_VARIABLE, "150");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        GenerationOptions options;
+        options.mode = c.mode;
+        options.lockWaitMs = c.waitMs;
+        std::vector<std::string> told;
+        options.keepWaiting = [&](const std::string& waitingFor) {
+            told.push_back(waitingFor);
+            return !c.stop;
+        };
+        const GenerationResult report = GenerateDriver(GenerationInputFrom(*m_config), options);
+        EXPECT_TRUE(report.lockBusy);
+        EXPECT_EQ(report.done, 0);
+        EXPECT_FALSE(report.planned);
+        EXPECT_EQ(report.error, c.error);
+        EXPECT_TRUE(report.diff.empty());
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.front(), inUse);
+        if (c.stop) {
+            EXPECT_EQ(told.size(), 1u);
+        }
+        EXPECT_TRUE(StateOf(m_source) == source);
+        EXPECT_TRUE(StateOf(m_header) == header);
+        EXPECT_EQ(TreeListing(m_dir.Path()), listing);
+    }
+
+    GenerationOptions options;
+    options.lockWaitMs = 60000;
+    int calls = 0;
+    options.keepWaiting = [&](const std::string&) {
+        if (++calls == 2)
+            other.Release();
+        return true;
+    };
+    const GenerationResult report = GenerateDriver(GenerationInputFrom(*m_config), options);
+    EXPECT_FALSE(report.lockBusy);
+    ASSERT_EQ(report.done, 1) << report.error;
+    EXPECT_EQ(ReadFileOrDie(m_source), ReadFileOrDie(kExpected + "/drv.c"));
 }
 
 }  // namespace

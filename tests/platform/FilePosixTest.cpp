@@ -119,4 +119,28 @@ TEST(FolderLock, HeldUntilReleasedAndRefusedForAMissingFolder)
     EXPECT_EQ(error, dir / "nope" + ": " + NoSuchFileText());
 }
 
+// What is not a regular file is refused by both readers, at once: a FIFO
+// with no writer would otherwise wait for one forever.
+TEST(ReadersOfFiles, RefuseWhatIsNotARegularFile)
+{
+    ScratchDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_directory(FsPath(dir / "folder"));
+    const std::string cases[][2] = {
+        {dir / "fifo", "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {dir / "folder", "is a directory, not a file"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ReadFileInPieces(c[0], 16, [](std::string_view) { return true; }, &error));
+        EXPECT_EQ(error, c[0] + ": " + c[1]);
+        size_t size = 0;
+        std::string buffer;
+        EXPECT_FALSE(ReadWholeFileInto(
+            c[0], [&](size_t n) { buffer.resize(n + 1); return &buffer[0]; }, &size, &error));
+        EXPECT_EQ(error, c[0] + ": " + c[1]);
+    }
+}
+
 }  // namespace

@@ -54,6 +54,11 @@ TEST(Win32FolderLock, AKilledHolderLetsGo)
     FolderLock lock;
     EXPECT_EQ(lock.AcquireWithin(dir.Path(), 0, &error), LockWait::Busy);
     EXPECT_EQ(lock.AcquireWithin(dir.Path(), 200, &error), LockWait::Busy);
+    // Named by its program and process, which is not this one.
+    const std::string named = dir.Path() + ": in use by " + FileNameOf(ExecutablePath()) + " (process ";
+    EXPECT_EQ(error.rfind(named, 0), 0u) << error;
+    EXPECT_EQ(error.substr(error.size() - std::min<size_t>(error.size(), 16)), "), waited 200 ms") << error;
+    EXPECT_NE(error, dir.Path() + ": in use by " + ThisProcessAsHolder() + ", waited 200 ms");
     holder.Kill();
     EXPECT_EQ(lock.AcquireWithin(dir.Path(), 5000, &error), LockWait::Locked) << error;
 }

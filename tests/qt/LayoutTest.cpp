@@ -29,8 +29,10 @@ TEST_F(LayoutTest, TextsAndRoles)
     EXPECT_EQ(window.SelectAllBox()->text(), QStringLiteral("Select All"));
     EXPECT_TRUE(window.SelectAllBox()->isTristate());
     QStringList labels;
+    // Not the configuration file's lines, nor the text of a wait, which is
+    // shown only while a lock is waited for.
     for (QLabel* label : window.findChildren<QLabel*>()) {
-        if (label != window.ConfigFileLabel() && label != window.ConfigNoteLabel())
+        if (label != window.ConfigFileLabel() && label != window.ConfigNoteLabel() && !label->isHidden())
             labels << label->text();
     }
     labels.sort();

@@ -80,6 +80,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const std::string& workDir = std::string(),
                          const std::vector<std::string>& env = std::vector<std::string>());
 
+// How a lock held by this test program is named to another process:
+// "<program file> (process <id>)".
+std::string ThisProcessAsHolder();
+
 // Sets an environment variable (null: unsets it) where the program reads it.
 // The value is UTF-8 on every host.
 void SetEnvironmentEntry(const std::string& name, const char* value);

@@ -36,6 +36,11 @@ bool IsSymlink(const std::string& path)
     return fs::is_symlink(path);
 }
 
+std::string ThisProcessAsHolder()
+{
+    return FileNameOf(ExecutablePath()) + " (process " + std::to_string(getpid()) + ")";
+}
+
 void SetEnvironmentEntry(const std::string& name, const char* value)
 {
     if (value)

@@ -38,6 +38,11 @@ bool IsSymlink(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+std::string ThisProcessAsHolder()
+{
+    return FileNameOf(ExecutablePath()) + " (process " + std::to_string(GetCurrentProcessId()) + ")";
+}
+
 void SetEnvironmentEntry(const std::string& name, const char* value)
 {
     // The program reads its environment through GetEnvironmentVariableW.

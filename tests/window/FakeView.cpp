@@ -178,3 +178,16 @@ std::vector<int> RowAvailability(const FakeView& view)
         available.push_back(row.available ? 1 : 0);
     return available;
 }
+
+void FakeView::ShowWaiting(const std::string& text)
+{
+    waitingTexts.push_back(text);
+    waiting = text;
+}
+
+void FakeView::PumpEvents()
+{
+    ++pumpRuns;
+    if (whilePumping)
+        whilePumping(pumpRuns);
+}

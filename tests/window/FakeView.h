@@ -62,6 +62,10 @@ public:
     void ShowAboutBox() override;
     std::string ChooseFolder(const std::string& title, const std::string& start) override;
     void CloseWindow() override { closed = true; }
+    // Recorded; an empty text ends the wait shown.
+    void ShowWaiting(const std::string& text) override;
+    // Counts, and runs whilePumping (as the user's events would come in meanwhile).
+    void PumpEvents() override;
 
     // The user's own actions on the controls, as a toolkit reports them.
     void UserTicksRow(int row, bool checked);
@@ -86,6 +90,13 @@ public:
     bool generateEnabled = false;
     std::vector<int> timerIntervals;
     bool closed = false;
+
+    // Every ShowWaiting text in order, what it shows now, and the pump runs while waiting.
+    std::vector<std::string> waitingTexts;
+    std::string waiting;
+    int pumpRuns = 0;
+    // Run at each PumpEvents with the number of that run (1 for the first).
+    std::function<void(int run)> whilePumping;
 
     std::vector<ShownBox> boxes;
     // Answers to the questions, in order; No (or Cancel with a Cancel button) when empty.
