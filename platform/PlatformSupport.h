@@ -27,10 +27,14 @@ std::string ResolveLinks(const std::string& path);
 // a time (many small writes copy slowly); long ones go out directly.
 bool WritePiecesBuffered(const TextPieceSource& next, const std::function<bool(std::string_view)>& writeAll);
 
-// Puts std::cout on a buffer of the platform's, which writes through
-// WriteStandardOutput and keeps the first failure for FlushStandardOutput.
-// Called once, by PrepareStandardStreams.
+// Puts std::cout and std::cerr on buffers of the platform's, which write
+// through WriteStandardStream (a character is never split between two
+// writes) and keep the first failure of standard output for
+// FlushStandardOutput. Called once, by PrepareStandardStreams.
 void TakeOverStandardOutput();
-// Writes size bytes to standard output whole (the system side's own call);
-// false with the errno value in *error.
-bool WriteStandardOutput(const char* data, size_t size, int* error);
+
+enum class StandardStream { Output, Error };
+// Writes size bytes of UTF-8 to standard output or standard error whole (the
+// system side's own call): to a console as its characters (Windows), and
+// elsewhere as the bytes they are. False with the errno value in *error.
+bool WriteStandardStream(StandardStream stream, const char* data, size_t size, int* error);
