@@ -4,6 +4,7 @@
 
 #include "config/ConfigFile.h"
 #include "config/SelectionRules.h"
+#include "platform/Text.h"
 
 int FindSeriesOrComplain(const DriverConfig& config, const std::string& series)
 {
@@ -30,7 +31,8 @@ void PrintLine(const std::string& text)
         if (c == '\n' || c == '\r')
             c = ' ';
     }
-    std::cerr << line << std::endl;
+    // UTF-8 whatever a file or a name held, written in one piece.
+    std::cerr << ShownText(line) + '\n' << std::flush;
 }
 
 void PrintError(const std::string& what)

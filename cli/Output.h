@@ -7,7 +7,8 @@
 
 struct ConfigLoadReport;
 
-// The text on stderr as one line (line breaks in it become blanks).
+// The text on stderr as one line (line breaks in it become blanks; control
+// bytes and bytes that are no UTF-8 are spelled out as ShownText does).
 void PrintLine(const std::string& text);
 // "ravel_tool: <what>" on stderr, one line.
 void PrintError(const std::string& what);

@@ -54,13 +54,14 @@ void CheckIpLine(ConfigReadReport& report, const std::string& file, const std::s
     if (!IsCIdentifier(name)) {
         const bool commentLike = name[0] == ';' || name[0] == '#';
         Warn(report, file, key,
-             "\"" + name + "\" in [" + section + "] is not a C identifier, yet is read as an IP" +
+             "\"" + ShownText(name) + "\" in [" + ShownText(section) + "] is not a C identifier, yet is read as an IP" +
                  (commentLike ? " (the file format has no comment lines)" : ""));
     }
     const std::string value = key && !key->m_values.empty() ? key->m_values[0] : std::string();
     if (!IsBooleanWord(value))
         Warn(report, file, key,
-             "\"" + name + "\" in [" + section + "]: \"" + value + "\" is not true or false; read as false");
+             "\"" + ShownText(name) + "\" in [" + ShownText(section) + "]: \"" + ShownText(value) +
+                 "\" is not true or false; read as false");
 }
 
 std::string IpSectionName(const char* series)
@@ -87,7 +88,7 @@ void ReadConfig(const CIniFile& doc, const std::string& file, DriverConfig& conf
             // The reason starts with the folder, which repeats a long path once more.
             if (why.compare(0, folder.size() + 2, folder + ": ") == 0)
                 why.erase(0, folder.size() + 2);
-            report.problem = file + ": Path \"" + text + "\" cannot be used: " + why;
+            report.problem = file + ": Path \"" + ShownText(text) + "\" cannot be used: " + why;
         }
     }
 
@@ -97,7 +98,7 @@ void ReadConfig(const CIniFile& doc, const std::string& file, DriverConfig& conf
     } else {
         const CIniSection* section = doc.Section(doc.FindSection("Config"));
         Warn(report, file, section ? section->Key(section->FindKey("MCU")) : nullptr,
-             "MCU \"" + text + "\" in [Config] " + WhyNotHeld("name", text, NAME_SIZE) +
+             "MCU \"" + ShownText(text) + "\" in [Config] " + WhyNotHeld("name", text, NAME_SIZE) +
                  ", so it names no series; the first series is made current");
     }
 
@@ -116,7 +117,7 @@ void ReadConfig(const CIniFile& doc, const std::string& file, DriverConfig& conf
         else if (!FitsField(text, TEXT_SIZE))
             why = WhyNotHeld("parts text", text, TEXT_SIZE);
         if (!why.empty()) {
-            NotHeld(report, file, key, name, name, "series \"" + name + "\" in [MCU] " + why);
+            NotHeld(report, file, key, name, name, "series \"" + ShownText(name) + "\" in [MCU] " + why);
             continue;
         }
         McuEntry& row = config.mcus[rows++];
@@ -153,7 +154,7 @@ void ReadConfig(const CIniFile& doc, const std::string& file, DriverConfig& conf
             if (!why.empty()) {
                 if (check)
                     NotHeld(report, file, key, config.mcus[t].series, name,
-                            "IP \"" + name + "\" in [" + where + "] " + why);
+                            "IP \"" + ShownText(name) + "\" in [" + ShownText(where) + "] " + why);
                 continue;
             }
             IpEntry& row = config.ipTables[t][used++];

@@ -287,7 +287,7 @@ int ConfigSession::LoadConfigFile(const std::string& path, DriverConfig& config,
     // Kept as it is now; the next save keeps the old file aside.
     if (!out.understood)
         SetKeepOnSave(file, "was not understood when it was loaded (" + out.problem + ")");
-    else if (!out.convertedFrom.empty())
+    else if (!out.convertedFrom.empty() && info.codePage == 0)
         SetKeepOnSave(file, "was " + out.convertedFrom + " text and is now written as UTF-8", true);
     else if (info.notUtf8Line > 0 && !PathExists(file + ".bak"))
         // Saving cannot make such a file UTF-8 here, so it stays so: one backup, not one per save.
@@ -362,6 +362,18 @@ int ConfigSession::SaveConfigFileFrom(const std::string& sourcePath, const std::
             whole = true;
         }
     }
+    WriteConfig(*doc, config, file, {kVersion, ModuleBaseName(), kCompany});
+    RemoveDroppedKeys(*doc, config);
+    // A file in an ANSI code page is written back in it; a text it cannot
+    // hold makes the file UTF-8, the original kept aside.
+    std::string bytes;
+    if (doc->m_codePage != 0 && !doc->ToFileBytes(bytes)) {
+        if (reason.empty())
+            reason = "was ANSI code page " + std::to_string(doc->m_codePage) +
+                     " text, which cannot hold all of the new text, and is now written as UTF-8";
+        doc->m_codePage = 0;
+    }
+
     std::string keptAs;
     if (moving) {
         // The source stays as it is: nothing is kept aside, only said.
@@ -380,9 +392,6 @@ int ConfigSession::SaveConfigFileFrom(const std::string& sourcePath, const std::
     } else if (!exists) {
         m_keepOnSave.erase(file);
     }
-
-    WriteConfig(*doc, config, file, {kVersion, ModuleBaseName(), kCompany});
-    RemoveDroppedKeys(*doc, config);
 
     FileStamp written;
     if (!doc->Save(file, error, &written)) {

@@ -254,15 +254,16 @@ int PlanGeneration(const GenerationInput& input, GenerationPlan& plan, std::stri
     return 1;
 }
 
-// A foreign line as messages quote it: trimmed, control bytes spelled out,
-// a long one cut.
+// A foreign line as messages quote it: trimmed, control bytes and bytes
+// that are no UTF-8 spelled out, a long one cut (between characters).
 std::string QuotedLine(const ForeignLine& line)
 {
     constexpr size_t kShownAtMost = 80;
     std::string_view text = TrimRight(line.text);
     text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
-    std::string shown = ShownText(text.substr(0, kShownAtMost));
-    if (text.size() > kShownAtMost)
+    const bool cut = text.size() > kShownAtMost;
+    std::string shown = ShownText(cut ? text.substr(0, WholeCharactersLength(text.substr(0, kShownAtMost))) : text);
+    if (cut)
         shown += "...";
     return "\"" + shown + "\"";
 }

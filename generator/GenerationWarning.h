@@ -1,9 +1,7 @@
 // What a generation tells the user besides writing the files.
 #pragma once
 
-#include <cstdio>
 #include <string>
-#include <string_view>
 
 struct GenerationWarning {
     // The driver file it is about, and the 1-based line of the marker it is
@@ -30,28 +28,6 @@ inline std::string WarningText(const GenerationWarning& warning)
     if (warning.path.empty())
         return warning.text;
     return warning.path + ":" + std::to_string(warning.line) + ": " + warning.text;
-}
-
-// A line of a file as it can be shown on one line of a message: control
-// bytes other than tabs (with keepTabs false, tabs too) spelled out.
-inline std::string ShownText(std::string_view text, bool keepTabs = true)
-{
-    std::string shown;
-    for (char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '\n') {
-            shown += "\\n";
-        } else if (c == '\r') {
-            shown += "\\r";
-        } else if ((u < 0x20 && !(keepTabs && c == '\t')) || u == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", u);
-            shown += buf;
-        } else {
-            shown.push_back(c);
-        }
-    }
-    return shown;
 }
 
 // A line inside a generated region that replacing the region drops without

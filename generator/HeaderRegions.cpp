@@ -9,6 +9,7 @@
 #include "generator/Markers.h"
 #include "generator/OwnLines.h"
 #include "generator/TextLines.h"
+#include "platform/Text.h"
 
 namespace {
 

@@ -444,7 +444,8 @@ bool CIniFile::Load(const std::string& path, std::string* error, IniLoadInfo* in
     const bool utf8Mark = contents.compare(0, 3, "\xEF\xBB\xBF") == 0;
     if (m_sections.empty() && m_layout.empty())
         m_utf8Mark = utf8Mark;
-    out.problem = IniTakeText(contents, &out.convertedFrom, &out.notUtf8Line);
+    out.problem = IniTakeText(contents, &out.convertedFrom, &out.notUtf8Line, &out.codePage);
+    m_codePage = out.codePage;
     // Only the lines a reader takes can be misread.
     if (out.notUtf8Line > 0)
         ParseText(contents, &out.notUtf8Line);
@@ -557,11 +558,29 @@ bool CIniFile::Save(const std::string& path, std::string* error, FileStamp* writ
     const std::string folder = RemoveLastComponent(path);
     if (!folder.empty() && !PathExists(folder) && !CreateDirectories(folder, error))
         return false;
-    const std::string text = ToText();
-    if (!ReplaceFile(path, text, error))
+    std::string bytes;
+    if (!ToFileBytes(bytes)) {
+        if (error)
+            *error = path + ": the text holds characters that ANSI code page " + std::to_string(m_codePage) +
+                     ", which the file is in, cannot hold";
+        return false;
+    }
+    if (!ReplaceFile(path, bytes, error))
         return false;
     if (written)
-        *written = StampOfBytes(text);
+        *written = StampOfBytes(bytes);
+    return true;
+}
+
+bool CIniFile::ToFileBytes(std::string& bytes) const
+{
+    bytes = ToText();
+    if (m_codePage == 0)
+        return true;
+    std::string encoded;
+    if (!Utf8ToAnsi(bytes, encoded, m_codePage))
+        return false;
+    bytes.swap(encoded);
     return true;
 }
 

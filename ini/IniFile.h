@@ -22,7 +22,8 @@
 // Names are compared without regard to the case of ASCII letters. Texts are
 // bytes, written as they are; reading converts a file that announces itself
 // as UTF-16 by a byte-order mark (to UTF-8), drops a UTF-8 one, and on
-// Windows takes bytes that are not UTF-8 in the system's ANSI code page.
+// Windows takes bytes that are not UTF-8 in the system's ANSI code page,
+// which writing then gives them back in.
 // Nothing limits the length of a name or a value: only the typed reads into
 // fixed destinations cut texts.
 //
@@ -143,6 +144,9 @@ struct IniLoadInfo {
     // first header) are written back byte for byte and not counted: how their
     // bytes would read changes nothing.
     int notUtf8Line = 0;
+    // The ANSI code page the text was converted from, which a save writes
+    // it back in (CIniFile::m_codePage); 0 when it was not.
+    unsigned codePage = 0;
     // The bytes as they were read.
     FileStamp stamp;
 };
@@ -168,6 +172,10 @@ public:
     // The file the kept text came from began with a UTF-8 byte-order mark,
     // which ToText gives back.
     bool m_utf8Mark = false;
+    // The Windows code page the file is in: a file that was not UTF-8 is
+    // written back in the ANSI code page it was read in, so that a line that
+    // does not change keeps its bytes. 0 for UTF-8.
+    unsigned m_codePage = 0;
 
     // Merges the file into the document (its text taken by IniTakeText).
     // False with "<path>: <cause>" when it could not be read whole (the
@@ -179,9 +187,12 @@ public:
     void Parse(std::string_view text);
     // The document in the file format.
     std::string ToText() const;
-    // Writes the document, creating missing folders, through a safe
-    // replacement: the path holds the old text or the new one, never a part.
-    // *written, when not null, receives the stamp of what was written.
+    // ToText() as the file holds it: in m_codePage when that is not 0.
+    // False when a character of the text has no form in that code page.
+    bool ToFileBytes(std::string& bytes) const;
+    // Writes the document (ToFileBytes), creating missing folders, through a
+    // safe replacement: the path holds the old text or the new one, never a
+    // part. *written, when not null, receives the stamp of what was written.
     bool Save(const std::string& path, std::string* error, FileStamp* written = nullptr) const;
 
     int SectionCount() const { return static_cast<int>(m_sections.size()); }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -103,47 +104,17 @@ bool StartsWith(std::string_view text, std::string_view prefix)
 
 size_t IniFirstNotUtf8(std::string_view bytes)
 {
-    const size_t n = bytes.size();
-    for (size_t i = 0; i < n;) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t width = 0;
-        uint32_t code = 0;
-        uint32_t least = 0;
-        if ((c & 0xE0) == 0xC0) {
-            width = 2, code = c & 0x1F, least = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            width = 3, code = c & 0x0F, least = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            width = 4, code = c & 0x07, least = 0x10000;
-        } else {
-            return i;
-        }
-        if (i + width > n)
-            return i;
-        for (size_t k = 1; k < width; ++k) {
-            const unsigned char t = static_cast<unsigned char>(bytes[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return i;
-            code = (code << 6) | (t & 0x3F);
-        }
-        // Overlong forms, surrogates and codes beyond Unicode are no UTF-8.
-        if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-            return i;
-        i += width;
-    }
-    return std::string_view::npos;
+    return FirstNotUtf8(bytes);
 }
 
-std::string IniTakeText(std::string& bytes, std::string* convertedFrom, int* notUtf8Line)
+std::string IniTakeText(std::string& bytes, std::string* convertedFrom, int* notUtf8Line, unsigned* codePage)
 {
     if (convertedFrom)
         convertedFrom->clear();
     if (notUtf8Line)
         *notUtf8Line = 0;
+    if (codePage)
+        *codePage = 0;
     if (StartsWith(bytes, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(bytes, std::string_view("\0\0\xFE\xFF", 4)))
         return "is UTF-32 text, which the reader cannot take (save it as UTF-8)";
     if (StartsWith(bytes, "\xEF\xBB\xBF")) {
@@ -166,10 +137,13 @@ std::string IniTakeText(std::string& bytes, std::string* convertedFrom, int* not
         // written in a Windows system's ANSI code page.
         std::string text;
         std::string name;
-        if (AnsiToUtf8(bytes, text, 0, &name)) {
+        const unsigned page = SystemAnsiCodePage();
+        if (page != 0 && AnsiToUtf8(bytes, text, page, &name)) {
             bytes.swap(text);
             if (convertedFrom)
                 *convertedFrom = name;
+            if (codePage)
+                *codePage = page;
         } else if (notUtf8Line) {
             *notUtf8Line = static_cast<int>(LineAt(bytes, bad));
         }

@@ -11,13 +11,16 @@
 // converted to UTF-8 (*convertedFrom, when not null, names it). Bytes
 // without a byte-order mark that are not UTF-8 were written in the ANSI code
 // page of a Windows system: on Windows they are converted from the system's
-// (*convertedFrom names it); elsewhere they are taken as they are and
-// *notUtf8Line, when not null, receives the first line that is not UTF-8.
+// (*convertedFrom names it, *codePage, when not null, receives its number,
+// in which the text converts back to these bytes), unless they are no text
+// in it; elsewhere, and then, they are taken as they are and *notUtf8Line,
+// when not null, receives the first line that is not UTF-8.
 // Returns empty when the bytes are text the reader takes; otherwise the
 // cause, and the bytes hold what could be taken. Not taken: UTF-32, UTF-16
 // without a byte-order mark or with a broken character, control bytes other
 // than tab, CR, LF, VT and FF, and lines that end in CR alone.
-std::string IniTakeText(std::string& bytes, std::string* convertedFrom = nullptr, int* notUtf8Line = nullptr);
+std::string IniTakeText(std::string& bytes, std::string* convertedFrom = nullptr, int* notUtf8Line = nullptr,
+                        unsigned* codePage = nullptr);
 
 // The offset of the first byte that is no part of a well-formed UTF-8
 // character, or npos.

@@ -66,8 +66,20 @@ bool MoveFile(const std::string& from, const std::string& to, std::string* error
 // lists decide, a file is created and removed again.
 bool CanCreateFilesIn(const std::string& folder);
 
-// Text in a Windows code page as UTF-8: the system's ANSI code page when
-// codePage is 0. *name, when not null, receives "ANSI code page <n>". False
-// (out untouched) where there is no such code page, as on POSIX systems,
-// which say nothing of what encoding a file's bytes are in.
+// The system's ANSI code page, the one older programs wrote their files in,
+// as the system's locale gives it (936 on a Chinese system): not the
+// program's own, which its manifest makes UTF-8 (65001). 0 where there is
+// none, as on POSIX systems, which say nothing of what encoding a file's
+// bytes are in.
+unsigned SystemAnsiCodePage();
+
+// Text in a Windows code page as UTF-8: SystemAnsiCodePage() when codePage
+// is 0. *name, when not null, receives "ANSI code page <n>". False (out
+// untouched) where there is no such code page, or when the bytes are no
+// text in it that converts back to the same bytes (so that a file read so
+// can be written back as it was).
 bool AnsiToUtf8(std::string_view bytes, std::string& out, unsigned codePage = 0, std::string* name = nullptr);
+// UTF-8 text in a Windows code page, the way back. False (out untouched)
+// when a character has no form in that code page, or there is no such code
+// page (always on POSIX systems).
+bool Utf8ToAnsi(std::string_view text, std::string& out, unsigned codePage);

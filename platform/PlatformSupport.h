@@ -36,10 +36,14 @@ enum class LockTake { Taken, Busy, Failed };
 LockWait WaitForLock(const std::string& folder, int timeoutMs, const std::function<LockTake()>& tryOnce,
                      const KeepWaiting& keepWaiting, std::string* error);
 
-// Puts std::cout on a buffer of the platform's, which writes through
-// WriteStandardOutput and keeps the first failure for FlushStandardOutput.
-// Called once, by PrepareStandardStreams.
+// Puts std::cout and std::cerr on buffers of the platform's, which write
+// through WriteStandardStream (a character is never split between two
+// writes) and keep the first failure of standard output for
+// FlushStandardOutput. Called once, by PrepareStandardStreams.
 void TakeOverStandardOutput();
-// Writes size bytes to standard output whole (the system side's own call);
-// false with the errno value in *error.
-bool WriteStandardOutput(const char* data, size_t size, int* error);
+
+enum class StandardStream { Output, Error };
+// Writes size bytes of UTF-8 to standard output or standard error whole (the
+// system side's own call): to a console as its characters (Windows), and
+// elsewhere as the bytes they are. False with the errno value in *error.
+bool WriteStandardStream(StandardStream stream, const char* data, size_t size, int* error);

@@ -13,7 +13,8 @@
 #                             FIRST; sets and exports DISPLAY, and xvfb_pid
 #   wine_xvfb_stop            ends it; DISPLAY is the caller's again
 # Everything that waits on wine has a limit, so a hung wine fails fast.
-. "$(dirname "$0")/utf8-locale.sh"
+# (From a script elsewhere: RAVEL_SCRIPTS names this folder.)
+. "${RAVEL_SCRIPTS:-$(dirname "$0")}/utf8-locale.sh"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64

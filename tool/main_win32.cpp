@@ -1,6 +1,7 @@
 // ravel_tool.exe: no console of its own, so a double click opens the window
 // without a console flashing; the native main window is built in.
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include <io.h>
@@ -41,8 +42,7 @@ void AttachParentConsole()
 void ShowWindowMessage(const std::string& text)
 {
     if (HasHandle(STD_ERROR_HANDLE)) {
-        std::fputs((text + "\n").c_str(), stderr);
-        std::fflush(stderr);
+        std::cerr << text + "\n" << std::flush;
         return;
     }
     MessageBoxW(nullptr, Wide(text).c_str(), L"ravel_tool", MB_OK | MB_ICONINFORMATION);

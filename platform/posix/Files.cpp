@@ -185,7 +185,17 @@ bool CanCreateFilesIn(const std::string& folder)
     return CanReplaceFile(CombinePath(folder, ".ravel_tool-write-check"), nullptr);
 }
 
+unsigned SystemAnsiCodePage()
+{
+    return 0;
+}
+
 bool AnsiToUtf8(std::string_view, std::string&, unsigned, std::string*)
+{
+    return false;
+}
+
+bool Utf8ToAnsi(std::string_view, std::string&, unsigned)
 {
     return false;
 }

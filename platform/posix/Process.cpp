@@ -76,10 +76,11 @@ void PrepareStandardStreams()
     TakeOverStandardOutput();
 }
 
-bool WriteStandardOutput(const char* data, size_t size, int* error)
+bool WriteStandardStream(StandardStream stream, const char* data, size_t size, int* error)
 {
+    const int fd = stream == StandardStream::Output ? STDOUT_FILENO : STDERR_FILENO;
     while (size > 0) {
-        const ssize_t written = write(STDOUT_FILENO, data, size);
+        const ssize_t written = write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Path.h"
+#include "platform/Text.h"
 #include "platform/win32/Win32Support.h"
 
 namespace {
@@ -212,25 +213,99 @@ bool CanCreateFilesIn(const std::string& folder)
     return false;
 }
 
-bool AnsiToUtf8(std::string_view bytes, std::string& out, unsigned codePage, std::string* name)
+namespace {
+
+// The system counts in ints.
+constexpr size_t kMostConverted = 0x3FFFFFFF;
+
+// Bytes in a code page as UTF-16; false where the system has no such code
+// page. Bytes that are no text in it become U+FFFD.
+bool CodePageToWide(std::string_view bytes, UINT page, std::wstring& wide)
 {
-    const UINT page = codePage == 0 ? GetACP() : codePage;
-    if (name)
-        *name = "ANSI code page " + std::to_string(page);
-    if (bytes.empty()) {
-        out.clear();
+    wide.clear();
+    if (bytes.empty())
         return true;
-    }
-    // The system counts in ints.
-    if (bytes.size() > 0x3FFFFFFF)
+    if (bytes.size() > kMostConverted)
         return false;
     const int size = static_cast<int>(bytes.size());
     const int units = MultiByteToWideChar(page, 0, bytes.data(), size, nullptr, 0);
     if (units <= 0)
         return false;
-    std::wstring wide(static_cast<size_t>(units), L'\0');
-    if (MultiByteToWideChar(page, 0, bytes.data(), size, &wide[0], units) != units)
+    wide.resize(static_cast<size_t>(units));
+    return MultiByteToWideChar(page, 0, bytes.data(), size, wide.data(), units) == units;
+}
+
+// UTF-16 in a code page; false when a character has no form in it (no
+// best-fit stand-ins: "é" never becomes "e").
+bool WideToCodePage(std::wstring_view wide, UINT page, std::string& bytes)
+{
+    bytes.clear();
+    if (wide.empty())
+        return true;
+    if (wide.size() > kMostConverted)
+        return false;
+    const int units = static_cast<int>(wide.size());
+    BOOL usedDefault = FALSE;
+    DWORD flags = WC_NO_BEST_FIT_CHARS;
+    BOOL* usedDefaultOut = &usedDefault;
+    int size = WideCharToMultiByte(page, flags, wide.data(), units, nullptr, 0, nullptr, usedDefaultOut);
+    if (size <= 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+        // Code pages such as UTF-8 take neither; the way back checks them.
+        flags = 0;
+        usedDefaultOut = nullptr;
+        size = WideCharToMultiByte(page, flags, wide.data(), units, nullptr, 0, nullptr, nullptr);
+    }
+    if (size <= 0 || usedDefault)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    if (WideCharToMultiByte(page, flags, wide.data(), units, bytes.data(), size, nullptr, usedDefaultOut) != size ||
+        usedDefault)
+        return false;
+    // What has no exact form may still come out as something else.
+    std::wstring back;
+    return CodePageToWide(bytes, page, back) && back == wide;
+}
+
+}  // namespace
+
+unsigned SystemAnsiCodePage()
+{
+    // The system locale's, which a manifest's activeCodePage does not
+    // change, as it changes GetACP() for this program.
+    DWORD page = 0;
+    const int units = sizeof page / sizeof(wchar_t);
+    if (GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                        reinterpret_cast<LPWSTR>(&page), units) > 0 && page != 0)
+        return page;
+    // Wine 8 knows no LOCALE_NAME_SYSTEM_DEFAULT; the identifier form asks the same.
+    if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                       reinterpret_cast<LPWSTR>(&page), units) > 0 && page != 0)
+        return page;
+    return 0;
+}
+
+bool AnsiToUtf8(std::string_view bytes, std::string& out, unsigned codePage, std::string* name)
+{
+    const UINT page = codePage == 0 ? SystemAnsiCodePage() : codePage;
+    if (name)
+        *name = "ANSI code page " + std::to_string(page);
+    if (page == 0)
+        return false;
+    std::wstring wide;
+    std::string back;
+    if (!CodePageToWide(bytes, page, wide) || !WideToCodePage(wide, page, back) || back != bytes)
         return false;
     out = Utf8(wide);
+    return true;
+}
+
+bool Utf8ToAnsi(std::string_view text, std::string& out, unsigned codePage)
+{
+    if (codePage == 0 || FirstNotUtf8(text) != std::string_view::npos)
+        return false;
+    std::string bytes;
+    if (!WideToCodePage(Wide(text), codePage, bytes))
+        return false;
+    out = std::move(bytes);
     return true;
 }

@@ -1,8 +1,10 @@
 #include "platform/Process.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/Path.h"
 #include "platform/PlatformSupport.h"
@@ -150,15 +152,82 @@ void PrepareStandardStreams()
     TakeOverStandardOutput();
 }
 
-bool WriteStandardOutput(const char* data, size_t size, int* error)
+namespace {
+
+// The errno value FlushStandardOutput tells by. A pipe whose reader left
+// says ERROR_NO_DATA ("the pipe is being closed"; wine says
+// ERROR_PIPE_NOT_CONNECTED), which the C runtime would make EINVAL.
+int ErrnoOfWindowsError(DWORD code)
+{
+    switch (code) {
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+        return EPIPE;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return EACCES;
+    default:
+        return EIO;
+    }
+}
+
+// A console takes characters: the text goes to it as UTF-16 in whole, so
+// that it shows every character whatever its code page, and however the
+// C runtime would have cut the bytes.
+bool WriteConsoleText(HANDLE console, std::string_view text, int* error)
+{
+    const std::wstring wide = Wide(text);
+    const wchar_t* data = wide.data();
+    size_t left = wide.size();
+    while (left > 0) {
+        // Older consoles take at most about 64 KiB in one call.
+        const DWORD piece = left > 16384 ? 16384 : static_cast<DWORD>(left);
+        DWORD written = 0;
+        if (!WriteConsoleW(console, data, piece, &written, nullptr)) {
+            *error = ErrnoOfWindowsError(GetLastError());
+            return false;
+        }
+        if (written == 0) {
+            *error = EIO;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteStandardStream(StandardStream stream, const char* data, size_t size, int* error)
 {
     // Through the C runtime's descriptor: the console program may have
     // reopened stdout on the console since.
+    const int fd = _fileno(stream == StandardStream::Output ? stdout : stderr);
+    const HANDLE handle = fd >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(fd)) : INVALID_HANDLE_VALUE;
+    DWORD mode = 0;
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode))
+        return WriteConsoleText(handle, std::string_view(data, size), error);
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+        *error = EBADF;
+        return false;
+    }
+    // Anything else (a file, a pipe) gets the UTF-8 bytes as they are.
     while (size > 0) {
-        const unsigned piece = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
-        const int written = _write(_fileno(stdout), data, piece);
-        if (written < 0) {
-            *error = errno;
+        const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!WriteFile(handle, data, piece, &written, nullptr)) {
+            *error = ErrnoOfWindowsError(GetLastError());
+            return false;
+        }
+        if (written == 0) {
+            *error = EIO;
             return false;
         }
         data += written;

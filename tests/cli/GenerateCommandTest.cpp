@@ -399,6 +399,45 @@ TEST_F(GenerateCommand, DiffSumsUpNewLineEnds)
     EXPECT_EQ(ReadFileOrDie(m_header), Replace(lfLines, "\n", "\r\n", true));
 }
 
+// A line the tool did not write is quoted in its message as UTF-8 whatever
+// the file holds: bytes that are no UTF-8 (a comment in GBK or Latin-1) are
+// spelled out, a long line is cut between characters, not inside one.
+TEST_F(GenerateCommand, MessagesQuoteBytesThatAreNoUtf8SpelledOut)
+{
+    std::string longChinese = "// ";
+    for (int i = 0; i < 30; ++i)
+        longChinese += "\xE4\xB8\xAD";  // 中: the 80 bytes shown end inside the 26th
+    std::string longShown = "// ";
+    for (int i = 0; i < 25; ++i)
+        longShown += "\xE4\xB8\xAD";
+    const struct {
+        std::string line;
+        std::string shown;
+    } cases[] = {
+        {"/* Pr\xFC" "fung */", "/* Pr\\xFCfung */"},
+        {"/* \xD6\xD0\xCE\xC4 */", "/* \\xD6\\xD0\\xCE\\xC4 */"},
+        {"/* \xE4\xB8\xAD\xE6\x96\x87 */", "/* \xE4\xB8\xAD\xE6\x96\x87 */"},
+        {"/* cut \xE4\xB8 */", "/* cut \\xE4\\xB8 */"},
+        {"/* \x1B[31m */", "/* \\x1B[31m */"},
+        {longChinese, longShown + "..."},
+    };
+    std::string lines;
+    for (const auto& c : cases)
+        lines += c.line + "\r\n";
+    const std::string edited = Replace(ReadFileOrDie(m_source), "    DISPLAY_CreateFile,", lines + "    DISPLAY_CreateFile,");
+    WriteFileOrDie(m_source, edited);
+
+    const ProcessResult refused = Run({"generate", "--config", m_config});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(FirstNotUtf8(refused.err), std::string::npos) << refused.err;
+    for (const auto& c : cases) {
+        const std::string message = m_source + ":" + std::to_string(LineOf(edited, c.line)) + ": error: \"" + c.shown +
+                                    "\" inside the create-file table is not a line ravel_tool writes";
+        EXPECT_NE(refused.err.find(message), std::string::npos) << message << "\n" << refused.err;
+    }
+    EXPECT_EQ(ReadFileOrDie(m_source), edited);
+}
+
 // Lines inside the regions that the tool would not write for any IP of the
 // series are refused, one compiler-style line each saying how to keep them,
 // until --force replaces them; the tool's own lines spaced otherwise are not

@@ -194,10 +194,44 @@ TEST_F(ConfigLoadReportTest, QuestionableIpLinesAreReadAsTheFormatSaysAndWarnedA
     EXPECT_EQ(config->ipTables[0][6].checked, 1);  // t
 }
 
+// A warning quotes the file's text as UTF-8: on Windows the file was read in
+// its code page; elsewhere bytes that are no UTF-8 are spelled out.
+TEST_F(ConfigLoadReportTest, WarningsQuoteTheFileAsUtf8)
+{
+    WriteFileOrDie(m_path, "[Config]\r\n"
+                           "MCU=\"ZR7A1\"\r\n"
+                           "[MCU]\r\n"
+                           "ZR7A1=\"KQ4410\"\r\n"
+                           "[IP_list_ZR7A1]\r\n"
+                           "Pr\xFC" "f-ip=true,\"ZR7A1\"\r\n"  // 6
+                           "GPIO=ja\xA1,\"ZR7A1\"\r\n");       // 7
+    auto config = NewConfig();
+    std::string error;
+    ConfigLoadReport report;
+    EXPECT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::WriteFirstRun, &report), 1) << error;
+#ifdef _WIN32
+    const std::string name = "Pr\xC3\xBC" "f-ip", value = "ja\xC2\xA1";
+#else
+    const std::string name = "Pr\\xFCf-ip", value = "ja\\xA1";
+#endif
+    const std::string at = m_path + ":";
+    // (Elsewhere the line that is not UTF-8 is named first.)
+    ASSERT_GE(report.warnings.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(report.warnings.end() - 2, report.warnings.end()),
+              (std::vector<std::string>{
+                  at + "6: warning: \"" + name + "\" in [IP_list_ZR7A1] is not a C identifier, yet is read as an IP",
+                  at + "7: warning: \"GPIO\" in [IP_list_ZR7A1]: \"" + value + "\" is not true or false; read as false",
+              }));
+    for (const std::string& warning : report.warnings)
+        EXPECT_EQ(FirstNotUtf8(warning), std::string::npos) << warning;
+}
+
 // An older tool on Windows wrote the file in the system's ANSI code page.
-// Windows reads it in that code page; elsewhere, where nothing tells which
-// it was, the bytes are read as they stand and the first such line is named.
-// Either way the next save keeps the original aside and says so.
+// Windows reads it in that code page and writes it back in it, unless a new
+// text does not fit, which makes it UTF-8 with the original kept aside;
+// elsewhere, where nothing tells which it was, the bytes are read as they
+// stand, the first such line is named, and the next save keeps the original
+// aside and says so.
 TEST_F(ConfigLoadReportTest, AFileThatIsNotUtf8)
 {
     const std::string utf8Folder = "Pr\xc3\xbc" "fung";
@@ -215,14 +249,34 @@ TEST_F(ConfigLoadReportTest, AFileThatIsNotUtf8)
     ConfigLoadReport report;
     ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::WriteFirstRun, &report), 1) << error;
     EXPECT_TRUE(report.understood);
+    std::string notice;
 #ifdef _WIN32
     // The tests run where the ANSI code page is 1252.
     EXPECT_EQ(report.convertedFrom, "ANSI code page 1252");
     EXPECT_TRUE(report.warnings.empty());
     EXPECT_EQ(std::string(config->folder), CombinePath(m_dir / "app", utf8Folder));
-    const std::string reason = "was ANSI code page 1252 text and is now written as UTF-8";
-    const std::string written = "[Config]\r\nPath=\"" + ToHostSeparators("./") + utf8Folder + "\"\r\nMCU=\"ZR7A1\"\r\n[MCU]\r\n"
-                                "ZR7A1=\"KQ4410\"\r\n[Review]\r\nnote=\"gepr\xc3\xbc" "ft\"\r\n";
+    // Its lines keep their bytes; the series' IP list the record adds follows, in the same code page.
+    ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+    EXPECT_EQ(notice, "");
+    EXPECT_FALSE(PathExists(m_path + ".bak"));
+    const std::string saved = ReadFileOrDie(m_path);
+    EXPECT_EQ(saved.substr(0, bytes.size()), bytes);
+    std::string text;
+    EXPECT_TRUE(AnsiToUtf8(saved, text, 1252));
+
+    // A folder that code page cannot hold: the file becomes UTF-8, the original kept aside.
+    const std::string chinese = "\xe4\xb8\xad\xe6\x96\x87";
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::WriteFirstRun, &report), 1) << error;
+    ASSERT_TRUE(SetConfigFolder(*config, CombinePath(m_dir / "app", chinese), &error)) << error;
+    ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
+    EXPECT_EQ(notice, m_path + ": was ANSI code page 1252 text, which cannot hold all of the new text, and is now "
+                               "written as UTF-8; saved anew, the original kept as " + m_path + ".bak");
+    EXPECT_EQ(ReadFileOrDie(m_path + ".bak"), saved);
+    const std::string now = ReadFileOrDie(m_path);
+    EXPECT_NE(now.find("Path=\"" + ToHostSeparators("./") + chinese + "\"\r\n"), std::string::npos) << now;
+    EXPECT_NE(now.find("note=\"gepr\xc3\xbc" "ft\"\r\n"), std::string::npos) << now;
+    ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::WriteFirstRun, &report), 1) << error;
+    EXPECT_EQ(report.convertedFrom, "");
 #else
     EXPECT_EQ(report.convertedFrom, "");
     EXPECT_EQ(report.warnings,
@@ -230,15 +284,11 @@ TEST_F(ConfigLoadReportTest, AFileThatIsNotUtf8)
                                                  "the ANSI code page of a Windows system, which is not known here); "
                                                  "its bytes are read as they stand"});
     EXPECT_EQ(std::string(config->folder), CombinePath(m_dir / "app", latin1Folder));
-    const std::string reason = "was not UTF-8 text (line 2)";
-    const std::string written = bytes;
-#endif
-    std::string notice;
     ASSERT_EQ(m_session.SaveConfigFile(m_path, *config, &error, &notice), 1) << error;
-    EXPECT_EQ(notice, m_path + ": " + reason + "; saved anew, the original kept as " + m_path + ".bak");
+    EXPECT_EQ(notice, m_path + ": was not UTF-8 text (line 2); saved anew, the original kept as " + m_path + ".bak");
     EXPECT_EQ(ReadFileOrDie(m_path + ".bak"), bytes);
     // Its other lines kept; the series' IP list the record adds follows.
-    EXPECT_EQ(ReadFileOrDie(m_path).substr(0, written.size()), written);
+    EXPECT_EQ(ReadFileOrDie(m_path).substr(0, bytes.size()), bytes);
 
     // Loaded and saved again, it is kept aside no more (where it still is not UTF-8, once is enough).
     ASSERT_EQ(m_session.LoadConfigFile(m_path, *config, &error, ConfigLoadMode::WriteFirstRun, &report), 1) << error;
@@ -247,6 +297,7 @@ TEST_F(ConfigLoadReportTest, AFileThatIsNotUtf8)
     EXPECT_EQ(notice, "");
     EXPECT_FALSE(PathExists(m_path + ".bak.1"));
     EXPECT_EQ(ReadFileOrDie(m_path + ".bak"), bytes);
+#endif
 }
 
 }  // namespace
