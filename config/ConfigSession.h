@@ -58,6 +58,10 @@ public:
     // none of these can be had: NoConfigFilePlaceText says why, and loading
     // or saving an empty path fails with that text.
     std::string FilePath() const;
+    // The folder a relative folder text of FilePath() starts from: the
+    // folder of the file the system opens for it (links resolved), as its
+    // Path value is read.
+    std::string RelativeFolderBase() const;
     // Names another configuration file (the command line's --config); a
     // relative path is taken against the working folder now. An empty text
     // goes back to the default.
