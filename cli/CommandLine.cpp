@@ -26,8 +26,10 @@ void ApplyConfigOption(ConfigSession& session, const CLI::Option& option, const 
     if (option.count() > 0) {
         if (path.empty())
             throw CommandLineError("--config: empty file name");
-        if (!PathExists(path))
-            throw CommandLineError(path + ": " + NoSuchFileText());
+        if (!PathExists(path)) {
+            const std::string broken = BrokenLinkText(path);
+            throw CommandLineError(broken.empty() ? path + ": " + NoSuchFileText() : broken);
+        }
     }
     session.SetFilePath(path);
     if (session.FilePath().empty())
@@ -193,7 +195,10 @@ int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow)
                "; a driver folder as long as the\n"
                "system takes. What the configuration file holds beyond them is warned about at <file>:<line>\n"
                "when it is read, kept in the file as it stands when it is saved, and refused (status 2) by\n"
-               "generate for a series whose IP list holds it." +
+               "generate for a series whose IP list holds it.\n"
+               "Paths are taken as the system opens them: a symbolic link's target is what changes (the link\n"
+               "stays), a link that leads nowhere is named, and a relative Path in the configuration file starts\n"
+               "from the folder of the file the system opens for it." +
                ConfigFileHelp(session.Place()));
     app.set_version_flag("--version", std::string("ravel_tool ") + RAVEL_VERSION_TEXT);
     app.require_subcommand(0, 1);

@@ -258,7 +258,8 @@ bool ApplySet(const SetOptions& options, DriverConfig& config, const std::vector
             return false;
         }
         if (!PathExists(folder)) {
-            PrintError(options.folder + ": no such folder");
+            const std::string broken = BrokenLinkText(folder);
+            PrintError(broken.empty() ? options.folder + ": no such folder" : broken);
             return false;
         }
         if (!IsDirectory(folder)) {
@@ -327,7 +328,17 @@ int RunSet(ConfigSession& session, const SetOptions& options)
     // A file that was not understood is named in one line: the save's notice
     // when it is saved anew (with the backup's name), else the load's warning.
     const bool notUnderstood = !loaded.understood && loaded.error.empty();
-    if (!notUnderstood && !ReportLoad(loaded, ""))
+    // A Path that named no folder is what --folder replaces.
+    const bool folderReplaced = loaded.folderUnread && options.folderOption->count() > 0;
+    if (folderReplaced) {
+        ConfigLoadReport rest = loaded;
+        rest.error.clear();
+        ReportLoad(rest, "");
+        const std::string prefix = loaded.file + ": ";
+        const bool named = loaded.error.compare(0, prefix.size(), prefix) == 0;
+        PrintWarning(loaded.file, (named ? loaded.error.substr(prefix.size()) : loaded.error) + "; --folder replaces it");
+    }
+    if (!notUnderstood && !folderReplaced && !ReportLoad(loaded, ""))
         return EXIT_ERROR;
     const auto asLoaded = std::make_unique<DriverConfig>(session.Live());
     if (!ApplySet(options, session.Live(), loaded.notHeld)) {

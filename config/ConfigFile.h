@@ -72,8 +72,13 @@ struct ConfigLoadReport {
     // with a name or series list too long. Each has its warning above too.
     std::vector<ConfigNotHeld> notHeld;
     // "<file>: <cause>" when a value could not be taken (a Path that does
-    // not fit) or the first-run file could not be written; empty otherwise.
+    // not fit, or names two folders), the first-run file could not be
+    // written, or the file is a symbolic link that leads nowhere
+    // ("<link>: dangling symbolic link to <target>"); empty otherwise.
     std::string error;
+    // Whether that error is the Path's alone (the record's folder is empty):
+    // a new folder takes its place.
+    bool folderUnread = false;
 };
 
 // What a load may write.

@@ -69,7 +69,107 @@ std::string IpSectionName(const char* series)
     return std::string(kIpSectionPrefix) + "_" + series;
 }
 
+// Whether a Path text has its separators as a POSIX system writes them
+// ("./lib", "../lib", "/opt/lib"), rather than as Windows does (.\lib).
+bool WrittenWithSlashes(std::string_view text)
+{
+    return text == "." || text == ".." || text.rfind("./", 0) == 0 || text.rfind("../", 0) == 0 ||
+           text.rfind('/', 0) == 0;
+}
+
+bool SameFolderText(const std::string& a, const std::string& b)
+{
+    std::string x = NormalizePath(a);
+    std::string y = NormalizePath(b);
+    while (x.size() > 1 && EndsWithSeparator(x))
+        x.pop_back();
+    while (y.size() > 1 && EndsWithSeparator(y))
+        y.pop_back();
+    return x == y;
+}
+
+std::string FolderOfReading(const std::string& base, const std::string& text)
+{
+    return IsAbsolutePath(text) ? ResolveDotSteps(text) : ResolvePath(base, text);
+}
+
 }  // namespace
+
+std::string PathBaseFolder(const std::string& file)
+{
+    // The folder as given while the file the system opens is in it (the
+    // file itself, or a link to one beside it): the text the user knows.
+    const std::string final = FinalPath(file);
+    const std::string given = RemoveLastComponent(file);
+    const std::string real = RemoveLastComponent(final);
+    return final == file || SamePlace(given, real) ? given : real;
+}
+
+bool FolderOfPathText(const std::string& file, const std::string& text, std::string& folder, std::string* why)
+{
+    const std::string base = PathBaseFolder(file);
+    const std::string asWritten = FolderOfReading(base, text);
+    if (IsPathSeparator('\\') || text.find('\\') == std::string::npos) {
+        folder = asWritten;
+        return true;
+    }
+    std::string slashes = text;
+    std::replace(slashes.begin(), slashes.end(), '\\', '/');
+    const std::string asWindows = FolderOfReading(base, slashes);
+    const bool writtenThere = IsDirectory(asWritten);
+    const bool windowsThere = IsDirectory(asWindows);
+    if (writtenThere && windowsThere && !SamePlace(asWritten, asWindows)) {
+        if (why) {
+            *why = "names two folders: " + asWritten + " (with the backslash a letter of the name) and " + asWindows +
+                   " (with the backslash a separator, as Windows writes it); rename one of them, or set another "
+                   "folder";
+        }
+        return false;
+    }
+    if (writtenThere)
+        folder = asWritten;
+    else if (windowsThere)
+        folder = asWindows;
+    else
+        folder = WrittenWithSlashes(text) ? asWritten : asWindows;
+    return true;
+}
+
+std::string PathTextOfFolder(const std::string& file, const std::string& folder)
+{
+    const std::string base = PathBaseFolder(file);
+    std::string text = RelativePath(base, folder);
+    // A ".." from a folder reached through a link leads up from the link's
+    // target: then the steps are counted from there.
+    if (!text.empty() && !SameFolderText(ResolvePath(base, text), folder))
+        text = RelativePath(FinalPath(base), folder);
+    if (text.empty())
+        text = folder;
+    if (EndsWithSeparator(text))
+        text.pop_back();
+    return text;
+}
+
+bool PathTextReadsBack(const std::string& file, const std::string& folder, std::string* why)
+{
+    const std::string text = PathTextOfFolder(file, folder);
+    if (IsPathSeparator('\\') || text.find('\\') == std::string::npos)
+        return true;
+    std::string readBack;
+    std::string cause;
+    if (!FolderOfPathText(file, text, readBack, &cause)) {
+        if (why)
+            *why = file + ": the folder would be saved as Path \"" + text + "\", which " + cause;
+        return false;
+    }
+    if (SamePlace(readBack, folder) || SameFolderText(readBack, folder))
+        return true;
+    if (why) {
+        *why = file + ": the folder " + folder + " would be saved as Path \"" + text + "\", which is read back as " +
+               readBack + " (with the backslash a separator, as Windows writes it)";
+    }
+    return false;
+}
 
 void ReadConfig(const CIniFile& doc, const std::string& file, DriverConfig& config, ConfigReadReport& report)
 {
@@ -80,15 +180,17 @@ void ReadConfig(const CIniFile& doc, const std::string& file, DriverConfig& conf
 
     doc.GetQuotedString("Config", "Path", 0, text);
     if (!text.empty()) {
-        // A file written on Windows holds ".\driver".
-        const std::string path = IsAbsolutePath(text) ? text : ToHostSeparators(text);
-        const std::string folder = CombinePath(RemoveLastComponent(file), path);
+        std::string folder;
         std::string why;
-        if (!SetConfigFolder(config, folder, &why)) {
+        if (!FolderOfPathText(file, text, folder, &why)) {
+            report.problem = file + ": Path \"" + text + "\" " + why;
+            report.folderUnread = true;
+        } else if (!SetConfigFolder(config, folder, &why)) {
             // The reason starts with the folder, which repeats a long path once more.
             if (why.compare(0, folder.size() + 2, folder + ": ") == 0)
                 why.erase(0, folder.size() + 2);
             report.problem = file + ": Path \"" + ShownText(text) + "\" cannot be used: " + why;
+            report.folderUnread = true;
         }
     }
 
@@ -176,12 +278,7 @@ void WriteConfig(CIniFile& doc, const DriverConfig& config, const std::string& f
     doc.SetQuotedString("Information", "Company", 0, information.company);
 
 
-    std::string folderText = RelativePath(RemoveLastComponent(file), config.folder);
-    if (folderText.empty())
-        folderText = config.folder;
-    if (EndsWithSeparator(folderText))
-        folderText.pop_back();
-    doc.SetQuotedString("Config", "Path", 0, folderText);
+    doc.SetQuotedString("Config", "Path", 0, PathTextOfFolder(file, config.folder));
     doc.SetQuotedString("Config", "MCU", 0, config.mcuName);
 
     const int mcuRows = McuRowCount(config);

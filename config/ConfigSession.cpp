@@ -128,6 +128,11 @@ std::string ConfigSession::FilePath() const
     return Place().file;
 }
 
+std::string ConfigSession::RelativeFolderBase() const
+{
+    return PathBaseFolder(FilePath());
+}
+
 void ConfigSession::SetFilePath(const std::string& path)
 {
     m_filePathOverride = path.empty() ? std::string() : AbsoluteFromWorkingFolder(path);
@@ -256,8 +261,19 @@ int ConfigSession::LoadConfigFile(const std::string& path, DriverConfig& config,
     const std::string file = AbsoluteFromWorkingFolder(path);
     out.file = file;
 
-    if (!PathExists(file))
+    if (!PathExists(file)) {
+        // A link to a file that is not there is no missing file: the
+        // first-run values would stand in for the file it was meant to reach.
+        const std::string broken = BrokenLinkText(file);
+        if (!broken.empty()) {
+            FirstRun(config);
+            out.error = broken;
+            if (error)
+                *error = broken;
+            return 0;
+        }
         return LoadFirstRun(file, config, error, mode, out);
+    }
     // What could be parsed is read even when the file was not read whole.
     IniLoadInfo info;
     ConfigReadReport read;
@@ -283,6 +299,7 @@ int ConfigSession::LoadConfigFile(const std::string& path, DriverConfig& config,
     }
     out.notHeld = std::move(read.notHeld);
     out.error = read.problem;
+    out.folderUnread = read.folderUnread;
 
     // Kept as it is now; the next save keeps the old file aside.
     if (!out.understood)
@@ -326,6 +343,17 @@ int ConfigSession::SaveConfigFileFrom(const std::string& sourcePath, const std::
         error->clear();
     if (notice)
         notice->clear();
+
+    // A folder whose Path text would name another folder when read back.
+    if (!PathTextReadsBack(file, config.folder, error))
+        return 0;
+    // Nor is a file created where a dangling link points.
+    const std::string broken = BrokenLinkText(file);
+    if (!broken.empty()) {
+        if (error)
+            *error = broken;
+        return 0;
+    }
 
     ConfigFileLock lock(*this);
     if (!lock.Acquire(file, error))

@@ -68,6 +68,10 @@ public:
     std::string FilePath() const;
     // Whether SetFilePath named the file (the command line's --config).
     bool FileNamed() const { return !m_filePathOverride.empty(); }
+    // The folder a relative folder text of FilePath() starts from: the
+    // folder of the file the system opens for it (links resolved), as its
+    // Path value is read.
+    std::string RelativeFolderBase() const;
     // Names another configuration file (the command line's --config); a
     // relative path is taken against the working folder now. An empty text
     // goes back to the default.

@@ -156,6 +156,25 @@ std::string ResolveDriverFolder(const std::string& folder)
     return std::string();
 }
 
+namespace {
+
+// False with "<link>: dangling symbolic link to ..." (or a loop) when drv.c
+// or inc/drv.h of the folder is reached through such a link.
+bool CheckLibraryLinks(const std::string& folder, std::string* error)
+{
+    for (const std::string& path : {DriverSourcePath(folder), DriverHeaderPath(folder)}) {
+        const std::string broken = BrokenLinkText(path);
+        if (!broken.empty()) {
+            if (error)
+                *error = broken;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int CanGenerate(const std::string& folder)
 {
     // A folder that does not exist holds no library either.
@@ -187,8 +206,21 @@ int PlanGeneration(const GenerationInput& input, GenerationPlan& plan, std::stri
             *error = "driver folder: none is set";
         return 0;
     }
+    if (!PathExists(folder)) {
+        if (error) {
+            const std::string broken = BrokenLinkText(folder);
+            *error = broken.empty() ? folder + ": " + NoLibraryCause(folder) : broken;
+        }
+        return 0;
+    }
+    // A link of the library's that leads nowhere is named, not passed over
+    // for the "driver" sub-folder or called no library.
+    if (!CheckLibraryLinks(folder, error))
+        return 0;
     const std::string library = ResolveDriverFolder(folder);
     if (library.empty()) {
+        if (!CheckLibraryLinks(CombinePath(folder, kDriverSubFolder), error))
+            return 0;
         if (error)
             *error = folder + ": " + NoLibraryCause(folder);
         return 0;

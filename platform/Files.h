@@ -15,6 +15,36 @@ bool IsDirectory(const std::string& path);
 // cannot be had.
 unsigned long long PathSize(const std::string& path);
 
+// The path with its "." and ".." steps taken as the system takes them when
+// it opens the path. On POSIX a ".." after a symbolic link leads up from the
+// link's target ("lib/.." where lib -> ../real/lib names ../real), so the
+// folder before such a step is resolved by the system; links that no ".."
+// follows stay in the text. On Windows, whose path rules drop ".." steps as
+// text before any file is looked at, it is NormalizePath. Repeated
+// separators go; a trailing one stays as NormalizePath keeps it.
+std::string ResolveDotSteps(const std::string& path);
+
+// `more` against the folder `base` as the system would open it: an absolute
+// `more` stands for itself, a relative one is appended to `base`; the steps
+// are then resolved by ResolveDotSteps.
+std::string ResolvePath(const std::string& base, const std::string& more);
+
+// The file the system opens for the path: its folder resolved (links and
+// ".." steps) and, where the path is a symbolic link, the end of its chain. A
+// name that does not exist keeps its text in the resolved folder; a folder
+// that cannot be resolved leaves the path as it is.
+std::string FinalPath(const std::string& path);
+
+// Why the path leads nowhere because of a symbolic link on its way (the
+// path itself or a folder before it): "<link>: dangling symbolic link to
+// <target>" or "<link>: symbolic link loop (...)", naming the first such
+// link. Empty when the path can be opened, or is missing for another reason.
+std::string BrokenLinkText(const std::string& path);
+
+// True when both paths name the one existing file or folder, whatever links
+// lead there (the system's identity of files, not their texts).
+bool SamePlace(const std::string& a, const std::string& b);
+
 // The size and a hash of a file's bytes: a stamp taken when a file was read
 // or written, compared with one taken later, tells whether it changed since.
 struct FileStamp {

@@ -150,7 +150,7 @@ std::string ToHostSeparators(std::string_view path)
 {
     std::string out(path);
     for (char& c : out) {
-        if (c == '/' || c == '\\')
+        if (IsPathSeparator(c))
             c = kSeparator;
     }
     return out;

@@ -23,8 +23,9 @@ bool SameComponent(std::string_view a, std::string_view b);
 // Windows.
 bool IsAbsolutePath(std::string_view path);
 
-// Turns both '/' and '\\' into the host's separator. Used on relative path
-// texts that may have been written on another host.
+// Turns every character the host takes as a separator into its own one:
+// on Windows '/' becomes '\\'; on POSIX, where a backslash is a letter of
+// names, the text stays as it is.
 std::string ToHostSeparators(std::string_view path);
 
 // Collapses repeated separators and resolves "." and ".." steps. ".." above

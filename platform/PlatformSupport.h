@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Files.h"
 #include "platform/Lock.h"
 #include "platform/Replace.h"
 
@@ -19,9 +20,23 @@ inline void SetError(std::string* error, std::string_view path, std::string_view
 }
 
 // Where the target of a symbolic link (chain) lives; the path itself
-// otherwise. A dangling link resolves to the place it names, so a new file
-// appears there.
+// otherwise. POSIX: the folder as the system resolves it, each link's target
+// taken against the folder the link is really in. A dangling link resolves
+// to the place it names.
 std::string ResolveLinks(const std::string& path);
+
+// A replacement refuses a path that leads nowhere through a symbolic link
+// (dangling, or a loop), naming the link, rather than write a file where it
+// points: true (and the reason in *error) when it is one.
+inline bool IsBrokenLink(const std::string& path, std::string* error)
+{
+    const std::string broken = BrokenLinkText(path);
+    if (broken.empty())
+        return false;
+    if (error)
+        *error = broken;
+    return true;
+}
 
 // Writes the pieces in order through writeAll (which writes one run of bytes
 // whole or fails). Short pieces are gathered in a buffer and written 1 MiB at

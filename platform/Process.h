@@ -10,7 +10,8 @@
 // Full path of the running executable; empty when it cannot be had.
 std::string ExecutablePath();
 
-// A path typed by the user, made absolute against the working folder.
+// A path typed by the user, made absolute against the working folder, its
+// "." and ".." steps taken as the system takes them (ResolveDotSteps).
 std::string AbsoluteFromWorkingFolder(std::string_view path);
 
 // An environment variable's value in UTF-8; empty when unset.

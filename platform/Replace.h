@@ -24,7 +24,8 @@ bool IsReadOnlyFile(const std::string& path);
 // same folder, is flushed to disk and takes the original's place, keeping
 // its permissions (POSIX: permission bits, owner and group; Windows:
 // attributes, security and creation time). A symlink is followed and stays
-// a link. A read-only file and a file with more than one hard link are
+// a link (its final target is replaced); one that leads nowhere (dangling,
+// or a loop) is refused, naming it. A read-only file and a file with more than one hard link are
 // refused. A missing file is created.
 bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error);
 

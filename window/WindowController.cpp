@@ -149,7 +149,7 @@ WindowController::WindowController(WindowView& view, ConfigSession& session) : m
 {
     std::string error;
     // Asked once: the pump resolves a relative Folder text against it.
-    m_configFolder = RemoveLastComponent(m_session.FilePath());
+    m_configFolder = m_session.RelativeFolderBase();
     if (!m_session.LoadConfig(&error, ConfigLoadMode::WriteFirstRun))
         m_loadError = error;
     const ConfigLoadReport& report = m_session.LastLoadReport();
@@ -236,7 +236,7 @@ std::string WindowController::FolderFromText(const std::string& text) const
     // folder is.
     if (text.empty() || IsAbsolutePath(text))
         return text;
-    return CombinePath(m_configFolder, ToHostSeparators(text));
+    return ResolvePath(m_configFolder, text);
 }
 
 void WindowController::UpdateConfigFromControls()

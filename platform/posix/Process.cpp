@@ -11,19 +11,21 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "platform/Files.h"
 #include "platform/Path.h"
 #include "platform/PlatformSupport.h"
 #include "platform/posix/PosixSupport.h"
 
 std::string AbsoluteFromWorkingFolder(std::string_view path)
 {
+    // ".." steps as the system takes them: after a link, up from its target.
     if (IsAbsolutePath(path))
-        return NormalizePath(path);
+        return ResolveDotSteps(std::string(path));
     // Sized by the system, so a working folder of any length is had.
     char* const cwd = getcwd(nullptr, 0);
     if (!cwd)
-        return NormalizePath(path);
-    const std::string absolute = CombinePath(cwd, path);
+        return ResolveDotSteps(std::string(path));
+    const std::string absolute = ResolvePath(cwd, std::string(path));
     std::free(cwd);
     return absolute;
 }

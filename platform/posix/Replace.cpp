@@ -128,7 +128,7 @@ bool CanReplaceFile(const std::string& path, std::string* error)
 {
     struct stat st;
     bool exists = false;
-    return CheckTarget(ResolveLinks(path), path, &st, &exists, error);
+    return !IsBrokenLink(path, error) && CheckTarget(ResolveLinks(path), path, &st, &exists, error);
 }
 
 namespace {
@@ -320,6 +320,10 @@ bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, Pe
                         std::string* error)
 {
     pending.Discard();
+    if (IsBrokenLink(path, error))
+        return false;
+    // The temporary file goes beside the link's final target, which the
+    // rename then replaces: the link stays a link.
     const std::string target = ResolveLinks(path);
     struct stat st;
     bool exists = false;

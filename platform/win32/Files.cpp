@@ -72,6 +72,61 @@ bool ReadSome(HANDLE h, char* data, size_t size, size_t* got, DWORD* code)
 
 }  // namespace
 
+std::string ResolveDotSteps(const std::string& path)
+{
+    // The system's own path rules take ".." as text.
+    return NormalizePath(path);
+}
+
+std::string ResolvePath(const std::string& base, const std::string& more)
+{
+    return CombinePath(base, more);
+}
+
+std::string FinalPath(const std::string& path)
+{
+    return ResolveLinks(path);
+}
+
+std::string BrokenLinkText(const std::string& path)
+{
+    // Links of the folders on the way are followed by the system; the last
+    // name is looked at without following it.
+    const DWORD attributes = AttributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return std::string();
+    HANDLE h = CreateFileW(WidePath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return std::string();
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_CANT_RESOLVE_FILENAME)
+        return path + ": symbolic link loop";
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+        return path + ": dangling symbolic link";
+    return std::string();
+}
+
+bool SamePlace(const std::string& a, const std::string& b)
+{
+    BY_HANDLE_FILE_INFORMATION info[2];
+    const std::string* paths[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        HANDLE h = CreateFileW(WidePath(*paths[i]).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        const bool known = GetFileInformationByHandle(h, &info[i]) != 0;
+        CloseHandle(h);
+        if (!known)
+            return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
 bool PathExists(const std::string& path)
 {
     return AttributesOf(path) != INVALID_FILE_ATTRIBUTES;

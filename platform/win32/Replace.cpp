@@ -219,7 +219,7 @@ bool IsReadOnlyFile(const std::string& path)
 bool CanReplaceFile(const std::string& path, std::string* error)
 {
     bool exists = false;
-    return CheckTarget(ResolveLinks(path), path, &exists, error);
+    return !IsBrokenLink(path, error) && CheckTarget(ResolveLinks(path), path, &exists, error);
 }
 
 void PendingReplacement::Discard()
@@ -297,6 +297,10 @@ bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, Pe
                         std::string* error)
 {
     pending.Discard();
+    if (IsBrokenLink(path, error))
+        return false;
+    // The temporary file goes beside the link's final target, which the
+    // rename then replaces: the link stays a link.
     const std::string target = ResolveLinks(path);
     bool exists = false;
     if (!CheckTarget(target, path, &exists, error))

@@ -84,11 +84,13 @@ TEST(RelativePath, CombiningBackGivesTheSameFolder)
         EXPECT_EQ(CombinePath(from, RelativePath(from, HostPath(t))), HostPath(t)) << t;
 }
 
-TEST(Separators, ForeignSeparatorsBecomeTheHostOne)
+TEST(Separators, WhatTheHostSeparatesWithBecomesItsSeparator)
 {
     std::string sep(1, PathSeparator());
-    EXPECT_EQ(ToHostSeparators(".\\driver\\inc"), "." + sep + "driver" + sep + "inc");
     EXPECT_EQ(ToHostSeparators("./driver"), "." + sep + "driver");
+    // A backslash separates on Windows; on POSIX it is a letter of the name.
+    EXPECT_EQ(ToHostSeparators(".\\driver\\inc"), ".\\driver\\inc");
+    EXPECT_EQ(ToHostSeparators("a/back\\slash"), "a" + sep + "back\\slash");
 }
 
 TEST(ExecutablePath, NamesThisTestProgram)
