@@ -345,8 +345,17 @@ int RunSet(ConfigSession& session, const SetOptions& options)
         return EXIT_ERROR;
     }
     if (!notice.empty()) {
+        // One warning line each.
         const std::string prefix = loaded.file + ": ";
-        PrintWarning(loaded.file, notice.compare(0, prefix.size(), prefix) == 0 ? notice.substr(prefix.size()) : notice);
+        size_t at = 0;
+        while (at <= notice.size()) {
+            size_t end = notice.find('\n', at);
+            if (end == std::string::npos)
+                end = notice.size();
+            const std::string line = notice.substr(at, end - at);
+            PrintWarning(loaded.file, line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : line);
+            at = end + 1;
+        }
     } else if (notUnderstood) {
         ReportLoad(loaded, "");
     }

@@ -321,7 +321,8 @@ int ConfigSession::SaveConfigFile(const std::string& path, const DriverConfig& c
     RemoveDroppedKeys(*doc, config);
 
     FileStamp written;
-    if (!doc->Save(file, error, &written)) {
+    std::vector<std::string> unkept;
+    if (!doc->Save(file, error, &written, &unkept)) {
         // What the user had goes back where it was.
         if (!keptAs.empty())
             MoveFile(keptAs, file, nullptr);
@@ -332,6 +333,10 @@ int ConfigSession::SaveConfigFile(const std::string& path, const DriverConfig& c
         SetKeepOnSave(file, std::string());
         if (notice)
             *notice = file + ": " + reason + "; saved anew, the original kept as " + keptAs;
+    }
+    if (notice) {
+        for (const std::string& fact : unkept)
+            *notice += (notice->empty() ? "" : "\n") + fact;
     }
     return 1;
 }

@@ -530,13 +530,14 @@ bool CIniFile::KeyLineHolds(const CIniSection& section, int index, std::string_v
     return true;
 }
 
-bool CIniFile::Save(const std::string& path, std::string* error, FileStamp* written) const
+bool CIniFile::Save(const std::string& path, std::string* error, FileStamp* written,
+                    std::vector<std::string>* warnings) const
 {
     const std::string folder = RemoveLastComponent(path);
     if (!folder.empty() && !PathExists(folder) && !CreateDirectories(folder, error))
         return false;
     const std::string text = ToText();
-    if (!ReplaceFile(path, text, error))
+    if (!ReplaceFile(path, text, error, warnings))
         return false;
     if (written)
         *written = StampOfBytes(text);
