@@ -373,11 +373,20 @@ int RunSet(ConfigSession& session, const SetOptions& options)
     if (!noLibrary.empty())
         PrintError(noLibrary + "; saved anyway");
     if (!notice.empty()) {
+        // One warning line each.
         const std::string prefix = loaded.file + ": ";
-        if (notice.compare(0, prefix.size(), prefix) == 0)
-            PrintWarning(loaded.file, notice.substr(prefix.size()));
-        else  // the configuration moved to the per-user file
-            PrintError(notice);
+        size_t at = 0;
+        while (at <= notice.size()) {
+            size_t end = notice.find('\n', at);
+            if (end == std::string::npos)
+                end = notice.size();
+            const std::string line = notice.substr(at, end - at);
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                PrintWarning(loaded.file, line.substr(prefix.size()));
+            else  // the configuration moved to the per-user file
+                PrintError(line);
+            at = end + 1;
+        }
     } else if (notUnderstood) {
         ReportLoad(loaded, "");
     }

@@ -422,7 +422,8 @@ int ConfigSession::SaveConfigFileFrom(const std::string& sourcePath, const std::
     }
 
     FileStamp written;
-    if (!doc->Save(file, error, &written)) {
+    std::vector<std::string> unkept;
+    if (!doc->Save(file, error, &written, &unkept)) {
         // What the user had goes back where it was.
         if (!keptAs.empty())
             MoveFile(keptAs, file, nullptr);
@@ -433,6 +434,10 @@ int ConfigSession::SaveConfigFileFrom(const std::string& sourcePath, const std::
         SetKeepOnSave(file, std::string());
         if (notice)
             *notice = file + ": " + reason + "; saved anew, the original kept as " + keptAs;
+    }
+    if (notice) {
+        for (const std::string& fact : unkept)
+            *notice += (notice->empty() ? "" : "\n") + fact;
     }
     return 1;
 }

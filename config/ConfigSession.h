@@ -132,7 +132,9 @@ public:
     // written anew. Returns 1 on success; 0 with the reason (path and cause) in
     // *error, the file unchanged. *notice, when not null, receives
     // "<file>: <text>" when the save did something beyond writing: keeping a
-    // file that was not understood, or was converted, as .bak.
+    // file that was not understood, or was converted, as .bak; and a line
+    // "<file>: <fact> could not be kept: <cause>" for each fact of the old
+    // file (owner, mode, extended attribute, ACL) that the new one lacks.
     int SaveConfigFile(const std::string& path, const DriverConfig& config, std::string* error,
                        std::string* notice = nullptr);
     // Whether the file on disk is still what this session last loaded or

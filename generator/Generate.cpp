@@ -316,6 +316,22 @@ std::string ForeignLinesRefusal(const std::vector<ForeignLine>& lines)
     return text;
 }
 
+// The facts of a replaced file that its new text could not take, each
+// "<path>: <fact> could not be kept: <cause>": about the file, not a line.
+void AddFactWarnings(const std::vector<std::string>& unkept, std::vector<GenerationWarning>& warnings)
+{
+    for (const std::string& text : unkept) {
+        const bool known = std::any_of(warnings.begin(), warnings.end(), [&text](const GenerationWarning& w) {
+            return w.path.empty() && w.text == text;
+        });
+        if (known)
+            continue;
+        GenerationWarning warning;
+        warning.text = text;
+        warnings.push_back(warning);
+    }
+}
+
 // Writes the plan's new texts (see GenerateDriver): 1 when done, 0 with
 // out.error set.
 int ApplyGenerationPlan(GenerationPlan& plan, GenerationResult& out)
@@ -430,8 +446,10 @@ int ApplyGenerationPlan(GenerationPlan& plan, GenerationResult& out)
     }
     const size_t failed = static_cast<size_t>(std::find(committed.begin(), committed.end(), 0) - committed.begin());
     if (failed == changes.size()) {
-        for (const Change& change : changes)
-            out.changedFiles.push_back(*change.path);
+        for (size_t i = 0; i < changes.size(); ++i) {
+            out.changedFiles.push_back(*changes[i].path);
+            AddFactWarnings(pending[i].Warnings(), plan.warnings);
+        }
         // Lines below a region that changed its length have moved.
         for (GenerationWarning& warning : plan.warnings) {
             const bool written = std::find(out.changedFiles.begin(), out.changedFiles.end(), warning.path) !=
@@ -449,7 +467,12 @@ int ApplyGenerationPlan(GenerationPlan& plan, GenerationResult& out)
         if (!committed[k])
             continue;
         std::string restoreCause;
-        if (ReplaceFile(*changes[k].path, changes[k].oldText, &restoreCause)) {
+        // What the new text could not take, the old one put back lacks too.
+        AddFactWarnings(pending[k].Warnings(), plan.warnings);
+        std::vector<std::string> unkept;
+        const bool restored = ReplaceFile(*changes[k].path, changes[k].oldText, &restoreCause, &unkept);
+        AddFactWarnings(unkept, plan.warnings);
+        if (restored) {
             out.error += "; " + *changes[k].path + " was put back as it was";
         } else {
             out.error += "; " + *changes[k].path + " holds the new text and could not be put back (" +

@@ -6,7 +6,8 @@
 struct GenerationWarning {
     // The driver file it is about, and the 1-based line of the marker it is
     // about (1 when the file has no such marker at all); an empty path and
-    // line 0 when it is about no file (an IP name, say).
+    // line 0 when it is about no line of a file (an IP name, or a fact of a
+    // replaced file that it could not keep, whose text names the file).
     std::string path;
     int line = 0;
     // The same line once the new text is written, when regions above it

@@ -553,7 +553,8 @@ bool CIniFile::KeyLineHolds(const CIniSection& section, int index, std::string_v
     return true;
 }
 
-bool CIniFile::Save(const std::string& path, std::string* error, FileStamp* written) const
+bool CIniFile::Save(const std::string& path, std::string* error, FileStamp* written,
+                    std::vector<std::string>* warnings) const
 {
     const std::string folder = RemoveLastComponent(path);
     if (!folder.empty() && !PathExists(folder) && !CreateDirectories(folder, error))
@@ -565,7 +566,7 @@ bool CIniFile::Save(const std::string& path, std::string* error, FileStamp* writ
                      ", which the file is in, cannot hold";
         return false;
     }
-    if (!ReplaceFile(path, bytes, error))
+    if (!ReplaceFile(path, bytes, error, warnings))
         return false;
     if (written)
         *written = StampOfBytes(bytes);

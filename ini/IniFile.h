@@ -192,8 +192,11 @@ public:
     bool ToFileBytes(std::string& bytes) const;
     // Writes the document (ToFileBytes), creating missing folders, through a
     // safe replacement: the path holds the old text or the new one, never a
-    // part. *written, when not null, receives the stamp of what was written.
-    bool Save(const std::string& path, std::string* error, FileStamp* written = nullptr) const;
+    // part. *written, when not null, receives the stamp of what was written;
+    // *warnings, when not null, each fact of the old file the new one could
+    // not keep ("<path>: <fact> could not be kept: <cause>").
+    bool Save(const std::string& path, std::string* error, FileStamp* written = nullptr,
+              std::vector<std::string>* warnings = nullptr) const;
 
     int SectionCount() const { return static_cast<int>(m_sections.size()); }
     CIniSection* Section(int index);

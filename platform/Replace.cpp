@@ -38,7 +38,8 @@ bool WritePiecesBuffered(const TextPieceSource& next, const std::function<bool(s
 // Moving hands the temporary file over; the moved-from object holds none.
 PendingReplacement::PendingReplacement(PendingReplacement&& other) noexcept
     : handle_(other.handle_), path_(std::move(other.path_)), target_(std::move(other.target_)),
-      tempPath_(std::move(other.tempPath_)), flushed_(other.flushed_), existed_(other.existed_)
+      tempPath_(std::move(other.tempPath_)), flushed_(other.flushed_), existed_(other.existed_),
+      m_warnings(std::move(other.m_warnings))
 {
     other.handle_ = kNoHandle;
     other.tempPath_.clear();
@@ -54,6 +55,7 @@ PendingReplacement& PendingReplacement::operator=(PendingReplacement&& other) no
         tempPath_ = std::move(other.tempPath_);
         flushed_ = other.flushed_;
         existed_ = other.existed_;
+        m_warnings = std::move(other.m_warnings);
         other.handle_ = kNoHandle;
         other.tempPath_.clear();
     }
@@ -76,10 +78,17 @@ bool PrepareReplaceFile(const std::string& path, std::string_view contents, Pend
         pending, error);
 }
 
-bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error)
+bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error,
+                 std::vector<std::string>* warnings)
 {
     PendingReplacement pending;
-    return PrepareReplaceFile(path, contents, pending, error) && pending.Commit(error);
+    if (!PrepareReplaceFile(path, contents, pending, error))
+        return false;
+    if (!pending.Commit(error))
+        return false;
+    if (warnings)
+        warnings->insert(warnings->end(), pending.Warnings().begin(), pending.Warnings().end());
+    return true;
 }
 
 bool IsReplacementTempName(std::string_view name, std::string_view fileName)

@@ -22,12 +22,16 @@ bool IsReadOnlyFile(const std::string& path);
 
 // Replaces the file's contents: the text goes to a temporary file in the
 // same folder, is flushed to disk and takes the original's place, keeping
-// its permissions (POSIX: permission bits, owner and group; Windows:
-// attributes, security and creation time). A symlink is followed and stays
-// a link (its final target is replaced); one that leads nowhere (dangling,
-// or a loop) is refused, naming it. A read-only file and a file with more than one hard link are
-// refused. A missing file is created.
-bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error);
+// the original's facts (POSIX: permission bits, owner and group, extended
+// attributes and with them the ACLs; Windows: attributes, security and
+// creation time), with the file's name there at every moment. A symlink is
+// followed and stays a link (its final target is replaced); one that leads
+// nowhere (dangling, or a loop) is refused, naming it. A read-only file and a file with more than one
+// hard link are refused. A missing file is created. Each fact the new file
+// could not take (one the process may not set, or the file system does not
+// keep) is added to *warnings as "<path>: <fact> could not be kept: <cause>".
+bool ReplaceFile(const std::string& path, std::string_view contents, std::string* error,
+                 std::vector<std::string>* warnings = nullptr);
 
 // Hands out a text piece by piece: the next piece, or false after the last.
 using TextPieceSource = std::function<bool(std::string_view* piece)>;
@@ -63,6 +67,9 @@ public:
     bool Commit(std::string* error);
     // Drops the temporary file.
     void Discard();
+    // The original's facts the new text could not take (see ReplaceFile),
+    // found when it was prepared; lost only once it is committed.
+    const std::vector<std::string>& Warnings() const { return m_warnings; }
 
 private:
     friend bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next,
@@ -74,6 +81,7 @@ private:
     std::string tempPath_;  // the temporary file's name; empty while it has none
     bool flushed_ = false;
     bool existed_ = false;  // whether the file was there when the text was prepared
+    std::vector<std::string> m_warnings;
 };
 
 // The first half of ReplaceFile: the same checks, and the new text written

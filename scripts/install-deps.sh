@@ -8,7 +8,8 @@
 # their stack traces), mingw-w64 and wine for the Windows build (rsvg-convert and
 # ImageMagick make its icon; xdotool and ImageMagick's import drive and
 # photograph its windows), lintian and unzip for the packages, Debian's
-# python3-jsonschema to check `list --json` against its schema; the
+# python3-jsonschema to check `list --json` against its schema, acl (setfacl,
+# getfacl) to give the replacement tests ACL entries to keep; the
 # benchmarks need Google Benchmark and hyperfine.
 set -eu
 
@@ -19,7 +20,7 @@ PACKAGE="dpkg-dev file mingw-w64 librsvg2-bin imagemagick nsis"
 TEST="libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
 clang-14 libclang-rt-14-dev llvm-14 hyperfine python3-jsonschema
-googletest wine wine64 fonts-wine xdotool lintian unzip"
+googletest wine wine64 fonts-wine xdotool lintian unzip acl"
 
 case "${1:-}" in
     "") PACKAGES=$BUILD ;;

@@ -1,5 +1,6 @@
 #include "platform/Replace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/Path.h"
@@ -133,21 +135,184 @@ bool CanReplaceFile(const std::string& path, std::string* error)
 
 namespace {
 
-// Gives the temporary file the original's permission bits, owner and group.
-bool TakeOverAttributes(int fd, const struct stat& st, bool exists, int* err)
+// Where the original's facts are read from: an open descriptor, or its path
+// when it may be written but not read.
+struct FactSource {
+    int fd = -1;
+    std::string path;
+};
+
+// The names of a file's extended attributes (those the process may see).
+// False with *err when they cannot be listed.
+bool ListAttributeNames(int fd, const std::string& path, std::vector<std::string>* names, int* err)
 {
-    const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~ProcessUmask());
-    if (fchmod(fd, mode) != 0) {
+    names->clear();
+    std::vector<char> buffer;
+    for (;;) {
+        const ssize_t size = fd >= 0 ? flistxattr(fd, nullptr, 0) : listxattr(path.c_str(), nullptr, 0);
+        if (size < 0) {
+            *err = errno;
+            return false;
+        }
+        buffer.resize(static_cast<size_t>(size) + 1);
+        const ssize_t got =
+            fd >= 0 ? flistxattr(fd, buffer.data(), buffer.size()) : listxattr(path.c_str(), buffer.data(), buffer.size());
+        if (got < 0 && errno == ERANGE)
+            continue;  // one was added meanwhile
+        if (got < 0) {
+            *err = errno;
+            return false;
+        }
+        for (size_t at = 0; at < static_cast<size_t>(got);) {
+            const std::string name(buffer.data() + at);
+            at += name.size() + 1;
+            if (!name.empty())
+                names->push_back(name);
+        }
+        return true;
+    }
+}
+
+bool ReadAttribute(int fd, const std::string& path, const std::string& name, std::string* value, int* err)
+{
+    for (;;) {
+        const ssize_t size =
+            fd >= 0 ? fgetxattr(fd, name.c_str(), nullptr, 0) : getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (size < 0) {
+            *err = errno;
+            return false;
+        }
+        value->resize(static_cast<size_t>(size));
+        const ssize_t got = fd >= 0 ? fgetxattr(fd, name.c_str(), value->data(), value->size())
+                                    : getxattr(path.c_str(), name.c_str(), value->data(), value->size());
+        if (got < 0 && errno == ERANGE)
+            continue;
+        if (got < 0) {
+            *err = errno;
+            return false;
+        }
+        value->resize(static_cast<size_t>(got));
+        return true;
+    }
+}
+
+// How a warning names an extended attribute; Linux keeps a file's ACL as one.
+std::string AttributeFact(const std::string& name)
+{
+    if (name == "system.posix_acl_access")
+        return "ACL entries (system.posix_acl_access)";
+    if (name == "system.posix_acl_default")
+        return "default ACL (system.posix_acl_default)";
+    return "extended attribute " + name;
+}
+
+std::string OctalMode(mode_t mode)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+class FactWarnings {
+public:
+    FactWarnings(const std::string& path, std::vector<std::string>* warnings) : m_path(path), m_warnings(warnings) {}
+    void NotKept(const std::string& fact, const std::string& cause)
+    {
+        Add(m_path + ": " + fact + " could not be kept: " + cause);
+    }
+    void NotKept(const std::string& fact, int err) { NotKept(fact, SystemErrorText(err)); }
+    void Add(const std::string& text)
+    {
+        // A copy made again (see NameUnnamedTemp) meets the same facts.
+        if (m_warnings && std::find(m_warnings->begin(), m_warnings->end(), text) == m_warnings->end())
+            m_warnings->push_back(text);
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    const std::string& m_path;
+    std::vector<std::string>* m_warnings;
+};
+
+// The original's extended attributes (user.*, the ACLs in system.*, and
+// security.* and trusted.* where the process may set them) onto `to`; what
+// `to` got from elsewhere (an ACL inherited from the folder's default ACL)
+// and the original lacks is taken off again, but for security labels, which
+// the system's policy gives.
+void KeepExtendedAttributes(const FactSource& from, int to, FactWarnings& warn)
+{
+    std::vector<std::string> wanted;
+    int err = 0;
+    if (!ListAttributeNames(from.fd, from.path, &wanted, &err)) {
+        // A file system without them has none to keep.
+        if (err != ENOTSUP)
+            warn.NotKept("extended attributes", err);
+        return;
+    }
+    std::vector<std::string> present;
+    ListAttributeNames(to, std::string(), &present, &err);
+    for (const std::string& name : wanted) {
+        std::string value;
+        if (!ReadAttribute(from.fd, from.path, name, &value, &err)) {
+            if (err != ENODATA)  // removed meanwhile
+                warn.NotKept(AttributeFact(name), err);
+            continue;
+        }
+        std::string current;
+        if (std::find(present.begin(), present.end(), name) != present.end() &&
+            ReadAttribute(to, std::string(), name, &current, &err) && current == value)
+            continue;
+        if (fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            warn.NotKept(AttributeFact(name), errno);
+    }
+    for (const std::string& name : present) {
+        if (std::find(wanted.begin(), wanted.end(), name) != wanted.end() || name.compare(0, 9, "security.") == 0)
+            continue;
+        if (fremovexattr(to, name.c_str()) != 0 && errno != ENODATA)
+            warn.Add(warn.Path() + ": " + AttributeFact(name) + ", which the original does not have, could not be "
+                     "taken off the new file: " + SystemErrorText(errno));
+    }
+}
+
+// Gives the temporary file `to` the facts of the original (`from`, whose
+// stat is `st`): owner and group where the process may set them, then the
+// extended attributes, then the permission bits (a change of owner clears
+// the set-user-ID and set-group-ID bits; an ACL sets the group bits). A new
+// file gets what the umask leaves. Each fact that does not take is one
+// warning; only a mode that cannot be set at all fails (*err).
+bool KeepFileFacts(const FactSource& from, const struct stat& st, bool exists, int to, FactWarnings& warn, int* err)
+{
+    if (!exists) {
+        if (fchmod(to, 0666 & ~ProcessUmask()) != 0) {
+            *err = errno;
+            return false;
+        }
+        return true;
+    }
+    struct stat now;
+    if (fstat(to, &now) != 0) {
         *err = errno;
         return false;
     }
-    if (exists && (st.st_uid != geteuid() || st.st_gid != getegid())) {
-        // Keep owner and group where we may; a plain user cannot give files away.
-        if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-            int groupOnly = fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-            (void)groupOnly;
-        }
+    if ((now.st_uid != st.st_uid || now.st_gid != st.st_gid) && fchown(to, st.st_uid, st.st_gid) != 0) {
+        // A plain user cannot give a file away, but may hand it to a group of theirs.
+        const int ownerErr = errno;
+        if (now.st_uid != st.st_uid)
+            warn.NotKept("owner (uid " + std::to_string(st.st_uid) + ")",
+                         SystemErrorText(ownerErr) + "; the file now belongs to uid " + std::to_string(now.st_uid));
+        if (now.st_gid != st.st_gid && fchown(to, static_cast<uid_t>(-1), st.st_gid) != 0)
+            warn.NotKept("group (gid " + std::to_string(st.st_gid) + ")", errno);
     }
+    KeepExtendedAttributes(from, to, warn);
+    const mode_t mode = st.st_mode & 07777;
+    if (fchmod(to, mode) != 0) {
+        *err = errno;
+        return false;
+    }
+    // The system may leave a bit out without an error: set-group-ID for a
+    // group the process is not in.
+    if (fstat(to, &now) == 0 && (now.st_mode & 07777) != mode)
+        warn.NotKept("mode " + OctalMode(mode), "the system gave the new file " + OctalMode(now.st_mode));
     return true;
 }
 
@@ -175,7 +340,7 @@ int CreateNamedTemp(const std::string& target, std::string* tempPath, int* err)
 // Gives the unnamed temporary file a hidden name beside the target. When the
 // file system cannot link it (no /proc, say), its bytes are copied to a named
 // temporary file instead, which then replaces fd.
-bool NameUnnamedTemp(int* fd, const std::string& target, std::string* tempPath, int* err)
+bool NameUnnamedTemp(int* fd, const std::string& target, std::string* tempPath, FactWarnings& warn, int* err)
 {
     const std::string pattern = TempPattern(target);
     const std::string stem = pattern.substr(0, pattern.size() - 6);
@@ -229,7 +394,9 @@ bool NameUnnamedTemp(int* fd, const std::string& target, std::string* tempPath, 
         *err = errno;
         ok = false;
     }
-    if (ok && !TakeOverAttributes(named, st, true, err))
+    FactSource unnamed;
+    unnamed.fd = *fd;
+    if (ok && !KeepFileFacts(unnamed, st, true, named, warn, err))
         ok = false;
     if (!ok) {
         close(named);
@@ -281,7 +448,8 @@ bool PendingReplacement::Name(std::string* error)
         return true;
     int err = 0;
     int fd = static_cast<int>(handle_);
-    const bool named = NameUnnamedTemp(&fd, target_, &tempPath_, &err);
+    FactWarnings warn(path_, &m_warnings);
+    const bool named = NameUnnamedTemp(&fd, target_, &tempPath_, warn, &err);
     handle_ = fd;
     if (!named) {
         Discard();
@@ -320,6 +488,7 @@ bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, Pe
                         std::string* error)
 {
     pending.Discard();
+    pending.m_warnings.clear();
     if (IsBrokenLink(path, error))
         return false;
     // The temporary file goes beside the link's final target, which the
@@ -358,9 +527,20 @@ bool PrepareReplaceFile(const std::string& path, const TextPieceSource& next, Pe
     // The disk gets to work now; Flush waits for it later.
     sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
-    if (!TakeOverAttributes(fd, st, exists, &err))
+    std::vector<std::string> warnings;
+    FactWarnings warn(path, &warnings);
+    FactSource original;
+    if (exists) {
+        original.fd = open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        original.path = target;
+    }
+    const bool kept = KeepFileFacts(original, st, exists, fd, warn, &err);
+    if (original.fd >= 0)
+        close(original.fd);
+    if (!kept)
         return fail(err);
     pending.handle_ = fd;
+    pending.m_warnings = std::move(warnings);
     pending.path_ = path;
     pending.target_ = target;
     pending.tempPath_ = tempPath;

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,13 @@ LimitedResult RunLimited(const std::vector<std::string>& args, const Limits& lim
         int devnull = open("/dev/null", O_RDONLY);
         if (devnull >= 0)
             dup2(devnull, 0);
+        if (limits.userId >= 0) {
+            const gid_t gid = static_cast<gid_t>(limits.groupId);
+            const uid_t uid = static_cast<uid_t>(limits.userId);
+            if (setgroups(limits.groups.size(), limits.groups.data()) != 0 || setresgid(gid, gid, gid) != 0 ||
+                setresuid(uid, uid, uid) != 0)
+                _exit(125);
+        }
         if (limits.fileSizeBytes >= 0) {
             struct rlimit limit;
             limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(limits.fileSizeBytes);

@@ -13,6 +13,11 @@
 struct Limits {
     long long fileSizeBytes = -1;  // RLIMIT_FSIZE, -1 for none
     double deadlineSeconds = 120;  // killed and reported as hung after this
+    // Another user to run as (the test must be root): user and group id, -1
+    // for the test's own, and the supplementary groups.
+    long long userId = -1;
+    long long groupId = -1;
+    std::vector<gid_t> groups;
 };
 
 struct LimitedResult : ProcessResult {

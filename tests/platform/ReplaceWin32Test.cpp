@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
+
+#include <aclapi.h>
+#include <sddl.h>
 
 #include "platform/ChildWin32.h"
 #include "platform/Platform.h"
@@ -198,17 +202,113 @@ TEST(Win32Replace, TheOldFilesAttributesAndCreationTimeStay)
     }
 
     std::string error;
-    ASSERT_TRUE(ReplaceFile(path, "new\r\n", &error)) << error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(ReplaceFile(path, "new\r\n", &error, &warnings)) << error;
     EXPECT_EQ(ReadFileOrDie(path), "new\r\n");
     EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"drv.c"});
-    // Wine's ReplaceFileW renames the new file into place and keeps neither.
-    if (RunningUnderWine())
-        GTEST_SKIP() << "attributes and creation time are kept only by the real ReplaceFileW";
+    EXPECT_EQ(warnings, std::vector<std::string>{});
     // Still hidden. (The archive mark is the system's to set on a changed file.)
     EXPECT_TRUE(AttributesOf(path) & FILE_ATTRIBUTE_HIDDEN);
+    // Wine keeps no creation time of its own: the file system's is the one it shows.
+    if (RunningUnderWine())
+        GTEST_SKIP() << "creation times are kept only where the system keeps them";
     const FILETIME created = CreationTimeOf(path);
     EXPECT_EQ(created.dwHighDateTime, longAgo.dwHighDateTime);
     EXPECT_EQ(created.dwLowDateTime, longAgo.dwLowDateTime);
+}
+
+// The access control list, in the system's own text form (SDDL).
+std::string DaclText(const std::string& path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(WidePath(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return "(unreadable)";
+    LPWSTR text = nullptr;
+    std::string shown = "(no text)";
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                             &text, nullptr)) {
+        shown = Utf8(std::wstring(text));
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return shown;
+}
+
+TEST(Win32Replace, TheOldFilesAccessControlListStays)
+{
+    ScratchDir dir;
+    const std::string path = dir / "drv.c";
+    WriteFileOrDie(path, "old\r\n");
+    // Protected (nothing inherited): everyone may read, the owner all, and
+    // the built-in users group may write.
+    const wchar_t* const kSddl = L"D:P(A;;FA;;;OW)(A;;FR;;;WD)(A;;FRFW;;;BU)";
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(kSddl, SDDL_REVISION_1, &wanted, nullptr));
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorDacl(wanted, &present, &dacl, &defaulted));
+    ASSERT_EQ(SetNamedSecurityInfoW(const_cast<wchar_t*>(WidePath(path).c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    dacl, nullptr),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    LocalFree(wanted);
+    const std::string before = DaclText(path);
+    // Wine keeps no list of its own: it shows one made from the POSIX mode.
+    if (!RunningUnderWine()) {
+        ASSERT_EQ(before.rfind("D:P", 0), 0u) << before;
+    }
+
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(ReplaceFile(path, "new\r\n", &error, &warnings)) << error;
+    EXPECT_EQ(ReadFileOrDie(path), "new\r\n");
+    EXPECT_EQ(DaclText(path), before);
+    EXPECT_EQ(warnings, std::vector<std::string>{});
+}
+
+// Another program opening the file at any moment finds it: the old text is
+// never moved away before the new one takes its name.
+TEST(Win32Replace, TheFileIsThereAtEveryMomentOfAReplacement)
+{
+    ScratchDir dir;
+    const std::string path = dir / "drv.c";
+    WriteFileOrDie(path, "round 0\r\n");
+    std::atomic<bool> done{false};
+    std::atomic<int> opened{0};
+    std::atomic<int> missing{0};
+    std::thread reader([&] {
+        const std::wstring wide = WidePath(path);
+        while (!done.load()) {
+            HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+            if (h != INVALID_HANDLE_VALUE) {
+                CloseHandle(h);
+                ++opened;
+            } else if (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND) {
+                ++missing;
+            }
+            if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND))
+                ++missing;
+        }
+    });
+    int replaced = 0;
+    std::string error;
+    for (int round = 1; round <= 300; ++round) {
+        if (ReplaceFile(path, "round " + std::to_string(round) + "\r\n", &error))
+            ++replaced;
+        else
+            ADD_FAILURE() << error;
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(replaced, 300);
+    EXPECT_EQ(missing.load(), 0) << "of " << opened.load() << " opens";
+    EXPECT_GT(opened.load(), 0);
+    EXPECT_EQ(ReadFileOrDie(path), "round 300\r\n");
+    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"drv.c"});
 }
 
 }  // namespace
