@@ -21,7 +21,7 @@ case "${1:-}" in
 esac
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 
-for tool in lintian dpkg-deb unzip timeout ldd; do
+for tool in lintian dpkg-deb unzip timeout ldd make; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "package-tests: skipped: $tool is not installed (scripts/install-deps.sh --all installs it)"
         exit 77
@@ -107,6 +107,16 @@ if [ -z "$windows_only" ]; then
     fi
     cmp -s "$root/usr/share/ravel_tool/list.schema.json" docs/list.schema.json &&
         ok "the list --json schema is installed" || fail "no /usr/share/ravel_tool/list.schema.json in $cli_deb"
+    # The CMake package, found where the package was unpacked: it names the
+    # executable beside it, not one in /usr.
+    mkdir "$work/consumer"
+    if sh tests/delivery/cmake-consumer.sh "$root/usr/bin/ravel_tool" "$work/consumer" -DCMAKE_PREFIX_PATH="$root/usr" \
+        >"$work/consumer.log" 2>&1; then
+        ok "a CMake project builds against the unpacked package: it fails out of date, passes up to date"
+    else
+        fail "the CMake package (tests/delivery/cmake-consumer.sh)"
+    fi
+    sed 's/^/    /' "$work/consumer.log"
     # Installed under /usr/local/bin (a scratch folder mounted there, seen by
     # this one process only): the configuration goes to the XDG folder, not
     # beside the executable, though root could write there.
