@@ -11,7 +11,7 @@
 # python3-jsonschema to check `list --json` against its schema, acl (setfacl,
 # getfacl) to give the replacement tests ACL entries to keep, make for the
 # CMake package's consumer project (built with Makefiles too), Debian's
-# pre-commit to run the hook in .pre-commit-hooks.yaml; the
+# pre-commit (and git) to run the hook in .pre-commit-hooks.yaml; the
 # benchmarks need Google Benchmark and hyperfine.
 set -eu
 
@@ -22,7 +22,7 @@ PACKAGE="dpkg-dev file mingw-w64 librsvg2-bin imagemagick nsis"
 TEST="libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
 clang-14 libclang-rt-14-dev llvm-14 hyperfine python3-jsonschema
-googletest wine wine64 fonts-wine xdotool lintian unzip acl make pre-commit"
+googletest wine wine64 fonts-wine xdotool lintian unzip acl make git pre-commit"
 
 case "${1:-}" in
     "") PACKAGES=$BUILD ;;
