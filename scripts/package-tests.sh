@@ -146,6 +146,31 @@ if [ -z "$windows_only" ]; then
         echo "package-tests: not checked: the configuration of a copy in /usr/local/bin (needs root, to mount a scratch folder there)"
     fi
 
+    echo "== ravel-tool installed, in a scratch copy of this system"
+    # The CI jobs of docs/ci.md, their lines as written there.
+    rc=0
+    sh tests/delivery/ci-recipes.sh "$cli_deb" >"$work/ci.log" 2>&1 || rc=$?
+    sed 's/^/    /' "$work/ci.log"
+    case $rc in
+    0) ok "the CI jobs of docs/ci.md install the package and pass or fail as the library is" ;;
+    77) echo "package-tests: not checked: the CI jobs of docs/ci.md (see above)" ;;
+    *) fail "the CI jobs of docs/ci.md (tests/delivery/ci-recipes.sh)" ;;
+    esac
+    # find_package(ravel_tool) with no hint, the package installed by dpkg.
+    if [ "$rc" -ne 77 ]; then
+        mkdir "$work/consumer-installed"
+        rc=0
+        sh tests/delivery/scratch-system.sh --bind "$work" --bind "$PWD" -- sh -c \
+            'dpkg -i "$1" >/dev/null && cd "$2" && sh tests/delivery/cmake-consumer.sh /usr/bin/ravel_tool "$3"' \
+            sh "$(realpath "$cli_deb")" "$PWD" "$work/consumer-installed" >"$work/consumer.log" 2>&1 || rc=$?
+        sed 's/^/    /' "$work/consumer.log"
+        if [ "$rc" -eq 0 ]; then
+            ok "a CMake project finds the installed package with no hint and builds against it"
+        else
+            fail "a CMake project against the installed package (status $rc)"
+        fi
+    fi
+
     echo "== ravel-tool-gui unpacked with ravel-tool"
     root=$work/gui-root
     dpkg-deb -x "$cli_deb" "$root"
