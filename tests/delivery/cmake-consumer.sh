@@ -55,13 +55,22 @@ for generator in Ninja "Unix Makefiles"; do
         fail "$generator: find_package(ravel_tool) found \"$found\", not $exe"
     fi
     # The example library as it comes is not what the configuration makes.
-    build "$dir" 1 "would change: $dir/driver/drv.c" &&
-        [ ! -e "$dir/build/libdrivers.a" ] &&
-        ok "$generator: out of date, the build fails with the check's message"
+    if build "$dir" 1 "would change: $dir/driver/drv.c"; then
+        if [ -e "$dir/build/libdrivers.a" ]; then
+            fail "$generator: out of date, the build failed but made libdrivers.a all the same"
+        else
+            ok "$generator: out of date, the build fails with the check's message"
+        fi
+    fi
     build "$dir" 0 "changed: $dir/driver/inc/drv.h" --target generate_drivers &&
         ok "$generator: the generate target rewrites the library"
-    build "$dir" 0 "up to date: $dir/driver/drv.c" && [ -f "$dir/build/libdrivers.a" ] &&
-        ok "$generator: up to date, the build passes"
+    if build "$dir" 0 "up to date: $dir/driver/drv.c"; then
+        if [ -f "$dir/build/libdrivers.a" ]; then
+            ok "$generator: up to date, the build passes"
+        else
+            fail "$generator: up to date, the build passed but made no libdrivers.a"
+        fi
+    fi
     build "$dir" 0 "up to date: $dir/driver/drv.c" && ok "$generator: a build with nothing changed checks again"
     "$exe" --config "$dir/ravel_tool.ini" set --deselect UART >/dev/null
     build "$dir" 1 "would change: $dir/driver/inc/drv.h" &&

@@ -117,8 +117,12 @@ expect 1 "would change: $repo/fw/driver/drv.c" git -C "$repo" commit -qm "out of
     ok "git commit: refused while the library named by args is out of date"
 expect 0 "changed: " in_repo ravel_tool --config fw/board.ini generate
 git -C "$repo" add -A
-expect 0 "ravel_tool generate --check" git -C "$repo" commit -m "up to date" &&
-    [ -z "$(git -C "$repo" status --porcelain)" ] &&
-    ok "git commit: goes through once the library is up to date"
+if expect 0 "ravel_tool generate --check" git -C "$repo" commit -m "up to date"; then
+    if [ "$(git -C "$repo" log --format=%s -1)" = "up to date" ]; then
+        ok "git commit: goes through once the library is up to date"
+    else
+        fail "git commit passed, but the last commit is \"$(git -C "$repo" log --format=%s -1)\""
+    fi
+fi
 
 [ "$failures" -eq 0 ] || exit 1
