@@ -1,6 +1,7 @@
 # `cmake --install`: the executable, its icon and its desktop entry in the
 # places desktops look for them; on POSIX also the man page, the bash
-# completion and the package documents. Two components, for the two Debian
+# completion, the CMake package (find_package(ravel_tool)) and the package
+# documents. Two components, for the two Debian
 # packages (cmake/Package.cmake): `cli`, the executable that runs every
 # command without Qt, and `gui`, the window program and what desktops show.
 # On Windows everything goes into one folder, as the zip and the installer
@@ -63,6 +64,23 @@ else()
     install(FILES ${CMAKE_SOURCE_DIR}/completion/ravel_tool.bash
             DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ravel_tool COMPONENT cli)
     install(FILES ${CMAKE_SOURCE_DIR}/docs/list.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/ravel_tool COMPONENT cli)
+    # find_package(ravel_tool): the executable and the functions that check
+    # and generate a driver library from a firmware's build. Under lib/cmake,
+    # not the multiarch folder: it names a program of the build machine,
+    # whatever the firmware is built for (hence ARCH_INDEPENDENT as well).
+    if(TARGET ravel_tool)
+        include(CMakePackageConfigHelpers)
+        set(package_dir lib/cmake/ravel_tool)
+        configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/ravel_toolConfig.cmake.in
+            ${CMAKE_BINARY_DIR}/cmake-package/ravel_toolConfig.cmake
+            INSTALL_DESTINATION ${package_dir}
+            PATH_VARS RAVEL_INSTALL_PROGRAM_DIR)
+        write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake-package/ravel_toolConfigVersion.cmake
+            VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion ARCH_INDEPENDENT)
+        install(FILES ${CMAKE_BINARY_DIR}/cmake-package/ravel_toolConfig.cmake
+                      ${CMAKE_BINARY_DIR}/cmake-package/ravel_toolConfigVersion.cmake
+                DESTINATION ${package_dir} COMPONENT cli)
+    endif()
     # Each package has its own copyright file and changelog.
     foreach(pair IN ITEMS "cli;ravel-tool" "gui;ravel-tool-gui")
         list(GET pair 0 component)

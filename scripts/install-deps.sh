@@ -9,7 +9,9 @@
 # ImageMagick make its icon; xdotool and ImageMagick's import drive and
 # photograph its windows), lintian and unzip for the packages, Debian's
 # python3-jsonschema to check `list --json` against its schema, acl (setfacl,
-# getfacl) to give the replacement tests ACL entries to keep; the
+# getfacl) to give the replacement tests ACL entries to keep, make for the
+# CMake package's consumer project (built with Makefiles too), Debian's
+# pre-commit (and git) to run the hook in .pre-commit-hooks.yaml; the
 # benchmarks need Google Benchmark and hyperfine.
 set -eu
 
@@ -20,7 +22,7 @@ PACKAGE="dpkg-dev file mingw-w64 librsvg2-bin imagemagick nsis"
 TEST="libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
 clang-14 libclang-rt-14-dev llvm-14 hyperfine python3-jsonschema
-googletest wine wine64 fonts-wine xdotool lintian unzip acl"
+googletest wine wine64 fonts-wine xdotool lintian unzip acl make git pre-commit"
 
 case "${1:-}" in
     "") PACKAGES=$BUILD ;;

@@ -21,7 +21,7 @@ case "${1:-}" in
 esac
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 
-for tool in lintian dpkg-deb unzip timeout ldd; do
+for tool in lintian dpkg-deb unzip timeout ldd make; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "package-tests: skipped: $tool is not installed (scripts/install-deps.sh --all installs it)"
         exit 77
@@ -107,6 +107,16 @@ if [ -z "$windows_only" ]; then
     fi
     cmp -s "$root/usr/share/ravel_tool/list.schema.json" docs/list.schema.json &&
         ok "the list --json schema is installed" || fail "no /usr/share/ravel_tool/list.schema.json in $cli_deb"
+    # The CMake package, found where the package was unpacked: it names the
+    # executable beside it, not one in /usr.
+    mkdir "$work/consumer"
+    if sh tests/delivery/cmake-consumer.sh "$root/usr/bin/ravel_tool" "$work/consumer" -DCMAKE_PREFIX_PATH="$root/usr" \
+        >"$work/consumer.log" 2>&1; then
+        ok "a CMake project builds against the unpacked package: it fails out of date, passes up to date"
+    else
+        fail "the CMake package (tests/delivery/cmake-consumer.sh)"
+    fi
+    sed 's/^/    /' "$work/consumer.log"
     # Installed under /usr/local/bin (a scratch folder mounted there, seen by
     # this one process only): the configuration goes to the XDG folder, not
     # beside the executable, though root could write there.
@@ -134,6 +144,31 @@ if [ -z "$windows_only" ]; then
         fi
     else
         echo "package-tests: not checked: the configuration of a copy in /usr/local/bin (needs root, to mount a scratch folder there)"
+    fi
+
+    echo "== ravel-tool installed, in a scratch copy of this system"
+    # The CI jobs of docs/ci.md, their lines as written there.
+    rc=0
+    sh tests/delivery/ci-recipes.sh "$cli_deb" >"$work/ci.log" 2>&1 || rc=$?
+    sed 's/^/    /' "$work/ci.log"
+    case $rc in
+    0) ok "the CI jobs of docs/ci.md install the package and pass or fail as the library is" ;;
+    77) echo "package-tests: not checked: the CI jobs of docs/ci.md (see above)" ;;
+    *) fail "the CI jobs of docs/ci.md (tests/delivery/ci-recipes.sh)" ;;
+    esac
+    # find_package(ravel_tool) with no hint, the package installed by dpkg.
+    if [ "$rc" -ne 77 ]; then
+        mkdir "$work/consumer-installed"
+        rc=0
+        sh tests/delivery/scratch-system.sh --bind "$work" --bind "$PWD" -- sh -c \
+            'dpkg -i "$1" >/dev/null && cd "$2" && sh tests/delivery/cmake-consumer.sh /usr/bin/ravel_tool "$3"' \
+            sh "$(realpath "$cli_deb")" "$PWD" "$work/consumer-installed" >"$work/consumer.log" 2>&1 || rc=$?
+        sed 's/^/    /' "$work/consumer.log"
+        if [ "$rc" -eq 0 ]; then
+            ok "a CMake project finds the installed package with no hint and builds against it"
+        else
+            fail "a CMake project against the installed package (status $rc)"
+        fi
     fi
 
     echo "== ravel-tool-gui unpacked with ravel-tool"
