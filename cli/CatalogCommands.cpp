@@ -264,7 +264,7 @@ void AddSeriesCommands(CLI::App& app, ConfigSession& session, int* exitCode)
     addCommand->callback([add, &session, exitCode]() {
         *exitCode = RunCatalogChange(session, [&](DriverConfig& config, const std::vector<ConfigNotHeld>&,
                                                   CatalogFileEdits&, std::vector<std::string>&, std::string* error) {
-            return AddSeries(config, add->code, add->parts, add->like, error);
+            return AddSeries(config, add->code, add->parts, add->like, session.LastLoadReport().keptLists, error);
         });
     });
 

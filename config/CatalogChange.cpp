@@ -372,7 +372,7 @@ bool SetIpSeries(DriverConfig& config, const std::string& name, const std::vecto
 }
 
 bool AddSeries(DriverConfig& config, const std::string& series, const std::string& parts, const std::string& like,
-               std::string* error)
+               const std::vector<std::string>& keptLists, std::string* error)
 {
     if (!IsSeriesCode(series)) {
         Fail(error, (series.empty() ? std::string("\"\"") : Shown(series)) +
@@ -397,10 +397,14 @@ bool AddSeries(DriverConfig& config, const std::string& series, const std::strin
         const std::string other = config.mcus[m].series;
         if (IsAllSeries(other))
             continue;
-        if (other.find(series) != std::string::npos || series.find(other) != std::string::npos) {
-            Fail(error, Shown(series) + ": the code and that of series " + other +
-                            " are one part of the other, and an IP is available on a series whose code its series "
-                            "list holds anywhere");
+        const bool inOther = other.find(series) != std::string::npos;
+        if (inOther || series.find(other) != std::string::npos) {
+            const std::string longer = inOther ? other : series;
+            const std::string shorter = inOther ? series : other;
+            Fail(error, Shown(series) + (inOther ? ": part of the code of series " : ": holds the code of series ") +
+                            Shown(other) + ", and an IP whose series list names " + Shown(longer) +
+                            " would be available on " + Shown(shorter) + " too (a code counts wherever a series "
+                            "list holds it)");
             return false;
         }
     }
@@ -409,11 +413,19 @@ bool AddSeries(DriverConfig& config, const std::string& series, const std::strin
             for (const std::string& token : SeriesTokens(config.ipTables[t][i].seriesFilter)) {
                 if (token != series && token.find(series) != std::string::npos) {
                     Fail(error, Shown(series) + ": part of " + Shown(token) + " in the series list of IP " +
-                                    config.ipTables[t][i].name +
-                                    ", which would make it available on the new series");
+                                    Shown(config.ipTables[t][i].name) + ", which would be available on " +
+                                    Shown(series) + " too (a code counts wherever a series list holds it)");
                     return false;
                 }
             }
+        }
+    }
+    for (const std::string& kept : keptLists) {
+        if (EqualNoCase(kept, series)) {
+            Fail(error, Shown(series) + ": the configuration file keeps an IP list for it, [" + kIpSectionPrefix +
+                            Shown(kept) + "], which no series of [MCU] owns; to take that list as it stands, add the "
+                            "line " + Shown(series) + "=\"<parts>\" to [MCU] by hand, or remove the section first");
+            return false;
         }
     }
     if (!CheckParts(series, parts, error))

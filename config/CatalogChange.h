@@ -61,9 +61,11 @@ bool SetIpSeries(DriverConfig& config, const std::string& name, const std::vecto
 // list of every IP available there; without `like`, every IP the catalog
 // knows (the ALL list's, then any other list's), each with its series list
 // as it stands, so that none is available unless a list names the series
-// already.
+// already. A series whose IP list the file keeps although [MCU] does not
+// name it (`keptLists`, ConfigLoadReport) is refused: that list is not
+// overwritten.
 bool AddSeries(DriverConfig& config, const std::string& series, const std::string& parts, const std::string& like,
-               std::string* error);
+               const std::vector<std::string>& keptLists, std::string* error);
 
 // Removes a series, its IP list (*edits names the section) and its name
 // from every series list. The first series becomes current when it was.
