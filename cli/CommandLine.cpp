@@ -105,12 +105,21 @@ std::string MissingText(const CLI::App& app, const std::vector<const CLI::App*>&
     const std::string see = " (see " + HelpCommand(app) + ")";
     for (const CLI::App* parsed : apps) {
         if (parsed->get_require_subcommand_min() > 0 && parsed->get_subcommands().empty()) {
+            const std::vector<std::string> left = app.remaining(true);
+            if (!left.empty() && !left.front().empty() && left.front()[0] != '-')
+                return left.front() + ": unknown command" + see;
             std::string names;
             const auto subs = const_cast<CLI::App*>(parsed)->get_subcommands([](CLI::App*) { return true; });
             for (size_t i = 0; i < subs.size(); ++i)
                 names += (i == 0 ? "" : i + 1 == subs.size() ? " or " : ", ") + subs[i]->get_name();
             return CommandText(app).substr(std::strlen("ravel_tool ")) + ": needs a command: " + names + see;
         }
+    }
+    // An unknown option or a word too many says more than what is missing.
+    const std::string left = LeftoverText(app);
+    if (!left.empty())
+        return left;
+    for (const CLI::App* parsed : apps) {
         for (const CLI::Option* option : parsed->get_options()) {
             if (!option->get_required() || option->count() > 0)
                 continue;
