@@ -461,11 +461,17 @@ bool AddSeries(DriverConfig& config, const std::string& series, const std::strin
         for (const IpEntry& ip : ips)
             list[static_cast<size_t>(count++)] = ip;
     }
-    // Every row of an extended IP gains the code; checked first, for all.
+    // Every row of an extended IP gains the code (a list that names it
+    // already stays); checked first, for all.
+    auto withCode = [&](const IpEntry& row) {
+        const std::string filter = row.seriesFilter;
+        if (HasToken(SeriesTokens(filter), series))
+            return filter;
+        return filter.empty() ? series : filter + ";" + series;
+    };
     for (const std::string& name : extended) {
         for (const auto& [t, i] : IpRows(config, name)) {
-            const std::string filter = config.ipTables[t][i].seriesFilter;
-            const std::string longer = filter.empty() ? series : filter + ";" + series;
+            const std::string longer = withCode(config.ipTables[t][i]);
             if (!FitsField(longer, TEXT_SIZE)) {
                 Fail(error, ListTooLong(name, longer));
                 return false;
@@ -473,16 +479,12 @@ bool AddSeries(DriverConfig& config, const std::string& series, const std::strin
         }
     }
     for (const std::string& name : extended) {
-        for (const auto& [t, i] : IpRows(config, name)) {
-            const std::string filter = config.ipTables[t][i].seriesFilter;
-            CopyText(config.ipTables[t][i].seriesFilter, filter.empty() ? series : filter + ";" + series);
-        }
+        for (const auto& [t, i] : IpRows(config, name))
+            CopyText(config.ipTables[t][i].seriesFilter, withCode(config.ipTables[t][i]));
         for (int i = 0; i < count; ++i) {
             IpEntry& row = list[static_cast<size_t>(i)];
-            if (EqualNoCase(row.name, name)) {
-                const std::string filter = row.seriesFilter;
-                CopyText(row.seriesFilter, filter.empty() ? series : filter + ";" + series);
-            }
+            if (EqualNoCase(row.name, name))
+                CopyText(row.seriesFilter, withCode(row));
         }
     }
 
