@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
 
@@ -45,10 +46,18 @@ std::string ConfigFileHelp(const ConfigPlace& place)
     return "\n\nConfiguration file (without --config): " + place.file + (note.empty() ? "" : "\n(" + note + ")");
 }
 
+// The command given ("ravel_tool ip remove"), down its command groups.
+std::string CommandText(const CLI::App& app)
+{
+    std::string text = "ravel_tool";
+    for (auto used = app.get_subcommands(); !used.empty(); used = used.front()->get_subcommands())
+        text += " " + used.front()->get_name();
+    return text;
+}
+
 std::string HelpCommand(const CLI::App& app)
 {
-    const auto used = app.get_subcommands();
-    return "ravel_tool " + (used.empty() ? std::string() : used.front()->get_name() + " ") + "--help";
+    return CommandText(app) + " --help";
 }
 
 // What the parser left over, as "<item>: <cause>": its first word named, or
@@ -82,9 +91,44 @@ void RefuseLeftovers(const CLI::App& app)
 std::vector<const CLI::App*> ParsedApps(const CLI::App& app)
 {
     std::vector<const CLI::App*> apps{&app};
-    for (const CLI::App* sub : app.get_subcommands())
-        apps.push_back(sub);
+    for (size_t i = 0; i < apps.size(); ++i) {
+        for (const CLI::App* sub : apps[i]->get_subcommands())
+            apps.push_back(sub);
+    }
     return apps;
+}
+
+// What a command given lacks: its command (of a group such as `ip`), an
+// argument or a required option; empty when it lacks none.
+std::string MissingText(const CLI::App& app, const std::vector<const CLI::App*>& apps)
+{
+    const std::string see = " (see " + HelpCommand(app) + ")";
+    for (const CLI::App* parsed : apps) {
+        if (parsed->get_require_subcommand_min() > 0 && parsed->get_subcommands().empty()) {
+            const std::vector<std::string> left = app.remaining(true);
+            if (!left.empty() && !left.front().empty() && left.front()[0] != '-')
+                return left.front() + ": unknown command" + see;
+            std::string names;
+            const auto subs = const_cast<CLI::App*>(parsed)->get_subcommands([](CLI::App*) { return true; });
+            for (size_t i = 0; i < subs.size(); ++i)
+                names += (i == 0 ? "" : i + 1 == subs.size() ? " or " : ", ") + subs[i]->get_name();
+            return CommandText(app).substr(std::strlen("ravel_tool ")) + ": needs a command: " + names + see;
+        }
+    }
+    // An unknown option or a word too many says more than what is missing.
+    const std::string left = LeftoverText(app);
+    if (!left.empty())
+        return left;
+    for (const CLI::App* parsed : apps) {
+        for (const CLI::Option* option : parsed->get_options()) {
+            if (!option->get_required() || option->count() > 0)
+                continue;
+            if (option->get_positional() && option->get_lnames().empty())
+                return CommandText(app).substr(std::strlen("ravel_tool ")) + ": needs " + option->get_name() + see;
+            return option->get_name() + ": required" + see;
+        }
+    }
+    return std::string();
 }
 
 // Given more often than it may be: the parser refuses such an option when its
@@ -170,6 +214,10 @@ std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& e, const 
     } else if (dynamic_cast<const CLI::ConversionError*>(&e)) {
         if (const CLI::Option* option = OptionNotConverted(apps))
             return option->get_name() + ": \"" + Joined(option->results()) + "\" is not a valid value";
+    } else if (dynamic_cast<const CLI::RequiredError*>(&e)) {
+        const std::string text = MissingText(app, apps);
+        if (!text.empty())
+            return text;
     } else if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
         const std::string text = LeftoverText(app);
         if (!text.empty())
@@ -179,6 +227,17 @@ std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& e, const 
 }
 
 }  // namespace
+
+CLI::App* IpGroup(CLI::App& app)
+{
+    for (CLI::App* sub : app.get_subcommands([](CLI::App* s) { return s->get_name() == "ip"; }))
+        return sub;
+    CLI::App* group = app.add_subcommand("ip", "Change the configuration's IPs (in the IP lists of every series)");
+    group->require_subcommand(1);
+    // The tool's footer is about the whole tool.
+    group->footer("");
+    return group;
+}
 
 namespace {
 
@@ -215,10 +274,16 @@ int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow)
     AddListCommand(app, session, &exitCode);
     AddSetCommand(app, session, &exitCode);
     AddGenerateCommand(app, session, &exitCode);
+    AddCatalogCommands(app, session, &exitCode);
 
-    // Registered subcommands; each also accepts --config after its name.
-    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
-        sub->fallthrough();
+    // Registered subcommands, and those of the command groups; each also
+    // accepts --config after its name.
+    std::vector<CLI::App*> subs = app.get_subcommands([](CLI::App*) { return true; });
+    for (size_t i = 0; i < subs.size(); ++i) {
+        subs[i]->fallthrough();
+        for (CLI::App* nested : subs[i]->get_subcommands([](CLI::App*) { return true; }))
+            subs.push_back(nested);
+    }
 
     // Runs after parsing and before any subcommand, also when there is none
     // (the window then opens with that file).

@@ -12,3 +12,8 @@ class ConfigSession;
 void AddListCommand(CLI::App& app, ConfigSession& session, int* exitCode);
 void AddSetCommand(CLI::App& app, ConfigSession& session, int* exitCode);
 void AddGenerateCommand(CLI::App& app, ConfigSession& session, int* exitCode);
+// `ip remove|rename|series` and `series add|remove|parts`.
+void AddCatalogCommands(CLI::App& app, ConfigSession& session, int* exitCode);
+
+// The `ip` command group (made on first use), which the commands on IPs join.
+CLI::App* IpGroup(CLI::App& app);

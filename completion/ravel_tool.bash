@@ -19,20 +19,24 @@ _ravel_tool_listing()
             --config=* | --mcu=*) cmd+=("$word") ;;
         esac
     done
-    "${cmd[@]}" 2>/dev/null
+    "${cmd[@]}" "$@" 2>/dev/null
 }
 
-# The series codes.
+# The series codes; with "named", without ALL (which no series list names).
 _ravel_tool_series()
 {
-    _ravel_tool_listing | sed -n 's/^ *"code": *"\([^"]*\)",\{0,1\}$/\1/p'
+    _ravel_tool_listing | sed -n 's/^ *"code": *"\([^"]*\)",\{0,1\}$/\1/p' |
+        if [[ ${1-} == named ]]; then grep -vx ALL; else cat; fi
 }
 
 # The IP names of the series in use; with "available", only those that can
 # be selected on it.
 _ravel_tool_ips()
 {
-    _ravel_tool_listing | awk -v only="$1" '
+    local -a extra=()
+    # Every IP the catalog knows: the ALL list.
+    [[ ${1-} == catalog ]] && extra=(--mcu ALL)
+    _ravel_tool_listing "${extra[@]}" | awk -v only="$1" '
         /^ *"name": *"[^"]*",?$/ { sub(/^ *"name": *"/, ""); sub(/",?$/, ""); name = $0; next }
         /^ *"available": / { if (only != "available" || $0 ~ /true/) print name }'
 }
@@ -41,16 +45,23 @@ _ravel_tool()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list set generate"
+    local commands="list set generate ip series"
     local global="--config --help --version"
-    local command="" option="" word i
+    local command="" sub="" option="" word i
+    local -i arguments=0  # words after a group's command that are no option or option value
 
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
             --config) ((i++)) ;;
-            list | set | generate) [[ -z $command ]] && command=$word ;;
+            --parts | --like) [[ -n $sub ]] && ((i++)) ;;
+            list | set | generate | ip | series) [[ -z $command ]] && command=$word && continue ;;
         esac
+        if [[ ($command == ip || $command == series) && -z $sub && $word != -* ]]; then
+            sub=$word
+        elif [[ -n $sub && $word != -* && ${COMP_WORDS[i - 1]} != --parts && ${COMP_WORDS[i - 1]} != --like ]]; then
+            arguments+=1
+        fi
     done
     # The option whose values are being typed: --select and --deselect take
     # several, so the last option before the cursor counts.
@@ -84,6 +95,17 @@ _ravel_tool()
         return
     fi
 
+    # The groups' commands name IPs (every IP the catalog knows) and series.
+    if [[ -n $sub && $cur != -* ]]; then
+        if [[ $option == --set || $option == --add || $option == --remove || $prev == --like ||
+            ($command == series && $sub != add && arguments -eq 0) ]]; then
+            COMPREPLY=($(compgen -W "$(_ravel_tool_series named)" -- "$cur"))
+        elif [[ $command == ip && ($sub != rename || arguments -eq 0) ]]; then
+            COMPREPLY=($(compgen -W "$(_ravel_tool_ips catalog)" -- "$cur"))
+        fi
+        return
+    fi
+
     case $command in
         "")
             if [[ $cur == -* ]]; then
@@ -95,6 +117,16 @@ _ravel_tool()
         list) COMPREPLY=($(compgen -W "--mcu --json $global" -- "$cur")) ;;
         set) COMPREPLY=($(compgen -W "--folder --mcu --all --none --select --deselect $global" -- "$cur")) ;;
         generate) COMPREPLY=($(compgen -W "--folder --mcu --check --diff --force $global" -- "$cur")) ;;
+        ip | series)
+            local options="$global"
+            case $command/$sub in
+                ip/) [[ $cur != -* ]] && options="remove rename series" ;;
+                series/) [[ $cur != -* ]] && options="add remove parts" ;;
+                ip/series) options="--set --add --remove $global" ;;
+                series/add) options="--parts --like $global" ;;
+            esac
+            COMPREPLY=($(compgen -W "$options" -- "$cur"))
+            ;;
     esac
 }
 

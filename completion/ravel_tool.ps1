@@ -12,6 +12,21 @@ Register-ArgumentCompleter -Native -CommandName 'ravel_tool', 'ravel_tool.exe', 
         'list'     = @('--mcu', '--json')
         'set'      = @('--folder', '--mcu', '--all', '--none', '--select', '--deselect')
         'generate' = @('--folder', '--mcu', '--check', '--diff', '--force')
+        'ip'       = @()
+        'series'   = @()
+    }
+    # The commands of the command groups, with their options.
+    $groups = @{
+        'ip'     = [ordered]@{
+            'remove' = @()
+            'rename' = @()
+            'series' = @('--set', '--add', '--remove')
+        }
+        'series' = [ordered]@{
+            'add'    = @('--parts', '--like')
+            'remove' = @()
+            'parts'  = @()
+        }
     }
     $anywhere = @('--config', '--help', '--version')
 
@@ -34,11 +49,17 @@ Register-ArgumentCompleter -Native -CommandName 'ravel_tool', 'ravel_tool.exe', 
     $prefix = "$wordToComplete".Trim("'", '"')
 
     $command = $null
+    $sub = $null
+    $arguments = 0  # words after a group's command that are no option or option value
     for ($i = 0; $i -lt $words.Count; $i++) {
-        if ($words[$i] -ceq '--config') {
+        if ($words[$i] -ceq '--config' -or (($words[$i] -ceq '--parts' -or $words[$i] -ceq '--like') -and $sub)) {
             $i++
         } elseif (-not $command -and $commands.Keys -ccontains $words[$i]) {
             $command = $words[$i]
+        } elseif ($command -and $groups.Contains($command) -and -not $sub -and $groups[$command].Keys -ccontains $words[$i]) {
+            $sub = $words[$i]
+        } elseif ($sub -and -not $words[$i].StartsWith('-')) {
+            $arguments++
         }
     }
     # The option whose values are being typed: --select and --deselect take
@@ -54,7 +75,7 @@ Register-ArgumentCompleter -Native -CommandName 'ravel_tool', 'ravel_tool.exe', 
 
     # "ravel_tool list --json" for the configuration and series the line
     # names so far (--config, --mcu), else the usual file's current series.
-    function Get-Listing {
+    function Get-Listing([string[]] $extra = @()) {
         $program = Get-WordText $commandAst.CommandElements[0]
         $found = Get-Command -Name $program -CommandType Application -ErrorAction SilentlyContinue |
             Select-Object -First 1
@@ -82,6 +103,7 @@ Register-ArgumentCompleter -Native -CommandName 'ravel_tool', 'ravel_tool.exe', 
         $encoding = [Console]::OutputEncoding
         try {
             try { [Console]::OutputEncoding = New-Object System.Text.UTF8Encoding $false } catch { }
+            $arguments += $extra
             $text = (& $path list --json @arguments 2>$null) -join "`n"
             if ($LASTEXITCODE -ne 0 -or -not $text) {
                 return $null
@@ -134,12 +156,44 @@ Register-ArgumentCompleter -Native -CommandName 'ravel_tool', 'ravel_tool.exe', 
         return
     }
 
+    # A group's commands name IPs (every IP the catalog knows: the ALL list)
+    # and series (not ALL).
+    if ($sub -and -not $prefix.StartsWith('-')) {
+        $series = $option -and ($option -ceq '--set' -or $option -ceq '--add' -or $option -ceq '--remove' -or
+            ($previous -ceq '--like'))
+        if ($series -or ($command -ceq 'series' -and $sub -cne 'add' -and $arguments -eq 0)) {
+            $listing = Get-Listing
+            if ($listing) {
+                Complete-Values @($listing.series | ForEach-Object { $_.code } | Where-Object { $_ -cne 'ALL' }) 'ParameterValue'
+            }
+            return
+        }
+        if ($command -ceq 'ip' -and ($sub -cne 'rename' -or $arguments -eq 0)) {
+            $listing = Get-Listing @('--mcu', 'ALL')
+            if ($listing) {
+                Complete-Values @($listing.ips | ForEach-Object { $_.name }) 'ParameterValue'
+            }
+            return
+        }
+        if ($previous -ceq '--parts' -or $command -ceq 'series') {
+            return
+        }
+    }
+
     if (-not $command) {
         if ($prefix.StartsWith('-')) {
             Complete-Values $anywhere 'ParameterName'
         } else {
             Complete-Values @($commands.Keys) 'ParameterValue'
         }
+    } elseif ($groups.Contains($command) -and -not $sub) {
+        if ($prefix.StartsWith('-')) {
+            Complete-Values $anywhere 'ParameterName'
+        } else {
+            Complete-Values @($groups[$command].Keys) 'ParameterValue'
+        }
+    } elseif ($sub) {
+        Complete-Values (@($groups[$command][$sub]) + $anywhere) 'ParameterName'
     } else {
         Complete-Values (@($commands[$command]) + $anywhere) 'ParameterName'
     }

@@ -71,6 +71,9 @@ struct ConfigLoadReport {
     // with a name or parts too long, an IP beyond the 256 of its series or
     // with a name or series list too long. Each has its warning above too.
     std::vector<ConfigNotHeld> notHeld;
+    // The series of the [IP_list_<series>] sections that [MCU] does not
+    // name: lists the file keeps as they stand, no series' own.
+    std::vector<std::string> keptLists;
     // "<file>: <cause>" when a value could not be taken (a Path that does
     // not fit, or names two folders), the first-run file could not be
     // written, or the file is a symbolic link that leads nowhere

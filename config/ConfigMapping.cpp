@@ -267,6 +267,14 @@ void ReadConfig(const CIniFile& doc, const std::string& file, DriverConfig& conf
                 CheckIpLine(report, file, where, name, key);
         }
     }
+    const std::string prefix = IpSectionName("");
+    for (const std::string& section : doc.m_sectionNames) {
+        if (section.size() <= prefix.size() || !EqualNoCase(std::string_view(section).substr(0, prefix.size()), prefix))
+            continue;
+        const std::string series = section.substr(prefix.size());
+        if (FindMcuBySeries(config, series.c_str()) < 0)
+            report.keptLists.push_back(series);
+    }
 }
 
 void WriteConfig(CIniFile& doc, const DriverConfig& config, const std::string& file,

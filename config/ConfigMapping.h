@@ -23,6 +23,8 @@ struct ConfigReadReport {
     std::vector<std::string> warnings;
     // What was left out because it does not fit (each has a warning too).
     std::vector<ConfigNotHeld> notHeld;
+    // The series of IP lists that [MCU] does not name.
+    std::vector<std::string> keptLists;
 };
 
 // What [Information] says about the program that writes the file.

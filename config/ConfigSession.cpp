@@ -195,17 +195,17 @@ std::string ConfigSession::GenerationRefusal() const
            " out and number the others differently, so nothing was generated";
 }
 
-int ConfigSession::SaveConfig(std::string* error, std::string* notice)
+int ConfigSession::SaveConfig(std::string* error, std::string* notice, const CatalogFileEdits* edits)
 {
     const ConfigPlace place = Place();
     const bool moving = !place.beside.empty() && place.file == place.beside && !place.saveFile.empty() &&
                         place.saveFile != place.file;
     if (!moving) {
-        if (!SaveConfigFile(place.saveFile, *m_live, error, notice))
+        if (!SaveConfigFileFrom(place.saveFile, place.saveFile, *m_live, error, notice, edits))
             return 0;
     } else {
         std::string kept;
-        if (!SaveConfigFileFrom(place.file, place.saveFile, *m_live, error, &kept)) {
+        if (!SaveConfigFileFrom(place.file, place.saveFile, *m_live, error, &kept, edits)) {
             if (error)
                 *error += " (" + place.file + " cannot be written: " + place.besideProblem + ")";
             return 0;
@@ -298,6 +298,7 @@ int ConfigSession::LoadConfigFile(const std::string& path, DriverConfig& config,
                                 "of a Windows system, which is not known here); its bytes are read as they stand");
     }
     out.notHeld = std::move(read.notHeld);
+    out.keptLists = std::move(read.keptLists);
     out.error = read.problem;
     out.folderUnread = read.folderUnread;
 
@@ -329,7 +330,8 @@ int ConfigSession::SaveConfigFile(const std::string& path, const DriverConfig& c
 }
 
 int ConfigSession::SaveConfigFileFrom(const std::string& sourcePath, const std::string& path,
-                                      const DriverConfig& config, std::string* error, std::string* notice)
+                                      const DriverConfig& config, std::string* error, std::string* notice,
+                                      const CatalogFileEdits* edits)
 {
     if (path.empty()) {
         if (error)
@@ -390,6 +392,9 @@ int ConfigSession::SaveConfigFileFrom(const std::string& sourcePath, const std::
             whole = true;
         }
     }
+    // A document written anew holds nothing the edits would change.
+    if (edits && !whole)
+        ApplyCatalogFileEdits(*doc, config, *edits);
     WriteConfig(*doc, config, file, {kVersion, ModuleBaseName(), kCompany});
     RemoveDroppedKeys(*doc, config);
     // A file in an ANSI code page is written back in it; a text it cannot

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "config/CatalogChange.h"
 #include "config/ConfigFile.h"
 #include "config/ConfigFileLock.h"
 #include "config/DriverConfig.h"
@@ -100,7 +101,9 @@ public:
     // leaving the configuration counted as changed. *notice as at
     // SaveConfigFile, or ConfigMovedText when this save moved the
     // configuration from the file beside the executable to the per-user one.
-    int SaveConfig(std::string* error, std::string* notice = nullptr);
+    // *edits, when not null, is carried out on the file's document first
+    // (the catalog commands' renames and removals, config/CatalogChange.h).
+    int SaveConfig(std::string* error, std::string* notice = nullptr, const CatalogFileEdits* edits = nullptr);
     // What the last LoadConfig found (an empty report before the first).
     const ConfigLoadReport& LastLoadReport() const { return m_lastLoad; }
     // Why a generation for the live record's current series would be wrong:
@@ -153,7 +156,7 @@ private:
     // source is path itself, or the file a moved configuration comes from
     // (left as it is, so nothing is kept aside as a backup).
     int SaveConfigFileFrom(const std::string& source, const std::string& path, const DriverConfig& config,
-                           std::string* error, std::string* notice);
+                           std::string* error, std::string* notice, const CatalogFileEdits* edits = nullptr);
     void SetKeepOnSave(const std::string& file, const std::string& reason, bool keepLines = false);
 
     std::string m_executable;

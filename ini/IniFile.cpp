@@ -338,6 +338,38 @@ int CIniFile::FindOrAddSection(std::string_view name)
     return SectionCount() - 1;
 }
 
+int CIniFile::RemoveSection(int index)
+{
+    if (index < 0 || index >= SectionCount())
+        return 0;
+    const CIniSection& section = *m_sections[static_cast<size_t>(index)];
+    const std::string& removed = m_sectionNames[static_cast<size_t>(index)];
+    // A line left under no header of its own would be read into the section
+    // before: of the removed section's text only what no reader takes stays.
+    bool inside = false;
+    std::string name;
+    for (size_t i = 0; i < m_layout.size(); ++i) {
+        Line& line = m_layout[i];
+        if (line.kind == Line::Removed)
+            continue;
+        if (line.kind == Line::Header && ScanName(line.text, m_headerPrefix, m_headerSuffix, name)) {
+            inside = ini_text::EqualsNoCase(name, removed);
+            if (inside) {
+                line.kind = Line::Removed;
+                if (i > 0 && m_layout[i - 1].kind == Line::Other && m_layout[i - 1].text.empty())
+                    m_layout[i - 1].kind = Line::Removed;
+            }
+            continue;
+        }
+        if (inside && (line.kind == Line::Key || section.ParseKeyName(line.text, name)))
+            line.kind = Line::Removed;
+    }
+    m_sectionNames.erase(m_sectionNames.begin() + index);
+    m_sections.erase(m_sections.begin() + index);
+    m_lastFound = -1;
+    return 1;
+}
+
 void CIniFile::Parse(std::string_view text)
 {
     ParseText(text, nullptr);
@@ -507,6 +539,8 @@ std::string CIniFile::ToText() const
     bool lastEmpty = true;
     for (size_t i = 0; i < lines; ++i) {
         const Line& kept = m_layout[i];
+        if (kept.kind == Line::Removed)
+            continue;
         if (kept.kind == Line::Key) {
             const KeyRef& ref = keyAt[i];
             if (!ref.section)

@@ -163,7 +163,7 @@ public:
     // The lines of the parsed text, as they stood (without line breaks). A
     // document keeps them when it was empty when parsing began.
     struct Line {
-        enum Kind { Other, Header, Key };
+        enum Kind { Other, Header, Key, Removed };
         std::string text;
         Kind kind = Other;
     };
@@ -207,6 +207,11 @@ public:
     // Index of the section, appending an empty one in this letter case first
     // when there is none.
     int FindOrAddSection(std::string_view name);
+    // Removes the section with its keys. Of the kept text, its headers and
+    // every line under them that would be read as a key line go (with the
+    // empty line before each header, which separates it from the section
+    // before); lines no reader takes stay where they are. 1; 0 past the end.
+    int RemoveSection(int index);
 
     // 0 when there is no such section or key; otherwise CIniKey::GetValue.
     int GetValue(std::string_view section, std::string_view key, int index, void* dest, size_t destSize,

@@ -41,7 +41,20 @@ while IFS='|' read -r line expected; do
     fi
 done <<'CASES'
 ravel_tool gen|generate
-ravel_tool |generate list set
+ravel_tool |generate ip list series set
+ravel_tool ip |remove rename series
+ravel_tool series r|remove
+ravel_tool ip remove CR|CRC CRS
+ravel_tool ip remove GPIO CR|CRC CRS
+ravel_tool ip rename CR|CRC CRS
+ravel_tool ip rename CRC C|
+ravel_tool ip series GPIO --add ZR5|ZR5A1 ZR5B1 ZR5C1
+ravel_tool ip series GPIO --set A|
+ravel_tool ip series --|--set --add --remove --config --help --version
+ravel_tool series add ZR9 --like ZR7|ZR7A1 ZR7B1
+ravel_tool series add ZR9 --parts KQ1 --|--parts --like --config --help --version
+ravel_tool series remove ZR5|ZR5A1 ZR5B1 ZR5C1
+ravel_tool series parts ZR5A1 K|
 ravel_tool --v|--version
 ravel_tool set --select G|GPIO
 ravel_tool set --select ADC C|CAN CRC

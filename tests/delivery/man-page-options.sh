@@ -38,16 +38,31 @@ man_options OPTIONS >"$work/man"
 compare "ravel_tool"
 
 commands=$(awk '/^Subcommands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/ { print $1 }' "$work/top")
-man_commands=$(awk '/^\.SH COMMANDS/ { on = 1; next } /^\.SH/ { on = 0 } on && /^\.SS/ { gsub(/"/, ""); print $2 }' "$page")
+# A command group's commands are ".SS \"<group> <command>\"" after the group's own.
+man_commands=$(awk '/^\.SH COMMANDS/ { on = 1; next } /^\.SH/ { on = 0 } on && /^\.SS/ { gsub(/"/, ""); if (!seen[$2]++) print $2 }' "$page")
 if [ "$commands" != "$man_commands" ]; then
     echo "man-page-options: subcommands of --help: $(echo $commands); of the man page: $(echo $man_commands)"
     status=1
 fi
 # Every subcommand's help lists --help too; the man page gives it once, above.
+subcommands() {
+    awk '/^Subcommands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/ { print $1 }'
+}
 for c in $commands; do
-    "$exe" "$c" --help | help_options | grep -vx -e -h -e --help >"$work/help"
+    "$exe" "$c" --help | help_options | { grep -vx -e -h -e --help || true; } >"$work/help"
     man_options "$c" >"$work/man"
     compare "ravel_tool $c"
+    subs=$("$exe" "$c" --help | subcommands)
+    man_subs=$(awk -v group="$c" '/^\.SS/ { gsub(/"/, ""); if ($2 == group && $3 != "") print $3 }' "$page")
+    if [ "$subs" != "$man_subs" ]; then
+        echo "man-page-options: commands of ravel_tool $c --help: $(echo $subs); of the man page: $(echo $man_subs)"
+        status=1
+    fi
+    for s in $subs; do
+        "$exe" "$c" "$s" --help | help_options | { grep -vx -e -h -e --help || true; } >"$work/help"
+        man_options "$c $s" >"$work/man"
+        compare "ravel_tool $c $s"
+    done
 done
 if [ -z "$commands" ]; then
     echo "man-page-options: no subcommands found in --help"

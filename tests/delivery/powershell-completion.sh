@@ -43,6 +43,20 @@ for c in $(cat "$work/help"); do
     "$exe" "$c" --help | help_options | grep -vx -e --help >"$work/command" || true
     script_words "'$c'" >"$work/offered"
     compare "ravel_tool $c" "$work/command" "$work/offered"
+    # A command group's commands: the keys of its map in $groups, each with its options.
+    "$exe" "$c" --help | awk '/^Subcommands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/ { print $1 }' |
+        sort >"$work/subs"
+    [ -s "$work/subs" ] || continue
+    awk -v group="'$c'" '$1 == group && /\[ordered\]@\{/ { on = 1; next } on && /^        \}/ { on = 0 } on { print $1 }' \
+        "$script" | tr -d "'" | sort >"$work/offered"
+    compare "commands of ravel_tool $c" "$work/subs" "$work/offered"
+    for s in $(cat "$work/subs"); do
+        "$exe" "$c" "$s" --help | help_options | grep -vx -e --help >"$work/command" || true
+        awk -v group="'$c'" -v cmd="'$s'" '$1 == group && /\[ordered\]@\{/ { on = 1; next } on && /^        \}/ { on = 0 }
+            on && $1 == cmd { print; exit }' "$script" |
+            sed 's/^[^@]*@(//; s/).*$//' | tr ',' '\n' | tr -d " '" | sed '/^$/d' | sort -u >"$work/offered"
+        compare "ravel_tool $c $s" "$work/command" "$work/offered"
+    done
 done
 
 if ! command -v pwsh >/dev/null 2>&1; then
@@ -59,7 +73,13 @@ mv ravel_tool.ini zr5c1.ini
 # <the line up to the cursor> | <expected completions>
 cat >"$work/cases" <<'CASES'
 ravel_tool gen|generate
-ravel_tool |generate list set
+ravel_tool |generate ip list series set
+ravel_tool ip |remove rename series
+ravel_tool ip remove CR|CRC CRS
+ravel_tool ip series GPIO --add ZR5|ZR5A1 ZR5B1 ZR5C1
+ravel_tool ip series --|--set --add --remove --config --help --version
+ravel_tool series add ZR9 --like ZR7|ZR7A1 ZR7B1
+ravel_tool series remove ZR5|ZR5A1 ZR5B1 ZR5C1
 ravel_tool --v|--version
 ravel_tool set --select G|GPIO
 ravel_tool set --select ADC C|CAN CRC

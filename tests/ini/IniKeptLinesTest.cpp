@@ -92,3 +92,36 @@ TEST(IniKeptLines, DocumentBuiltBeforeParsingIsWrittenAsBuilt)
 }
 
 }  // namespace
+
+// A removed section takes its headers (also a later one continuing it), its
+// key lines and the earlier line of a repeated key, each of which would be
+// read into the section before it; notes and other lines no reader takes
+// stay, and so do the other sections. A renamed key keeps its line's place.
+TEST(IniKeptLines, RemovedSectionLeavesOnlyWhatNoReaderTakes)
+{
+    CIniFile doc;
+    doc.Parse(kFile);
+    ASSERT_EQ(doc.RemoveSection(doc.FindSection("ALPHA")), 1);
+    EXPECT_EQ(doc.ToText(),
+              "; notes before the first section\r\n"
+              "; a team note\r\n"
+              "no assignment here\r\n"
+              "\r\n"
+              "[Beta]\r\n"
+              "k=v\r\n"
+              "# last words\r\n");
+    EXPECT_EQ(doc.FindSection("Alpha"), -1);
+    EXPECT_EQ(doc.RemoveSection(doc.FindSection("Alpha")), 0);
+    // Read back, the kept lines give the same document.
+    CIniFile again;
+    again.Parse(doc.ToText());
+    EXPECT_EQ(again.SectionCount(), 1);
+    EXPECT_EQ(again.Section(0)->KeyCount(), 1);
+
+    CIniFile renamed;
+    renamed.Parse(kFile);
+    CIniSection& beta = *renamed.Section(renamed.FindSection("Beta"));
+    beta.m_keyNames[static_cast<size_t>(beta.FindKey("k"))] = "K2";
+    const std::string text = renamed.ToText();
+    EXPECT_NE(text.find("[Beta]\r\nK2=v\r\n\r\n[alpha]"), std::string::npos) << text;
+}
