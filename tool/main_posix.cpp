@@ -15,25 +15,21 @@
 
 namespace {
 
-// The window program, started in this process's place: beside the
-// executable (a build folder), else where installing puts it relative to
-// the executable's folder.
-int OpenWindow(int argc, char** argv, ConfigSession& session)
+const char NO_DISPLAY_TEXT[] =
+    "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+    "see ravel_tool --help for the command-line mode";
+
+// Starts `file`, a window program, in this process's place: beside the
+// executable (a build folder), else where installing puts it relative to the
+// executable's folder. Returns only when it could not be started, with the
+// reasons (empty when neither place holds it).
+std::string RunWindowProgram(const char* file, int argc, char** argv, ConfigSession& session,
+                             const std::vector<std::string>& more)
 {
-    if (!HaveDisplay()) {
-        std::cerr << "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                     "see ravel_tool --help for the command-line mode"
-                  << std::endl;
-        return EXIT_ERROR;
-    }
-    if (session.FilePath().empty()) {
-        std::cerr << "ravel_tool: " << NoConfigFilePlaceText() << std::endl;
-        return EXIT_ERROR;
-    }
     const std::string folder = RemoveLastComponent(ExecutablePath());
     std::string reasons;
     for (const char* place : {".", RAVEL_WINDOW_PROGRAM_DIR}) {
-        const std::string program = CombinePath(CombinePath(folder, place), WINDOW_PROGRAM_FILE);
+        const std::string program = CombinePath(CombinePath(folder, place), file);
         if (!PathExists(program))
             continue;
         // The name ravel_tool was called by first: the window is ravel_tool's
@@ -47,11 +43,41 @@ int OpenWindow(int argc, char** argv, ConfigSession& session)
             arguments.push_back(WINDOW_CONFIG_OPTION);
             arguments.push_back(session.FilePath());
         }
+        arguments.insert(arguments.end(), more.begin(), more.end());
         std::cout.flush();
         std::string error;
         RunInPlaceOfThisProcess(program, arguments, &error);
         reasons += (reasons.empty() ? "" : "; ") + error;
     }
+    return reasons;
+}
+
+// The window: the Qt window program where there is a display; without one
+// (or when `ravel_tool tui` asks for it) the terminal window program, which
+// says what to do instead when there is no terminal either.
+int OpenWindow(int argc, char** argv, ConfigSession& session, bool terminal)
+{
+    if (terminal || !HaveDisplay()) {
+        std::vector<std::string> more;
+        if (!terminal)
+            more.push_back(TERMINAL_NO_DISPLAY_OPTION);
+        const std::string reasons = RunWindowProgram(TERMINAL_PROGRAM_FILE, argc, argv, session, more);
+        if (!reasons.empty())
+            std::cerr << "ravel_tool: the terminal window cannot be opened: " << reasons << std::endl;
+        else if (!terminal)
+            std::cerr << NO_DISPLAY_TEXT << std::endl;
+        else
+            std::cerr << "ravel_tool: the terminal window is not installed: install the package ravel-tool (or, in "
+                         "a build tree, build the target ravel_tool_tui); the command line works without it (see "
+                         "ravel_tool --help)"
+                      << std::endl;
+        return EXIT_ERROR;
+    }
+    if (session.FilePath().empty()) {
+        std::cerr << "ravel_tool: " << NoConfigFilePlaceText() << std::endl;
+        return EXIT_ERROR;
+    }
+    const std::string reasons = RunWindowProgram(WINDOW_PROGRAM_FILE, argc, argv, session, {});
     // Neither place holds it: what the user needs is the package, not the
     // paths looked at.
     if (reasons.empty()) {
