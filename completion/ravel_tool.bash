@@ -41,7 +41,7 @@ _ravel_tool()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list set generate"
+    local commands="list set generate tui"
     local global="--config --help --version"
     local command="" option="" word i
 
@@ -49,7 +49,7 @@ _ravel_tool()
         word=${COMP_WORDS[i]}
         case $word in
             --config) ((i++)) ;;
-            list | set | generate) [[ -z $command ]] && command=$word ;;
+            list | set | generate | tui) [[ -z $command ]] && command=$word ;;
         esac
     done
     # The option whose values are being typed: --select and --deselect take
@@ -95,6 +95,7 @@ _ravel_tool()
         list) COMPREPLY=($(compgen -W "--mcu --json $global" -- "$cur")) ;;
         set) COMPREPLY=($(compgen -W "--folder --mcu --all --none --select --deselect $global" -- "$cur")) ;;
         generate) COMPREPLY=($(compgen -W "--folder --mcu --check --diff --force $global" -- "$cur")) ;;
+        tui) COMPREPLY=($(compgen -W "$global" -- "$cur")) ;;
     esac
 }
 

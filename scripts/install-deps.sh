@@ -9,18 +9,19 @@
 # ImageMagick make its icon; xdotool and ImageMagick's import drive and
 # photograph its windows), lintian and unzip for the packages, Debian's
 # python3-jsonschema to check `list --json` against its schema, acl (setfacl,
-# getfacl) to give the replacement tests ACL entries to keep; the
+# getfacl) to give the replacement tests ACL entries to keep, tmux to drive
+# the terminal window (ncursesw, libncurses-dev, is built with the tool); the
 # benchmarks need Google Benchmark and hyperfine.
 set -eu
 
 BUILD="cmake ninja-build g++ pkg-config
 qt6-base-dev qt6-svg-dev libgl-dev
-libcli11-dev nlohmann-json3-dev libdtl-dev"
+libcli11-dev nlohmann-json3-dev libdtl-dev libncurses-dev"
 PACKAGE="dpkg-dev file mingw-w64 librsvg2-bin imagemagick nsis"
 TEST="libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
 clang-14 libclang-rt-14-dev llvm-14 hyperfine python3-jsonschema
-googletest wine wine64 fonts-wine xdotool lintian unzip acl"
+googletest wine wine64 fonts-wine xdotool lintian unzip acl tmux"
 
 case "${1:-}" in
     "") PACKAGES=$BUILD ;;

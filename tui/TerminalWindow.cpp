@@ -456,8 +456,10 @@ CTerminalWindow::Cursor CTerminalWindow::DrawMain()
     Put(factsY, 1, m_controller.IpRowFacts(m_highlight), width - 2);
     std::string status;
     unsigned statusAttributes = 0;
+    std::string prompt;
     if (m_searching) {
-        status = "Search IP: " + m_search;
+        prompt = "Search IP: " + m_search;
+        status = m_status.empty() ? prompt : prompt + "   " + m_status;
     } else if (!m_status.empty()) {
         status = m_status;
     } else if (!m_waiting.empty()) {
@@ -468,7 +470,7 @@ CTerminalWindow::Cursor CTerminalWindow::DrawMain()
     }
     Put(height - 2, 1, status, width - 2, statusAttributes);
     if (m_searching)
-        cursor = {height - 2, 1 + TextColumns(WideFromUtf8(status))};
+        cursor = {height - 2, 1 + TextColumns(WideFromUtf8(prompt))};
 
     std::string keys;
     if (!m_waiting.empty())

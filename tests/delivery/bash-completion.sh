@@ -41,7 +41,7 @@ while IFS='|' read -r line expected; do
     fi
 done <<'CASES'
 ravel_tool gen|generate
-ravel_tool |generate list set
+ravel_tool |generate list set tui
 ravel_tool --v|--version
 ravel_tool set --select G|GPIO
 ravel_tool set --select ADC C|CAN CRC

@@ -45,7 +45,8 @@ if [ "$commands" != "$man_commands" ]; then
 fi
 # Every subcommand's help lists --help too; the man page gives it once, above.
 for c in $commands; do
-    "$exe" "$c" --help | help_options | grep -vx -e -h -e --help >"$work/help"
+    # (a subcommand may have no option of its own, which grep reports as status 1)
+    "$exe" "$c" --help | help_options | { grep -vx -e -h -e --help || true; } >"$work/help"
     man_options "$c" >"$work/man"
     compare "ravel_tool $c"
 done
