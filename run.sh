@@ -19,8 +19,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
         cp -R ./examples/driver "$scratch/driver"
     fi
     # A terminal: the terminal window on that copy.
-    if [ -t 0 ] && [ -t 1 ] && [ -x ./build-run/ravel_tool_tui ]; then
-        cp ./build-run/ravel_tool_tui "$scratch/"
+    if [ -t 0 ] && [ -t 1 ]; then
         "$scratch/ravel_tool"
         exit $?
     fi

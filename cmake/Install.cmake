@@ -23,11 +23,6 @@ endif()
 if(TARGET ravel_tool_com)
     install(TARGETS ravel_tool_com RUNTIME DESTINATION ${RAVEL_INSTALL_PROGRAM_DIR} COMPONENT cli)
 endif()
-if(TARGET ravel_tool_tui)
-    # The terminal window: started by ravel_tool like the window program,
-    # and part of the command line's package (it needs no Qt).
-    install(TARGETS ravel_tool_tui RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/ravel_tool COMPONENT cli)
-endif()
 if(TARGET ravel_tool_window)
     # Started by ravel_tool, not by users: beside the package's other files
     # under lib/, not on the PATH.

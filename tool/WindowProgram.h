@@ -12,16 +12,9 @@ constexpr const char* WINDOW_PROGRAM_FILE = "ravel_tool_window";
 // tool's own path (for the first-run folder and the file beside it) and the
 // file its --config named, if any, so that both work on the same file:
 //   ravel_tool_window <name> --tool <path> [--config <file>]
-//   ravel_tool_tui <name> --tool <path> [--config <file>] [--no-display]
 constexpr const char* WINDOW_TOOL_OPTION = "--tool";
 constexpr const char* WINDOW_CONFIG_OPTION = "--config";
 
-// The terminal window's program (ncursesw), started the same way, also by
-// `ravel_tool tui`; it ships with ravel_tool (it needs no Qt).
-constexpr const char* TERMINAL_PROGRAM_FILE = "ravel_tool_tui";
-// Tells the terminal program that ravel_tool chose it for want of a display:
-// without a terminal it then says that neither window can open.
-constexpr const char* TERMINAL_NO_DISPLAY_OPTION = "--no-display";
 // `ravel_tool tui` on Windows, whose console the native window serves.
 constexpr const char* TERMINAL_WINDOW_ON_WINDOWS =
     "ravel_tool: tui: the terminal window is for Linux terminals; on Windows, ravel_tool without a command "

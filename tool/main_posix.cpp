@@ -8,16 +8,13 @@
 #include "platform/Platform.h"
 #include "tool/ToolMain.h"
 #include "tool/WindowProgram.h"
+#include "tui/TerminalWindow.h"
 
 #ifndef RAVEL_WINDOW_PROGRAM_DIR
 #define RAVEL_WINDOW_PROGRAM_DIR "."
 #endif
 
 namespace {
-
-const char NO_DISPLAY_TEXT[] =
-    "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-    "see ravel_tool --help for the command-line mode";
 
 // Starts `file`, a window program, in this process's place: beside the
 // executable (a build folder), else where installing puts it relative to the
@@ -52,27 +49,41 @@ std::string RunWindowProgram(const char* file, int argc, char** argv, ConfigSess
     return reasons;
 }
 
-// The window: the Qt window program where there is a display; without one
-// (or when `ravel_tool tui` asks for it) the terminal window program, which
-// says what to do instead when there is no terminal either.
-int OpenWindow(int argc, char** argv, ConfigSession& session, bool terminal)
+// The terminal window, in this process: a second program started in its
+// place took about a millisecond more to the first screen than `list` takes
+// in all (bench/results.md). Without a terminal, says what to do instead.
+int OpenTerminalWindow(ConfigSession& session, bool noDisplay)
 {
-    if (terminal || !HaveDisplay()) {
-        std::vector<std::string> more;
-        if (!terminal)
-            more.push_back(TERMINAL_NO_DISPLAY_OPTION);
-        const std::string reasons = RunWindowProgram(TERMINAL_PROGRAM_FILE, argc, argv, session, more);
-        if (!reasons.empty())
-            std::cerr << "ravel_tool: the terminal window cannot be opened: " << reasons << std::endl;
-        else if (!terminal)
-            std::cerr << NO_DISPLAY_TEXT << std::endl;
+    if (!HaveTerminal()) {
+        if (noDisplay)
+            std::cerr << "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set), and "
+                         "the terminal window a terminal on standard input and output; see ravel_tool --help for "
+                         "the command-line mode"
+                      << std::endl;
         else
-            std::cerr << "ravel_tool: the terminal window is not installed: install the package ravel-tool (or, in "
-                         "a build tree, build the target ravel_tool_tui); the command line works without it (see "
-                         "ravel_tool --help)"
+            std::cerr << "ravel_tool: tui: the terminal window needs a terminal on standard input and output; see "
+                         "ravel_tool --help for the command-line mode"
                       << std::endl;
         return EXIT_ERROR;
     }
+    if (session.FilePath().empty()) {
+        std::cerr << "ravel_tool: " << NoConfigFilePlaceText() << std::endl;
+        return EXIT_ERROR;
+    }
+    std::string error;
+    if (!RunTerminalWindow(session, &error)) {
+        std::cerr << "ravel_tool: the terminal window cannot be opened: " << error << std::endl;
+        return EXIT_ERROR;
+    }
+    return EXIT_OK;
+}
+
+// The window: the Qt window program where there is a display; without one,
+// or when `ravel_tool tui` asks for it, the terminal window.
+int OpenWindow(int argc, char** argv, ConfigSession& session, bool terminal)
+{
+    if (terminal || !HaveDisplay())
+        return OpenTerminalWindow(session, !terminal);
     if (session.FilePath().empty()) {
         std::cerr << "ravel_tool: " << NoConfigFilePlaceText() << std::endl;
         return EXIT_ERROR;

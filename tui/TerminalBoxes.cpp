@@ -165,7 +165,7 @@ int CTerminalWindow::RunBox(const std::string& caption, const std::string& text,
         Redraw();
         int timeout = MillisecondsToTick();
         if (closeAfterMs > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
                 return escape;
             timeout = timeout < 0 ? static_cast<int>(left) : std::min(timeout, static_cast<int>(left));

@@ -155,7 +155,8 @@ int CTerminalWindow::MillisecondsToTick() const
 {
     if (m_pumpIntervalMs <= 0)
         return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextTick - Clock::now()).count();
+    // Rounded up: a timeout of 0 for the last fraction of a millisecond would spin.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_nextTick - Clock::now()).count();
     return static_cast<int>(std::max<long long>(0, left));
 }
 
