@@ -155,6 +155,15 @@ def case_open_move_and_facts():
         term.wait("CAN: not on ZR5C1; on ZR7A1, ZR5A1, ZR7B1; not in the generated lists")
         term.keys("Up", "Up", "Up")
         term.wait("ADC: available on ZR5C1; on ZR7A1, ZR5A1, ZR5B1, ZR7B1; number 2 in the generated lists")
+        # Select All: a click clears every IP, the next ticks every available one; greyed rows stay.
+        term.keys("a")
+        shown = term.wait(lambda s: "[ ] Select All" in s and "[ ] KEYBOARD" in s and "[ ] PROTECT" in s)
+        expect("[-] AES" in shown, "a greyed row stays greyed", shown)
+        term.keys("a")
+        shown = term.wait(lambda s: "[x] KEYBOARD" in s and "[x] PROTECT" in s and "[x] Select All" in s)
+        # Back to what the file holds: Save goes off again.
+        expect("[-] AES" in shown, "greyed rows untouched", shown)
+        term.wait("(Save Config File)")
     finally:
         term.close()
 
