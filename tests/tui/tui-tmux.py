@@ -38,6 +38,8 @@ class Terminal:
         self.socket = "ravel-tui-%d-%d" % (os.getpid(), Terminal.serial)
         environment = {"LANG": "C.UTF-8", "HOME": os.environ.get("HOME", "/tmp"),
                        "PATH": "/usr/bin:/bin"}
+        # The sanitizers' settings of a sanitizer build's run go along.
+        environment.update({k: v for k, v in os.environ.items() if k.split("_")[0] in ("ASAN", "LSAN", "UBSAN", "TSAN")})
         environment.update(env or {})
         words = ["env", "-i"] + ["%s=%s" % kv for kv in environment.items()]
         # The status after the program ends stays on the screen to be read.
