@@ -11,12 +11,17 @@ if [ $# -gt 0 ]; then
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); running the command-line mode on a scratch copy of the example library instead."
+    echo "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); running the terminal window (or, without a terminal, the command-line mode) on a scratch copy of the example library instead."
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/ravel_tool.XXXXXX")
     trap 'rm -rf "$scratch"' EXIT
     cp ./build-run/ravel_tool "$scratch/"
     if [ -d ./examples/driver ]; then
         cp -R ./examples/driver "$scratch/driver"
+    fi
+    # A terminal: the terminal window on that copy.
+    if [ -t 0 ] && [ -t 1 ]; then
+        "$scratch/ravel_tool"
+        exit $?
     fi
     if "$scratch/ravel_tool" --help | grep -q "^  generate"; then
         "$scratch/ravel_tool" list

@@ -222,6 +222,15 @@ else
     row "Window idle" "skipped: needs Linux and xvfb-run" "" ""
 fi
 
+echo "== The terminal window: idle, and its first full screen against list"
+if [ "$(uname -s)" = Linux ]; then
+    if [ -n "${BENCH_QUICK:-}" ]; then tui_runs=5; else tui_runs=40; fi
+    /usr/bin/python3 bench/tui-bench.py "$exe" examples/driver "$tui_runs" >>"$rows" ||
+        echo "tui-bench: a target was missed (see bench/results.md)"
+else
+    row "Terminal window" "skipped: needs Linux" "" ""
+fi
+
 cpu=$(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')
 mem=$(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo 2>/dev/null)
 os=$( (. /etc/os-release && echo "$PRETTY_NAME") 2>/dev/null || uname -s)

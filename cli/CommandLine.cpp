@@ -241,11 +241,13 @@ CLI::App* IpGroup(CLI::App& app)
 
 namespace {
 
-int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow)
+int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow, bool* terminal)
 {
     *openWindow = false;
+    *terminal = false;
     CLI::App app{"Configures the peripheral-driver layer of a microcontroller library.\n"
-                 "Without a subcommand, opens the window.",
+                 "Without a subcommand, opens the window; without a display (DISPLAY and WAYLAND_DISPLAY\n"
+                 "unset) and with a terminal on standard input and output, the terminal window.",
                  "ravel_tool"};
     app.footer("Capacities: " + std::to_string(MAX_MCU_ENTRIES) + " MCU series, " + std::to_string(MAX_IP_ENTRIES) +
                " IPs per series; series and IP names of up to " + std::to_string(NAME_SIZE - 1) +
@@ -275,6 +277,12 @@ int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow)
     AddSetCommand(app, session, &exitCode);
     AddGenerateCommand(app, session, &exitCode);
     AddCatalogCommands(app, session, &exitCode);
+    CLI::App* tui = app.add_subcommand("tui", "Open the window in this terminal (also where there is a display)");
+    tui->footer("The keys are on the window's bottom line; F1 shows the about box. Tab moves in the screen's\n"
+                "order, Space ticks, / searches the IP list by name and n goes to the next match, Enter\n"
+                "generates, Ctrl-S saves, Escape, Ctrl-C or Close asks before closing, Ctrl-Z suspends.\n"
+                "Without colours (NO_COLOR set, TERM=vt100 or linux) it draws in plain ASCII:\n"
+                "[x] ticked, [ ] not ticked, [-] not available on the series.");
 
     // Registered subcommands, and those of the command groups; each also
     // accepts --config after its name.
@@ -315,8 +323,9 @@ int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow)
         return EXIT_ERROR;
     }
 
-    if (app.get_subcommands().empty()) {
+    if (app.get_subcommands().empty() || tui->parsed()) {
         *openWindow = true;
+        *terminal = tui->parsed();
         return EXIT_OK;
     }
     return exitCode;
@@ -324,9 +333,9 @@ int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow)
 
 }  // namespace
 
-int RunCommandLine(int argc, char** argv, ConfigSession& session, bool* openWindow)
+int RunCommandLine(int argc, char** argv, ConfigSession& session, bool* openWindow, bool* terminal)
 {
-    const int rc = ParseAndRun(argc, argv, session, openWindow);
+    const int rc = ParseAndRun(argc, argv, session, openWindow, terminal);
     if (*openWindow)
         return rc;
     // A listing or a diff that did not reach its file is no success, whatever

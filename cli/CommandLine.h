@@ -7,7 +7,8 @@
 class ConfigSession;
 
 // Parses and runs the command line on the session. When it names no
-// subcommand (only global options such as --config), *openWindow is set and
-// the caller opens the window instead; the global options have been applied
-// to the session.
-int RunCommandLine(int argc, char** argv, ConfigSession& session, bool* openWindow);
+// subcommand (only global options such as --config), or the subcommand `tui`,
+// *openWindow is set and the caller opens the window instead (*terminal: the
+// terminal window was asked for by `tui`); the global options have been
+// applied to the session.
+int RunCommandLine(int argc, char** argv, ConfigSession& session, bool* openWindow, bool* terminal);

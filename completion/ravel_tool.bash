@@ -45,7 +45,7 @@ _ravel_tool()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list set generate ip series"
+    local commands="list set generate ip series tui"
     local global="--config --help --version"
     local command="" sub="" option="" word i
     local -i arguments=0  # words after a group's command that are no option or option value
@@ -55,7 +55,7 @@ _ravel_tool()
         case $word in
             --config) ((i++)) ;;
             --parts | --like) [[ -n $sub ]] && ((i++)) ;;
-            list | set | generate | ip | series) [[ -z $command ]] && command=$word && continue ;;
+            list | set | generate | ip | series | tui) [[ -z $command ]] && command=$word && continue ;;
         esac
         if [[ ($command == ip || $command == series) && -z $sub && $word != -* ]]; then
             sub=$word
@@ -127,6 +127,7 @@ _ravel_tool()
             esac
             COMPREPLY=($(compgen -W "$options" -- "$cur"))
             ;;
+        tui) COMPREPLY=($(compgen -W "$global" -- "$cur")) ;;
     esac
 }
 

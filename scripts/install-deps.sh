@@ -11,18 +11,20 @@
 # python3-jsonschema to check `list --json` against its schema, acl (setfacl,
 # getfacl) to give the replacement tests ACL entries to keep, make for the
 # CMake package's consumer project (built with Makefiles too), Debian's
-# pre-commit (and git) to run the hook in .pre-commit-hooks.yaml; the
+# pre-commit (and git) to run the hook in .pre-commit-hooks.yaml, tmux to
+# drive the terminal window (ncursesw, libncurses-dev, is built with the
+# tool); the
 # benchmarks need Google Benchmark and hyperfine.
 set -eu
 
 BUILD="cmake ninja-build g++ pkg-config
 qt6-base-dev qt6-svg-dev libgl-dev
-libcli11-dev nlohmann-json3-dev libdtl-dev"
+libcli11-dev nlohmann-json3-dev libdtl-dev libncurses-dev"
 PACKAGE="dpkg-dev file mingw-w64 librsvg2-bin imagemagick nsis"
 TEST="libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
 clang-14 libclang-rt-14-dev llvm-14 hyperfine python3-jsonschema
-googletest wine wine64 fonts-wine xdotool lintian unzip acl make git pre-commit"
+googletest wine wine64 fonts-wine xdotool lintian unzip acl make git pre-commit tmux"
 
 case "${1:-}" in
     "") PACKAGES=$BUILD ;;

@@ -22,11 +22,12 @@ int RunTool(int argc, char** argv, OpenWindowFunction openWindow)
     argv = pointers.data();
 
     ConfigSession session;
+    bool terminal = false;
     if (argc > 1) {
         bool openWindow = false;
-        int rc = RunCommandLine(argc, argv, session, &openWindow);
+        int rc = RunCommandLine(argc, argv, session, &openWindow, &terminal);
         if (!openWindow)
             return rc;
     }
-    return openWindow(argc, argv, session);
+    return openWindow(argc, argv, session, terminal);
 }

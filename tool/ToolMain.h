@@ -6,8 +6,9 @@
 class ConfigSession;
 
 // Opens the window; gets the arguments in UTF-8, the program's name first.
-// The session is the one the command line worked on (its --config included).
-using OpenWindowFunction = int (*)(int argc, char** argv, ConfigSession& session);
+// The session is the one the command line worked on (its --config included);
+// `terminal`: the terminal window was asked for (ravel_tool tui).
+using OpenWindowFunction = int (*)(int argc, char** argv, ConfigSession& session, bool terminal);
 
 // The program's exit status.
 int RunTool(int argc, char** argv, OpenWindowFunction openWindow);

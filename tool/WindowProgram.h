@@ -15,6 +15,11 @@ constexpr const char* WINDOW_PROGRAM_FILE = "ravel_tool_window";
 constexpr const char* WINDOW_TOOL_OPTION = "--tool";
 constexpr const char* WINDOW_CONFIG_OPTION = "--config";
 
+// `ravel_tool tui` on Windows, whose console the native window serves.
+constexpr const char* TERMINAL_WINDOW_ON_WINDOWS =
+    "ravel_tool: tui: the terminal window is for Linux terminals; on Windows, ravel_tool without a command "
+    "opens the window";
+
 // A window can be shown: a display, or a Qt platform chosen explicitly.
 inline bool HaveDisplay()
 {

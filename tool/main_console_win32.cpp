@@ -10,6 +10,7 @@
 #include "platform/Process.h"
 #include "platform/win32/Win32Support.h"
 #include "tool/ToolMain.h"
+#include "tool/WindowProgram.h"
 
 namespace {
 
@@ -54,8 +55,12 @@ bool StartWindowProgram(std::string* error)
     return true;
 }
 
-int OpenWindow(int, char**, ConfigSession&)
+int OpenWindow(int, char**, ConfigSession&, bool terminal)
 {
+    if (terminal) {
+        std::cerr << TERMINAL_WINDOW_ON_WINDOWS << std::endl;
+        return EXIT_ERROR;
+    }
     std::string error;
     if (StartWindowProgram(&error))
         return EXIT_OK;

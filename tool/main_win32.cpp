@@ -10,6 +10,7 @@
 #include "config/ConfigSession.h"
 #include "platform/win32/Win32Support.h"
 #include "tool/ToolMain.h"
+#include "tool/WindowProgram.h"
 #include "win32/MainDlg.h"
 
 namespace {
@@ -48,8 +49,12 @@ void ShowWindowMessage(const std::string& text)
     MessageBoxW(nullptr, Wide(text).c_str(), L"ravel_tool", MB_OK | MB_ICONINFORMATION);
 }
 
-int OpenWindow(int, char**, ConfigSession& session)
+int OpenWindow(int, char**, ConfigSession& session, bool terminal)
 {
+    if (terminal) {
+        ShowWindowMessage(TERMINAL_WINDOW_ON_WINDOWS);
+        return EXIT_ERROR;
+    }
     std::string error;
     if (RunMainWindow(session, &error))
         return EXIT_OK;

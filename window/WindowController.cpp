@@ -693,3 +693,29 @@ void WindowController::OnAboutRequested()
         return;
     m_view.ShowAboutBox();
 }
+
+std::string WindowController::IpRowFacts(int row) const
+{
+    const DriverConfig& config = m_session.Live();
+    const IpEntry* table = CurrentIpTable(config);
+    if (!table || row < 0 || row >= CurrentIpRowCount(config))
+        return std::string();
+    const IpEntry& entry = table[row];
+    const std::string current = config.mcus[config.mcuIndex].series;
+    // Where else it is: the series its list of series names ("ALL" has
+    // every IP, so it says nothing).
+    std::string elsewhere;
+    for (int m = 0; m < McuRowCount(config); ++m) {
+        const char* series = config.mcus[m].series;
+        if (m != config.mcuIndex && !EqualNoCase(series, "ALL") && IsIpAvailable(entry, series))
+            elsewhere += (elsewhere.empty() ? "" : ", ") + std::string(series);
+    }
+    std::string text = std::string(entry.name) + ": " + (entry.available ? "available on " : "not on ") + current;
+    text += elsewhere.empty() ? "; on no other series" : "; on " + elsewhere;
+    if (!IsSelectedIp(entry))
+        return text + "; not in the generated lists";
+    int number = 0;
+    for (int i = 0; i < row; ++i)
+        number += IsSelectedIp(table[i]);
+    return text + "; number " + std::to_string(number) + " in the generated lists";
+}

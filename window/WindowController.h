@@ -83,6 +83,13 @@ public:
     // Why loading the configuration at start-up failed; empty when it did not.
     const std::string& LoadError() const { return m_loadError; }
 
+    // The facts of the IP on `row` of the list, in one line: whether it is
+    // available on the current series, the other series it is available on,
+    // and its number in the generated lists; empty for no such row.
+    std::string IpRowFacts(int row) const;
+    // The Folder text as a folder: a relative text is taken against the configuration file's folder.
+    std::string FolderFromText(const std::string& text) const;
+
 private:
     // A stretch of work that may wait for a lock (see WindowController.cpp).
     class WaitScope;
@@ -120,8 +127,6 @@ private:
     bool KeepWaiting(const std::string& waitingFor);
     // Ends the wait that KeepWaiting shows, if one is shown.
     void EndWaiting();
-    // The Folder text as a folder: a relative text is taken against the configuration file's folder.
-    std::string FolderFromText(const std::string& text) const;
 
     WindowView& m_view;
     ConfigSession& m_session;

@@ -702,8 +702,9 @@ TEST(ListInstalled, FirstRunOfAnInstalledCopySaysTheFolderIsToBeSet)
     std::string arg1 = "list";
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
     bool openWindow = true;
+    bool terminal = true;
     testing::internal::CaptureStdout();
-    const int code = RunCommandLine(2, argv, session, &openWindow);
+    const int code = RunCommandLine(2, argv, session, &openWindow, &terminal);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(openWindow);

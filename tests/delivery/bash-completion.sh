@@ -41,7 +41,7 @@ while IFS='|' read -r line expected; do
     fi
 done <<'CASES'
 ravel_tool gen|generate
-ravel_tool |generate ip list series set
+ravel_tool |generate ip list series set tui
 ravel_tool ip |remove rename series
 ravel_tool series r|remove
 ravel_tool ip remove CR|CRC CRS

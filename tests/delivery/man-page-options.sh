@@ -49,6 +49,7 @@ subcommands() {
     awk '/^Subcommands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/ { print $1 }'
 }
 for c in $commands; do
+    # (a subcommand may have no option of its own, which grep reports as status 1)
     "$exe" "$c" --help | help_options | { grep -vx -e -h -e --help || true; } >"$work/help"
     man_options "$c" >"$work/man"
     compare "ravel_tool $c"

@@ -35,7 +35,9 @@ compare() { # what, expected file, got file
 help_options <"$work/top" >"$work/help"
 script_words '$anywhere' >"$work/offered"
 compare "ravel_tool" "$work/help" "$work/offered"
-awk '/^Subcommands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/ { print $1 }' "$work/top" | sort >"$work/help"
+# tui, the terminal window, is for Linux terminals: on Windows it only says so,
+# and PowerShell does not offer it.
+awk '/^Subcommands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/ && $1 != "tui" { print $1 }' "$work/top" | sort >"$work/help"
 awk '/^    \$commands = \[ordered\]@\{/ { on = 1; next } on && /^    \}/ { on = 0 } on { print $1 }' "$script" |
     tr -d "'" | sort >"$work/offered"
 compare "subcommands" "$work/help" "$work/offered"
