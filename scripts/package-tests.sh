@@ -233,7 +233,11 @@ else
 fi
 expect_status 0 in_dir "$dir" run_wine ./ravel_tool.com generate && ok "ravel_tool.com generate on the example library"
 expect_status 0 in_dir "$dir" run_wine ./ravel_tool.com generate --check && ok "ravel_tool.com generate --check: up to date after it"
-[ -f "$dir/ravel_tool.ini" ] && ok "the unpacked copy keeps ravel_tool.ini beside itself" || fail "no ravel_tool.ini beside the unpacked copy"
+# Reading commands make no configuration file; the first save makes it
+# beside the unpacked copy.
+[ ! -e "$dir/ravel_tool.ini" ] && ok "generate made no configuration file" || fail "generate made $dir/ravel_tool.ini"
+expect_status 0 in_dir "$dir" run_wine ./ravel_tool.com set
+[ -f "$dir/ravel_tool.ini" ] && ok "the unpacked copy keeps ravel_tool.ini beside itself" || fail "no ravel_tool.ini beside the unpacked copy after set"
 
 echo "== Windows installer under wine"
 reg_path() { # the user's PATH as the registry holds it, or nothing
