@@ -44,7 +44,8 @@ stage() {
     stage_start=$(date +%s)
     touch "$log.start"
     echo "== $1 ($((stage_start - start)) s so far)" | tee "$log"
-    { (set -e; "$4") 2>&1; echo "$?" >"$log.status"; } | tee -a "$log"
+    # (The group is a process of its own: set +e there keeps the status for this shell.)
+    { set +e; (set -e; "$4") 2>&1; echo "$?" >"$log.status"; } | tee -a "$log"
     rc=$(cat "$log.status")
     rm -f "$log.status"
     [ "$rc" -eq 0 ] || exit "$rc"
