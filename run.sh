@@ -11,25 +11,19 @@ if [ $# -gt 0 ]; then
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); running the terminal window (or, without a terminal, the command-line mode) on a scratch copy of the example library instead."
-    scratch=$(mktemp -d "${TMPDIR:-/tmp}/ravel_tool.XXXXXX")
-    trap 'rm -rf "$scratch"' EXIT
-    cp ./build-run/ravel_tool "$scratch/"
-    if [ -d ./examples/driver ]; then
-        cp -R ./examples/driver "$scratch/driver"
-    fi
-    # A terminal: the terminal window on that copy.
+    echo "ravel_tool: the window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set); running the terminal window (or, without a terminal, the command-line mode) on the example library beside it (build-run/driver) instead."
+    # A terminal: the terminal window.
     if [ -t 0 ] && [ -t 1 ]; then
-        "$scratch/ravel_tool"
-        exit $?
+        exec ./build-run/ravel_tool
     fi
-    if "$scratch/ravel_tool" --help | grep -q "^  generate"; then
-        "$scratch/ravel_tool" list
-        # What generating would change, then the generation itself.
-        "$scratch/ravel_tool" generate --diff
-        "$scratch/ravel_tool" generate
+    ./build-run/ravel_tool list
+    # Generated only when the selection would change it.
+    if ./build-run/ravel_tool generate --check >/dev/null 2>&1; then
+        echo "ravel_tool: build-run/driver is up to date with this selection: nothing to generate."
     else
-        "$scratch/ravel_tool" --help
+        # What generating changes, then the generation itself.
+        ./build-run/ravel_tool generate --diff
+        ./build-run/ravel_tool generate
     fi
     exit 0
 fi

@@ -120,7 +120,7 @@ if [ -z "$windows_only" ]; then
     # Installed under /usr/local/bin (a scratch folder mounted there, seen by
     # this one process only): the configuration goes to the XDG folder, not
     # beside the executable, though root could write there.
-    if unshare -m sh -c 'mount -t tmpfs ravel-test /usr/local/bin' 2>/dev/null; then
+    if unshare_said=$(unshare -m sh -c 'mount -t tmpfs ravel-test /usr/local/bin' 2>&1); then
         unshare -m sh -c '
             mount -t tmpfs ravel-test /usr/local/bin && cp "$1" /usr/local/bin/ravel_tool &&
             XDG_CONFIG_HOME="$2" /usr/local/bin/ravel_tool set >/dev/null &&
@@ -143,7 +143,14 @@ if [ -z "$windows_only" ]; then
             fail "with HOME unset, an installed copy: status $rc, said: $(cat "$work/out"); in the working folder: $(ls -A "$work/cwd")"
         fi
     else
-        echo "package-tests: not checked: the configuration of a copy in /usr/local/bin (needs root, to mount a scratch folder there)"
+        # Root in a container or chroot may still be refused a mount namespace: say what unshare said.
+        said=$(echo "$unshare_said" | tr '\n' ' ' | sed 's/ *$//')
+        if [ "$(id -u)" -ne 0 ]; then
+            why="needs root, to mount a scratch folder there; unshare -m said: $said"
+        else
+            why="a scratch folder could not be mounted there: unshare -m said: $said"
+        fi
+        echo "package-tests: not checked: the configuration of a copy in /usr/local/bin ($why)"
     fi
 
     echo "== ravel-tool installed, in a scratch copy of this system"

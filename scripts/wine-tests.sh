@@ -25,7 +25,8 @@ esac
 wine_prefix "$PWD/$dir/wineprefix"
 wine_timed 60 cmd /c exit 0 </dev/null >/dev/null 2>&1
 "$wineserver" -k 2>/dev/null || true
-"$wineserver" -p
+# (Its output not on the caller's: a pipe it held would outlive this script.)
+"$wineserver" -p </dev/null >/dev/null 2>&1
 wine_timed 60 cmd /c exit 0 </dev/null >/dev/null 2>&1
 trap '"$wineserver" -k 2>/dev/null || true' EXIT INT TERM
 timeout 1500 ctest --preset "$preset" "$@"
