@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <QStyledItemDelegate>
 
 #include <string>
 #include <utility>
@@ -34,6 +35,16 @@ public:
 
 protected:
     void nextCheckState() override;
+};
+
+// The IP list's rows, with a check box whose edge reads on any palette.
+class CIpRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The box in `box` (the style's place for it) in the palette's current colour group.
+    static void DrawCheckBox(QPainter* painter, const QRect& box, const QPalette& palette, bool checked);
 };
 
 class CDriverConfigDlg : public QDialog, public WindowView {
@@ -65,6 +76,7 @@ public:
     QComboBox* McuCombo() const { return m_mcuCombo; }
     QLabel* ConfigFileLabel() const { return m_configFileLabel; }
     QLabel* ConfigNoteLabel() const { return m_configNoteLabel; }
+    QLabel* StatusLabel() const { return m_statusLabel; }
 
 public slots:
     void reject() override;
@@ -73,12 +85,17 @@ protected:
     void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void CreateControls();
     // The template's height where the screen has room for it; otherwise the
     // IP list gives up height (it scrolls) and Save moves up with its bottom.
     void FitIntoScreen();
+    // The status line below the configuration note's text, down to Save.
+    void PlaceStatus();
+    // The height the window's frame (title bar and borders) adds, in pixels.
+    int FrameHeight() const;
     void OnIpItemChanged(QListWidgetItem* item);
     void OnBrowseFolder();
 
@@ -94,6 +111,7 @@ private:
     void ShowSelectAll(int state) override;
     void EnableButtons(bool save, bool generate) override;
     void ShowGenerateHint(const std::string& reason) override;
+    void ShowStatus(const std::string& text) override;
     void ShowConfigFile(const std::string& path, const std::string& note) override;
     void StartPumpTimer(int intervalMs) override;
     Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
@@ -122,6 +140,8 @@ private:
     CSelectAllBox* m_selectAllBox = nullptr;
     QLabel* m_configFileLabel = nullptr;
     QLabel* m_configNoteLabel = nullptr;
+    // Why Generate is off, or why a drop was not taken.
+    QLabel* m_statusLabel = nullptr;
     // What the window waits for, below Close while it waits; the controls it
     // turned off meanwhile, each with whether it was on.
     QLabel* m_waitLabel = nullptr;
@@ -133,4 +153,6 @@ private:
     int m_templateSaveTop = 0;
     int m_templateNoteBottom = 0;
     bool m_followsScreen = false;
+    // The frame height the last fitting allowed for.
+    int m_fittedFrame = -1;
 };

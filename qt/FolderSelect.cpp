@@ -23,10 +23,10 @@ std::string ToUtf8(const QString& text)
 }
 
 // Copy inside the edit for a drop the controller takes; no-drop anywhere else.
-void AnswerDragPosition(QDragMoveEvent* event, QWidget* window, const WindowController& controller,
-                        const QString& dropPath)
+void AnswerDragPosition(QDragMoveEvent* event, QWidget* window, WindowController& controller,
+                        const std::vector<std::string>& dropPaths)
 {
-    if (controller.AcceptsDrop(ToUtf8(dropPath)) && IsPointInFolderEdit(window, event->position().toPoint())) {
+    if (IsPointInFolderEdit(window, event->position().toPoint()) && controller.OnFolderDragOver(dropPaths)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -37,14 +37,14 @@ void AnswerDragPosition(QDragMoveEvent* event, QWidget* window, const WindowCont
 
 }  // namespace
 
-QString GetDroppedFileName(const QMimeData* data)
+std::vector<std::string> GetDroppedFileNames(const QMimeData* data)
 {
+    std::vector<std::string> names;
     if (!data || !data->hasUrls())
-        return QString();
-    const QList<QUrl> urls = data->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
-        return QString();
-    return QDir::toNativeSeparators(urls.first().toLocalFile());
+        return names;
+    for (const QUrl& url : data->urls())
+        names.push_back(url.isLocalFile() ? ToUtf8(QDir::toNativeSeparators(url.toLocalFile())) : std::string());
+    return names;
 }
 
 bool IsPointInFolderEdit(const QWidget* window, const QPoint& point)
@@ -80,24 +80,24 @@ bool CFolderDropTarget::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::DragEnter: {
         auto* enter = static_cast<QDragEnterEvent*>(event);
-        m_dropPath = GetDroppedFileName(enter->mimeData());
-        if (m_dropPath.isEmpty()) {
+        m_dropPaths = GetDroppedFileNames(enter->mimeData());
+        if (m_dropPaths.empty()) {
             // Without a file list nothing can be dropped anywhere.
             enter->ignore();
             return true;
         }
-        AnswerDragPosition(enter, window, *m_controller, m_dropPath);
+        AnswerDragPosition(enter, window, *m_controller, m_dropPaths);
         // Moves must keep arriving so the cursor can turn to copy over the edit.
         enter->accept();
         return true;
     }
     case QEvent::DragMove:
-        AnswerDragPosition(static_cast<QDragMoveEvent*>(event), window, *m_controller, m_dropPath);
+        AnswerDragPosition(static_cast<QDragMoveEvent*>(event), window, *m_controller, m_dropPaths);
         return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QString path = GetDroppedFileName(drop->mimeData());
-        if (!IsPointInFolderEdit(window, drop->position().toPoint()) || !m_controller->OnFolderDropped(ToUtf8(path))) {
+        if (!IsPointInFolderEdit(window, drop->position().toPoint()) ||
+            !m_controller->OnFolderDropped(GetDroppedFileNames(drop->mimeData()))) {
             drop->ignore();
             return true;
         }

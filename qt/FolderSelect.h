@@ -7,6 +7,9 @@
 #include <QPoint>
 #include <QString>
 
+#include <string>
+#include <vector>
+
 class QMimeData;
 class QWidget;
 class WindowController;
@@ -14,17 +17,17 @@ class WindowController;
 // Object name of the Folder edit, the only place a drop is taken.
 extern const char FOLDER_EDIT_NAME[];
 
-// Local path of the first item of a drag's file list; empty when the drag
-// carries no file list or its first item is not a local file.
-QString GetDroppedFileName(const QMimeData* data);
+// The local paths of every item of a drag's file list, in UTF-8, an empty
+// one for an item that is not a local file; none without a file list.
+std::vector<std::string> GetDroppedFileNames(const QMimeData* data);
 
 // True when the point (in the window's coordinates) lies inside the Folder
 // edit; the right and bottom edges are outside.
 bool IsPointInFolderEdit(const QWidget* window, const QPoint& point);
 
 // Drop target on the main dialog: a drop onto the Folder edit goes to the
-// window logic, which takes a folder; everything else is refused with the
-// no-drop cursor.
+// window logic, which takes one folder; everything else is refused with the
+// no-drop cursor, and over the edit the window logic says why.
 class CFolderDropTarget : public QObject {
     Q_OBJECT
 public:
@@ -40,5 +43,5 @@ protected:
 
 private:
     WindowController* m_controller = nullptr;
-    QString m_dropPath;
+    std::vector<std::string> m_dropPaths;
 };

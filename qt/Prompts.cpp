@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "window/WindowView.h"
+
 namespace {
 
 PromptHandler& Handler()
@@ -88,7 +90,7 @@ QMessageBox::StandardButton AskOverwriteOrReload(const QString& text, QWidget* o
 {
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::Retry | QMessageBox::No,
                     owner);
-    box.button(QMessageBox::Retry)->setText(QStringLiteral("&Reload"));
+    box.button(QMessageBox::Retry)->setText(QString::fromUtf8(RELOAD_ANSWER_TEXT));
     // The choice that loses nothing, on Enter and on closing the box alike.
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);

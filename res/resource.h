@@ -24,6 +24,7 @@
 #define IDC_SAVE_CONFIG 1035
 #define IDC_CONFIG_FILE 1040
 #define IDC_CONFIG_NOTE 1041
+#define IDC_STATUS 1042
 
 // About box.
 #define IDC_HISTORY 1003

@@ -7,7 +7,8 @@
 # the fuzzers (llvm-14 for llvm-symbolizer, which names the source lines of
 # their stack traces), mingw-w64 and wine for the Windows build (rsvg-convert and
 # ImageMagick make its icon; xdotool and ImageMagick's import drive and
-# photograph its windows), lintian and unzip for the packages, Debian's
+# photograph its windows; openbox and the X utilities frame and measure the
+# Qt window as a desktop does), lintian and unzip for the packages, Debian's
 # python3-jsonschema to check `list --json` against its schema, acl (setfacl,
 # getfacl) to give the replacement tests ACL entries to keep, make for the
 # CMake package's consumer project (built with Makefiles too), Debian's
@@ -24,7 +25,7 @@ PACKAGE="dpkg-dev file mingw-w64 librsvg2-bin imagemagick nsis"
 TEST="libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth fonts-wqy-microhei
 clang-14 libclang-rt-14-dev llvm-14 hyperfine python3-jsonschema
-googletest wine wine64 fonts-wine xdotool lintian unzip acl make git pre-commit tmux"
+googletest wine wine64 fonts-wine xdotool openbox x11-utils lintian unzip acl make git pre-commit tmux"
 
 case "${1:-}" in
     "") PACKAGES=$BUILD ;;

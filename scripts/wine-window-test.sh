@@ -407,6 +407,13 @@ expected="Z:$(echo "$work" | tr / '\\')\\"
 [ "$chosen" = "$expected" ] || fail "the Folder text after choosing the library's parent in the browser is \"$chosen\", not \"$expected\""
 generate_state=$(probe text 'ravel_cfg v1.00' 1 | cut -d' ' -f1)
 [ "$generate_state" = disabled ] || fail "Generate stays enabled for \"$chosen\", which holds no driver library"
+# Why, in the status line, where a keyboard user sees it too.
+status=$(probe text 'ravel_cfg v1.00' 1042 | sed 's/^[a-z]* //')
+case "$status" in
+"Generate configuration is off: No drv.c and inc\\drv.h in this folder"*) ;;
+*) fail "the status line says \"$status\" for a folder without a driver library" ;;
+esac
+shoot "$main" main-window-generate-off
 press "$main" Escape
 question=$(wait_window '^Question$' 50) || fail "Escape after browsing to another folder asked nothing within 5 s"
 press "$question" n
@@ -518,6 +525,56 @@ kill "$holder" 2>/dev/null || true
 wait "$holder" 2>/dev/null || true
 cmp -s "$lib/drv.c" "$work/drv.c.before" || fail "a wait for the library's lock changed drv.c"
 cmp -s "$lib/inc/drv.h" "$work/drv.h.before" || fail "a wait for the library's lock changed inc/drv.h"
+
+# 6l. The keyboard alone: a row ticked with Space in the IP list (Alt+I)
+# turns Save on; from the Folder edit (Alt+F) Tab goes through the controls
+# in the order they stand on the screen and Shift+Tab back to Save; Save
+# pressed with Space turns off, the focus moves on from it, and Tab and
+# Escape still work.
+start_exe
+main=$(open_main)
+sleep 0.5
+focus() { probe focus 'ravel_cfg v1.00'; }
+press "$main" alt+i
+sleep 0.2
+xdotool key Home
+i=0
+while [ $i -lt "$first_available" ]; do
+    xdotool key Down
+    i=$((i + 1))
+done
+xdotool key space
+sleep 0.5
+xdotool key alt+f
+sleep 0.3
+[ "$(focus)" = 1000 ] || fail "Alt+F took the focus to control $(focus), not the Folder edit"
+walk=""
+for i in 1 2 3 4 5 6 7 8; do
+    xdotool key Tab
+    sleep 0.15
+    walk="$walk $(focus)"
+done
+# "...", MCU Type, Select All, IP list, Generate, Close, Save, Folder.
+[ "$walk" = " 1001 1006 1004 1003 1 2 1035 1000" ] ||
+    fail "Tab went through the controls$walk, not in the order on the screen (1001 1006 1004 1003 1 2 1035 1000)"
+xdotool key shift+Tab
+sleep 0.2
+[ "$(focus)" = 1035 ] || fail "Shift+Tab from the Folder edit reached control $(focus), not Save"
+shoot "$main" main-window-keyboard
+xdotool key space
+sleep 1
+case "$(probe text 'ravel_cfg v1.00' 1035)" in
+disabled*) ;;
+*) fail "Save stays on after saving by the keyboard" ;;
+esac
+[ "$(focus)" = 1000 ] || fail "after Save turned off the focus is on control $(focus), not the Folder edit"
+xdotool key Tab
+sleep 0.2
+[ "$(focus)" = 1001 ] || fail "Tab after Save turned off did not move on (the focus is on control $(focus))"
+xdotool key Escape
+wait_gone "$main" 50 || fail "Escape after Save turned off did not close the window within 5 s"
+wait_exe
+cmp -s "$ini" "$work/ini.before" && fail "the row ticked and saved by the keyboard left $ini unchanged"
 
 # 7. ravel_tool.com without a command starts ravel_tool.exe and returns; the
 # window is ravel_tool.exe's.

@@ -356,10 +356,26 @@ Answer CTerminalWindow::Ask(const std::string& caption, const std::string& text,
     return chosen == 0 ? Answer::Yes : chosen == 1 ? Answer::No : Answer::Cancel;
 }
 
+namespace {
+
+// The windows' Reload button text without its mnemonic mark: here the
+// answer's key is shown beside it.
+std::string ReloadAnswerText()
+{
+    std::string text;
+    for (const char* c = RELOAD_ANSWER_TEXT; *c; ++c) {
+        if (*c != '&')
+            text.push_back(*c);
+    }
+    return text;
+}
+
+}  // namespace
+
 Answer CTerminalWindow::AskOverwriteOrReload(const std::string& caption, const std::string& text)
 {
     // No, which loses nothing, on Enter and on Escape alike.
-    const int chosen = RunBox(caption, text, std::string(), {{"Yes", 'y'}, {"Reload", 'r'}, {"No", 'n'}}, 2, 2);
+    const int chosen = RunBox(caption, text, std::string(), {{"Yes", 'y'}, {ReloadAnswerText(), 'r'}, {"No", 'n'}}, 2, 2);
     return chosen == 0 ? Answer::Yes : chosen == 1 ? Answer::Reload : Answer::No;
 }
 

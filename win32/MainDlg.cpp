@@ -262,7 +262,8 @@ bool AskOverwriteOrReloadBox(HWND owner, const std::string& caption, const std::
         return false;
     const std::wstring wideCaption = Wide(caption);
     const std::wstring wideText = Wide(text);
-    const TASKDIALOG_BUTTON reload = {ID_ANSWER_RELOAD, L"&Reload"};
+    const std::wstring reloadText = Wide(RELOAD_ANSWER_TEXT);
+    const TASKDIALOG_BUTTON reload = {ID_ANSWER_RELOAD, reloadText.c_str()};
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
     config.hwndParent = owner;
@@ -405,6 +406,33 @@ void CMainDlg::ScaleToDpi()
     m_rowMetrics = MeasureIpRows(m_ipList);
     SendMessageW(m_ipList, LB_SETITEMHEIGHT, 0, m_rowMetrics.rowHeight);
     FitDialogIntoWorkArea(m_hWnd, m_ipList);
+    PlaceStatus();
+}
+
+void CMainDlg::PlaceStatus()
+{
+    // Where the note is empty, as it mostly is, in its place; else below its text; down to Save.
+    HWND note = GetDlgItem(m_hWnd, IDC_CONFIG_NOTE);
+    HWND status = GetDlgItem(m_hWnd, IDC_STATUS);
+    if (!note || !status)
+        return;
+    const RECT noteRect = ChildRect(m_hWnd, note);
+    const RECT save = ChildRect(m_hWnd, GetDlgItem(m_hWnd, IDC_SAVE_CONFIG));
+    const RECT close = ChildRect(m_hWnd, GetDlgItem(m_hWnd, IDCANCEL));
+    const LONG gap = (close.bottom - close.top) / 2;
+    LONG top = noteRect.top;
+    const std::wstring text = Wide(ItemText(note));
+    if (!text.empty()) {
+        RECT measured{0, 0, noteRect.right - noteRect.left, 0};
+        HDC dc = GetDC(note);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(note, WM_GETFONT, 0, 0)));
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(note, dc);
+        top += std::min<LONG>(measured.bottom, noteRect.bottom - noteRect.top) + gap;
+    }
+    SetWindowPos(status, nullptr, noteRect.left, top, noteRect.right - noteRect.left,
+                 std::max<LONG>(0, save.top - gap - top), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMainDlg::ShowAboutOnce()
@@ -450,6 +478,14 @@ BOOL CMainDlg::OnInitDialog()
         SetWindowLongPtrW(m_ipList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(IpListProc)));
 
     m_controller.OnInitDialog();
+    PlaceStatus();
+    // Enter generates from anywhere; the focus starts there when it can,
+    // else at the first control, the Folder edit.
+    HWND generate = GetDlgItem(m_hWnd, IDOK);
+    if (IsWindowEnabled(generate)) {
+        SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(generate), TRUE);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -578,25 +614,32 @@ void CMainDlg::DrawIpRow(const DRAWITEMSTRUCT& item)
         DrawFocusRect(dc, &rect);
 }
 
-std::string DroppedName(HDROP drop, const RECT& target)
+std::vector<std::string> DroppedNames(HDROP drop, const RECT& target)
 {
     POINT point{};
     DragQueryPoint(drop, &point);
-    // Only the first item of a drag counts, and only over the target.
-    if (!PtInRect(&target, point) || DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0)
-        return std::string();
-    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-    std::wstring name(length + 1, L'\0');
-    name.resize(DragQueryFileW(drop, 0, name.data(), length + 1));
-    return Utf8(name);
+    std::vector<std::string> names;
+    // Only a drop over the target counts.
+    if (!PtInRect(&target, point))
+        return names;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring name(length + 1, L'\0');
+        name.resize(DragQueryFileW(drop, i, name.data(), length + 1));
+        if (!name.empty())
+            names.push_back(Utf8(name));
+    }
+    return names;
 }
 
 void CMainDlg::OnDropFiles(HDROP drop)
 {
-    const std::string path = DroppedName(drop, ChildRect(m_hWnd, m_folderEdit));
+    const std::vector<std::string> names = DroppedNames(drop, ChildRect(m_hWnd, m_folderEdit));
     DragFinish(drop);
-    if (m_controller.AcceptsDrop(path))
-        m_controller.OnFolderDropped(path);
+    // The window logic takes one folder, and says why it takes anything else.
+    if (!names.empty())
+        m_controller.OnFolderDropped(names);
 }
 
 // ---- WindowView ------------------------------------------------------------------------
@@ -649,6 +692,7 @@ void CMainDlg::ShowConfigFile(const std::string& path, const std::string& note)
     std::wstring text = Wide(path.empty() ? std::string("none") : path);
     SetWindowTextW(file, text.c_str());
     SetDlgItemTextW(m_hWnd, IDC_CONFIG_NOTE, Wide(note).c_str());
+    PlaceStatus();
     if (!file || !ToolTips())
         return;
     TOOLINFOW tool{};
@@ -755,14 +799,24 @@ void CMainDlg::ShowSelectAll(int state)
 
 void CMainDlg::EnableButtons(bool save, bool generate)
 {
-    HWND saveButton = GetDlgItem(m_hWnd, IDC_SAVE_CONFIG);
-    HWND generateButton = GetDlgItem(m_hWnd, IDOK);
-    if ((IsWindowEnabled(saveButton) != FALSE) != save)
-        EnableWindow(saveButton, save);
-    if ((IsWindowEnabled(generateButton) != FALSE) != generate)
-        EnableWindow(generateButton, generate);
+    const std::pair<HWND, bool> buttons[] = {{GetDlgItem(m_hWnd, IDC_SAVE_CONFIG), save},
+                                             {GetDlgItem(m_hWnd, IDOK), generate}};
+    for (const auto& [button, on] : buttons) {
+        if ((IsWindowEnabled(button) != FALSE) == on)
+            continue;
+        // A disabled control keeps the focus but takes no key, and the dialog
+        // then answers neither Tab nor Escape: the focus moves on in tab order first.
+        if (!on && GetFocus() == button)
+            SendMessageW(m_hWnd, WM_NEXTDLGCTL, 0, FALSE);
+        EnableWindow(button, on);
+    }
     if (!generate)
         PlaceGenerateTip();
+}
+
+void CMainDlg::ShowStatus(const std::string& text)
+{
+    SetDlgItemTextW(m_hWnd, IDC_STATUS, Wide(text).c_str());
 }
 
 void CMainDlg::StartPumpTimer(int intervalMs)
@@ -866,6 +920,8 @@ void CMainDlg::ShowWaiting(const std::string& text)
         SetWindowTextW(m_waitText, Wide(text).c_str());
         ShowWindow(m_waitText, waiting ? SW_SHOWNA : SW_HIDE);
     }
+    // The wait stands in the status line's place.
+    ShowWindow(GetDlgItem(m_hWnd, IDC_STATUS), waiting ? SW_HIDE : SW_SHOWNA);
     if (waiting == !m_offWhileWaiting.empty())
         return;
     if (waiting) {

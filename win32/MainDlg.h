@@ -57,6 +57,8 @@ private:
     int CheckBoxRowAt(LPARAM lParam) const;
     // Rows and check boxes for the window's DPI, and the window fitted to its monitor.
     void ScaleToDpi();
+    // The status line below the configuration note's text, down to Save.
+    void PlaceStatus();
 
     // WindowView
     std::string FolderText() const override;
@@ -70,6 +72,7 @@ private:
     void ShowSelectAll(int state) override;
     void EnableButtons(bool save, bool generate) override;
     void ShowGenerateHint(const std::string& reason) override;
+    void ShowStatus(const std::string& text) override;
     void ShowConfigFile(const std::string& path, const std::string& note) override;
     void StartPumpTimer(int intervalMs) override;
     Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
@@ -115,9 +118,9 @@ private:
 // in *error when it cannot be created (no display, say).
 bool RunMainWindow(ConfigSession& session, std::string* error);
 
-// The first name of a drop whose point (in the dialog's client coordinates)
-// lies in `target`; empty otherwise.
-std::string DroppedName(HDROP drop, const RECT& target);
+// The names of a drop whose point (in the dialog's client coordinates) lies
+// in `target`, in order; none otherwise.
+std::vector<std::string> DroppedNames(HDROP drop, const RECT& target);
 
 // The generation's diff as the confirmation shows it under its expander: at
 // most 25 lines, then how many more there are.

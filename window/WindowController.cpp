@@ -364,7 +364,10 @@ bool WindowController::SaveAndReport(const std::string& afterError)
     }
     if (m_session.ConfigFileChangedOnDisk(path) == 1) {
         const Answer answer = m_view.AskOverwriteOrReload(
-            PROGRAM_CAPTION, FileNameOf(path) + " was changed by another program. Overwrite it?");
+            PROGRAM_CAPTION, FileNameOf(path) +
+                                 " was changed by another program. Overwrite it?\n\n"
+                                 "Yes writes the window's settings over it. Reload takes its settings and "
+                                 "discards the window's unsaved changes. No leaves both as they are.");
         if (answer == Answer::Reload)
             Reload();
         if (answer != Answer::Yes)
@@ -483,6 +486,22 @@ void WindowController::UpdateButtons()
         m_view.ShowGenerateHint(hint);
         m_view.ShowFolderProblem(hint);
     }
+    ShowStatus(hint);
+}
+
+void WindowController::ShowStatus(const std::string& hint)
+{
+    // A drop's refusal stands until the Folder text changes.
+    if (!m_dropRefusal.empty() && m_view.FolderText() != m_refusedOnText)
+        m_dropRefusal.clear();
+    const std::string status = !m_dropRefusal.empty() ? m_dropRefusal
+                               : hint.empty()          ? std::string()
+                                                       : "Generate configuration is off: " + hint;
+    if (m_statusShown && status == m_shownStatus)
+        return;
+    m_shownStatus = status;
+    m_statusShown = true;
+    m_view.ShowStatus(status);
 }
 
 void WindowController::OnGenerateClicked()
@@ -583,20 +602,52 @@ void WindowController::OnBrowseClicked()
     m_view.SetFolderText(WithTrailingSeparator(chosen));
 }
 
-bool WindowController::AcceptsDrop(const std::string& path) const
+std::string WindowController::DropRefusal(const std::vector<std::string>& paths) const
 {
-    return !path.empty() && IsDirectory(path);
+    if (paths.size() > 1) {
+        const bool allFolders =
+            std::all_of(paths.begin(), paths.end(), [](const std::string& path) { return IsDirectory(path); });
+        return "Only one folder can be dropped onto Folder: " + std::to_string(paths.size()) +
+               (allFolders ? " folders were dropped" : " items were dropped");
+    }
+    const std::string path = paths.empty() ? std::string() : paths.front();
+    if (path.empty())
+        return "Only a folder on this computer can be dropped onto Folder";
+    if (IsDirectory(path))
+        return std::string();
+    return "Only a folder can be dropped onto Folder: " + path +
+           (PathExists(path) ? " is a file" : " does not exist");
 }
 
-bool WindowController::OnFolderDropped(const std::string& path)
+bool WindowController::OnFolderDragOver(const std::vector<std::string>& paths)
+{
+    const std::string refusal = DropRefusal(paths);
+    if (!refusal.empty() && !m_waiting)
+        ShowDropRefusal(refusal);
+    return refusal.empty();
+}
+
+bool WindowController::OnFolderDropped(const std::vector<std::string>& paths)
 {
     if (m_waiting)
         return false;
-    // A dropped file leaves the Folder text as it was.
-    if (!AcceptsDrop(path))
+    // A refused drop leaves the Folder text as it was, and says why.
+    const std::string refusal = DropRefusal(paths);
+    if (!refusal.empty()) {
+        ShowDropRefusal(refusal);
         return false;
-    m_view.SetFolderText(WithTrailingSeparator(path));
+    }
+    m_view.SetFolderText(WithTrailingSeparator(paths.front()));
+    m_dropRefusal.clear();
+    ShowStatus(m_shownHint);
     return true;
+}
+
+void WindowController::ShowDropRefusal(const std::string& refusal)
+{
+    m_dropRefusal = refusal;
+    m_refusedOnText = m_view.FolderText();
+    ShowStatus(m_shownHint);
 }
 
 void WindowController::OnIpRowCheckChanged(int row, bool checked)

@@ -63,10 +63,17 @@ public:
     void OnGenerateClicked();
     // The "..." button: runs the folder chooser and takes its choice.
     void OnBrowseClicked();
-    // Whether a drop of `path` onto the Folder edit would be taken (a folder).
-    bool AcceptsDrop(const std::string& path) const;
-    // `path` was dropped onto the Folder edit; true when taken.
-    bool OnFolderDropped(const std::string& path);
+    // Why a drop of these paths onto the Folder edit would not be taken (one line); empty when it would
+    // (exactly one folder). A view passes an empty path for an item that is not a local file.
+    std::string DropRefusal(const std::vector<std::string>& paths) const;
+    bool AcceptsDrop(const std::vector<std::string>& paths) const { return DropRefusal(paths).empty(); }
+    bool AcceptsDrop(const std::string& path) const { return AcceptsDrop(std::vector<std::string>{path}); }
+    // A drag of these paths is over the Folder edit: whether a drop would be taken; when not, the
+    // status line says why.
+    bool OnFolderDragOver(const std::vector<std::string>& paths);
+    // These paths were dropped onto the Folder edit; true when taken, else the status line says why.
+    bool OnFolderDropped(const std::vector<std::string>& paths);
+    bool OnFolderDropped(const std::string& path) { return OnFolderDropped(std::vector<std::string>{path}); }
     // The close button, Escape or the window's close box: closes the window
     // unless the user chose to stay. While a lock is waited for, it stops
     // the wait instead (the window stays).
@@ -119,6 +126,10 @@ private:
     void UpdateButtons();
     // Why Generate is off; empty when it is on.
     std::string GenerateHint() const;
+    // Shows the status line: a drop's refusal, else why Generate is off.
+    void ShowStatus(const std::string& hint);
+    // Shows why a drop is not taken until the Folder text changes.
+    void ShowDropRefusal(const std::string& refusal);
     // Takes the configuration file's values in place of the window's.
     void Reload();
     bool ConfirmClose();
@@ -155,6 +166,12 @@ private:
     // The Generate hint the view shows.
     std::string m_shownHint;
     bool m_hintShown = false;
+    // Why the last drop was not taken, and the Folder text it was refused on; the status line shows the
+    // refusal until that text changes.
+    std::string m_dropRefusal;
+    std::string m_refusedOnText;
+    std::string m_shownStatus;
+    bool m_statusShown = false;
     // The configuration file's folder, against which a relative Folder text is taken.
     std::string m_configFolder;
     // Comparing the two configuration records is the costliest step of a

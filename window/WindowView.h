@@ -10,6 +10,9 @@
 enum class Answer { Yes, No, Cancel, Reload };
 enum class MessageKind { Error, Warning, Information };
 
+// The Reload button of the changed-on-disk question (AskOverwriteOrReload), with its mnemonic.
+constexpr char RELOAD_ANSWER_TEXT[] = "&Reload and discard changes";
+
 class WindowView {
 public:
     virtual ~WindowView() = default;
@@ -39,6 +42,9 @@ public:
     virtual void EnableButtons(bool save, bool generate) = 0;
     // Why Generate configuration is disabled (shown on the button, e.g. as a tool tip); empty: it is not.
     virtual void ShowGenerateHint(const std::string& reason) = 0;
+    // The window's status line, in sight without a mouse: why Generate configuration is off, or why a
+    // drop onto the Folder edit was not taken; empty: nothing to say. A view without one shows nothing.
+    virtual void ShowStatus(const std::string& text) { (void)text; }
 
     // Shows which configuration file the window works on (the full path;
     // empty when there is none), and a short note on where it is kept
@@ -52,8 +58,9 @@ public:
     // shown in a fixed-width font. A box closed without a button answers Cancel (No without Cancel).
     virtual Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
                        const std::string& details) = 0;
-    // Asks whether to overwrite a file that changed on disk: Yes overwrites, Reload takes the file's
-    // values, No (the default, also a box closed without a button) leaves both as they are.
+    // Asks whether to overwrite a file that changed on disk: Yes overwrites, Reload (its button says
+    // RELOAD_ANSWER_TEXT) takes the file's values, No (the default, also a box closed without a button)
+    // leaves both as they are.
     virtual Answer AskOverwriteOrReload(const std::string& caption, const std::string& text) = 0;
     // Shows a message with an OK button until the user closes it.
     virtual void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) = 0;

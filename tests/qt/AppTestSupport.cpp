@@ -32,11 +32,15 @@ QStyleOptionViewItem RowOption(QListWidget* list, int row)
 
 }  // namespace
 
-void ClickCheckBoxOfRow(QListWidget* list, int row)
+QRect CheckBoxRectOfRow(QListWidget* list, int row)
 {
     const QStyleOptionViewItem option = RowOption(list, row);
-    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    return list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+}
+
+void ClickCheckBoxOfRow(QListWidget* list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, CheckBoxRectOfRow(list, row).center());
 }
 
 void DoubleClickRowText(QListWidget* list, int row)

@@ -28,6 +28,8 @@ void EnsureTestApp();
 // row's check box, and a double click on its text.
 void ClickCheckBoxOfRow(QListWidget* list, int row);
 void DoubleClickRowText(QListWidget* list, int row);
+// Where the style puts a row's check box, in the list viewport's coordinates.
+QRect CheckBoxRectOfRow(QListWidget* list, int row);
 
 // Check marks of the list's rows (the table's: TableChecks).
 std::vector<int> ListChecks(const QListWidget* list);

@@ -85,11 +85,13 @@ TEST_F(ConfigFileSafetyTest, AFileChangedElsewhereIsOverwrittenOnlyWhenTheUserSa
     QTest::mouseClick(window.SaveButton(), Qt::LeftButton);
     Tick();
     ASSERT_EQ(m_prompts.Prompts().size(), 1u);
-    EXPECT_EQ(m_prompts.Prompts()[0].text, QStringLiteral("ravel_tool.ini was changed by another program. Overwrite it?"));
+    EXPECT_TRUE(m_prompts.Prompts()[0].text.startsWith(
+        QStringLiteral("ravel_tool.ini was changed by another program. Overwrite it?\n\n")));
     const RecordedPrompt& asked = m_prompts.Prompts()[0];
     EXPECT_EQ(asked.caption, QStringLiteral("ravel_tool"));
     EXPECT_EQ(asked.buttons, QMessageBox::Yes | QMessageBox::Retry | QMessageBox::No);
-    EXPECT_TRUE(asked.buttonTexts.contains(QStringLiteral("&Reload"))) << asked.buttonTexts.join(',').toStdString();
+    EXPECT_TRUE(asked.buttonTexts.contains(QStringLiteral("&Reload and discard changes")))
+        << asked.buttonTexts.join(',').toStdString();
     // Enter and closing the box lose nothing.
     EXPECT_EQ(asked.defaultButton, QMessageBox::No);
     EXPECT_EQ(asked.escapeButton, QMessageBox::No);

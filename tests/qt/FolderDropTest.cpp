@@ -1,10 +1,12 @@
-// Dropping onto the Folder edit: a folder sets it with one trailing
-// separator; files, drags without a file list and drops elsewhere change
-// nothing, and the cursor says so outside the edit.
+// Dropping onto the Folder edit: one folder sets it with one trailing
+// separator; files, several items, drags without a file list and drops
+// elsewhere change nothing, and the cursor says so; over the edit the status
+// line says why.
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -64,20 +66,29 @@ TEST_F(FolderDropTest, DropsOntoTheEditAndElsewhere)
         QString plainText;
         QPoint at;
         QString expected;  // empty: the edit keeps its text
+        QString why;       // the status line's text after a refused drag over the edit
     };
     const QString folderWithSeparator = QString::fromStdString(folder) + QLatin1Char('/');
+    const QString noStatus = QStringLiteral("(none)");
     const Case cases[] = {
-        {"folder on edit", {FileUrl(folder)}, {}, onEdit, folderWithSeparator},
-        {"several, first counts", {FileUrl(folder + "/inc"), FileUrl(folder)}, {}, onEdit,
-         QString::fromStdString(folder + "/inc/")},
-        {"folder on list", {FileUrl(folder)}, {}, onList, {}},
-        {"right edge is outside", {FileUrl(folder)}, {}, editRightEdge, {}},
-        {"file first of several", {FileUrl(file), FileUrl(folder)}, {}, onEdit, {}},
-        {"no file list", {}, QString::fromStdString(folder), onEdit, {}},
-        {"not a local file", {QUrl(QStringLiteral("https://example.org/driver/"))}, {}, onEdit, {}},
+        {"folder on edit", {FileUrl(folder)}, {}, onEdit, folderWithSeparator, noStatus},
+        {"two folders", {FileUrl(folder + "/inc"), FileUrl(folder)}, {}, onEdit, {},
+         QStringLiteral("Only one folder can be dropped onto Folder: 2 folders were dropped")},
+        {"folder on list", {FileUrl(folder)}, {}, onList, {}, noStatus},
+        {"right edge is outside", {FileUrl(folder)}, {}, editRightEdge, {}, noStatus},
+        {"a file", {FileUrl(file)}, {}, onEdit, {},
+         QStringLiteral("Only a folder can be dropped onto Folder: %1 is a file").arg(QString::fromStdString(file))},
+        {"a file on the list", {FileUrl(file)}, {}, onList, {}, noStatus},
+        {"file first of several", {FileUrl(file), FileUrl(folder)}, {}, onEdit, {},
+         QStringLiteral("Only one folder can be dropped onto Folder: 2 items were dropped")},
+        {"no file list", {}, QString::fromStdString(folder), onEdit, {}, noStatus},
+        {"not a local file", {QUrl(QStringLiteral("https://example.org/driver/"))}, {}, onEdit, {},
+         QStringLiteral("Only a folder on this computer can be dropped onto Folder")},
     };
     for (const Case& c : cases) {
         window.FolderEdit()->setText(original);
+        Tick();
+        window.StatusLabel()->setText(noStatus);
         QMimeData data;
         if (!c.urls.isEmpty())
             data.setUrls(c.urls);
@@ -89,6 +100,9 @@ TEST_F(FolderDropTest, DropsOntoTheEditAndElsewhere)
         // The cursor shows copy exactly where a drop would be taken.
         EXPECT_EQ(result.moveAccepted, takes) << c.name;
         EXPECT_EQ(result.dropAccepted, takes) << c.name;
+        if (!takes) {
+            EXPECT_EQ(window.StatusLabel()->text(), c.why) << c.name;
+        }
     }
 }
 

@@ -100,6 +100,10 @@ void ExpectTidyLayout(HWND dialog)
         if (kind == "STATIC" && (style & SS_TYPEMASK) == SS_LEFT) {
             if (text.empty())
                 continue;  // filled in at run time; its text is checked where it is set
+            // A key letter's marker is not drawn.
+            const size_t amp = style & SS_NOPREFIX ? std::string::npos : text.find('&');
+            if (amp != std::string::npos)
+                text.erase(amp, 1);
             const SIZE size = TextSize(child, text);
             EXPECT_LE(size.cx, width) << name << " is cut: the text is " << size.cx << " wide";
             EXPECT_LE(size.cy, height) << name << " is cut: the text is " << size.cy << " high";
@@ -297,7 +301,7 @@ TEST_F(DialogTest, OverwriteQuestionOffersReloadAndDefaultsToNo)
         EXPECT_EQ(button, c.expected) << "case " << c.action;
         EXPECT_EQ(title, "ravel_tool");
         EXPECT_EQ(defaultId, IDNO);
-        EXPECT_NE(std::find(buttons.begin(), buttons.end(), "&Reload"), buttons.end());
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), RELOAD_ANSWER_TEXT), buttons.end());
         SetDialogInitHook(nullptr);
         Watchdog::Dialog() = nullptr;
     }
@@ -440,9 +444,9 @@ HDROP MakeDrop(POINT point, const std::vector<std::wstring>& names, bool wide)
 
 }  // namespace
 
-// What a drop on the main window gives: the first name, when the drop is
-// over the Folder edit; the controller then decides whether it is a folder.
-TEST(FolderDrop, TheFirstNameOfADropOverTheTargetIsTaken)
+// What a drop on the main window gives: every name, when the drop is over
+// the Folder edit; the controller then takes one folder or says why not.
+TEST(FolderDrop, TheNamesOfADropOverTheTargetAreTaken)
 {
     const RECT edit{50, 10, 250, 30};
     const std::wstring folder = L"C:\\Users\\Zoë\\驱动 库\\driver";
@@ -450,16 +454,16 @@ TEST(FolderDrop, TheFirstNameOfADropOverTheTargetIsTaken)
         POINT point;
         std::vector<std::wstring> names;
         bool wide;
-        std::string expected;
+        std::vector<std::string> expected;
     };
-    for (const Case& c : {Case{{100, 20}, {folder}, true, Utf8(folder)},
-                          Case{{100, 20}, {folder, L"C:\\other"}, true, Utf8(folder)},
-                          Case{{50, 10}, {L"D:\\lib"}, false, "D:\\lib"},
-                          Case{{100, 40}, {folder}, true, ""},
-                          Case{{10, 20}, {folder}, true, ""},
-                          Case{{100, 20}, {}, true, ""}}) {
+    for (const Case& c : {Case{{100, 20}, {folder}, true, {Utf8(folder)}},
+                          Case{{100, 20}, {folder, L"C:\\other"}, true, {Utf8(folder), "C:\\other"}},
+                          Case{{50, 10}, {L"D:\\lib"}, false, {"D:\\lib"}},
+                          Case{{100, 40}, {folder}, true, {}},
+                          Case{{10, 20}, {folder}, true, {}},
+                          Case{{100, 20}, {}, true, {}}}) {
         const HDROP drop = MakeDrop(c.point, c.names, c.wide);
-        EXPECT_EQ(DroppedName(drop, edit), c.expected) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(DroppedNames(drop, edit), c.expected) << c.point.x << "," << c.point.y;
         DragFinish(drop);
     }
 }

@@ -14,6 +14,9 @@
 //   show_dialogs text <caption> <control id>
 //                               prints the control's text and whether it is
 //                               enabled: "enabled <text>" or "disabled <text>"
+//   show_dialogs focus <caption>
+//                               prints the id of the control that has the
+//                               keyboard focus in that window (0: none)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +82,23 @@ int Text(const char* caption, const char* id)
     return 0;
 }
 
+int Focus(const char* caption)
+{
+    const HWND window = FindWindowW(nullptr, Wide(caption).c_str());
+    if (!window) {
+        std::fprintf(stderr, "no window captioned \"%s\"\n", caption);
+        return 1;
+    }
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) {
+        std::fprintf(stderr, "no thread information for \"%s\"\n", caption);
+        return 1;
+    }
+    std::printf("%d\n", info.hwndFocus ? GetDlgCtrlID(info.hwndFocus) : 0);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +107,8 @@ int main(int argc, char** argv)
         return Where(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr);
     if (argc >= 4 && std::strcmp(argv[1], "text") == 0)
         return Text(argv[2], argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "focus") == 0)
+        return Focus(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "about") == 0) {
         CAboutDlg about;
         const INT_PTR result = about.DoModal();
@@ -115,6 +137,6 @@ int main(int argc, char** argv)
         std::printf("main: closed with %s\n", result == IDCANCEL ? "IDCANCEL" : "an error");
         return result == IDCANCEL ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: show_dialogs about | info <milliseconds> | main | where <caption> <id> [row] | text <caption> <id>\n");
+    std::fprintf(stderr, "usage: show_dialogs about | info <milliseconds> | main | where <caption> <id> [row] | text <caption> <id> | focus <caption>\n");
     return 2;
 }

@@ -77,9 +77,11 @@ TEST_F(ButtonsTest, GenerateOnlyForAFolderHoldingTheLibraryAndSaysWhyNot)
     for (const Case& c : cases) {
         SetFolder(c.folder);
         EXPECT_EQ(m_view.generateEnabled, c.enabled) << "folder: '" << c.folder << "'";
-        // On the button and on the Folder edit alike.
+        // On the button and on the Folder edit alike, and in the status line, where a keyboard user sees it.
         EXPECT_EQ(m_view.generateHint, c.why) << "folder: '" << c.folder << "'";
         EXPECT_EQ(m_view.folderProblem, c.why) << "folder: '" << c.folder << "'";
+        EXPECT_EQ(m_view.status, c.why.empty() ? "" : "Generate configuration is off: " + c.why)
+            << "folder: '" << c.folder << "'";
     }
 
     // A library that turns up later (a drive mounted) turns the hint off with the button.
@@ -89,6 +91,21 @@ TEST_F(ButtonsTest, GenerateOnlyForAFolderHoldingTheLibraryAndSaysWhyNot)
     Tick();
     EXPECT_TRUE(m_view.generateEnabled);
     EXPECT_EQ(m_view.generateHint, "");
+    EXPECT_EQ(m_view.status, "");
+}
+
+TEST_F(ButtonsTest, TheStatusLineIsToldOnlyWhenItChanges)
+{
+    Open();
+    SetFolder("");
+    EXPECT_EQ(m_view.status, "Generate configuration is off: Choose the driver library folder");
+    const int calls = m_view.statusCalls;
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_EQ(m_view.statusCalls, calls);
+    SetFolder(LibraryFolder());
+    EXPECT_EQ(m_view.status, "");
+    EXPECT_EQ(m_view.statusCalls, calls + 1);
 }
 
 TEST_F(ButtonsTest, FolderTooLongIsRefusedNotCut)

@@ -47,6 +47,11 @@ public:
         generateEnabled = generate;
     }
     void ShowGenerateHint(const std::string& reason) override { generateHint = reason; }
+    void ShowStatus(const std::string& text) override
+    {
+        status = text;
+        ++statusCalls;
+    }
     void ShowConfigFile(const std::string& path, const std::string& note) override
     {
         configFile = path;
@@ -79,6 +84,8 @@ public:
     std::string folderProblem;
     std::string folderPlaceholder;
     std::string generateHint;
+    std::string status;  // the status line
+    int statusCalls = 0;
     std::string configFile;  // what ShowConfigFile showed last
     std::string configNote;
     std::vector<std::string> series;

@@ -109,27 +109,49 @@ TEST_F(FolderTest, BrowseStartsAtTheTextsFolderAndTakesTheChoice)
     }
 }
 
-TEST_F(FolderTest, DropsTakeFoldersOnly)
+TEST_F(FolderTest, DropsTakeOneFolderAndSayWhyNotOtherwise)
 {
     Open();
+    SetFolder(LibraryFolder());
     const std::string sep(1, PathSeparator());
+    const std::string missing = m_dir / "missing";
     struct Case {
         const char* name;
-        std::string dropped;
-        bool taken;
-        std::string expected;  // when taken
+        std::vector<std::string> dropped;
+        std::string expected;  // the Folder text when taken; empty: refused
+        std::string why;       // the status line's reason when refused
     };
     const Case cases[] = {
-        {"folder", LibraryFolder(), true, LibraryFolder() + sep},
-        {"folder with separator", LibraryFolder() + sep, true, LibraryFolder() + sep},
-        {"file", Source(), false, ""},
-        {"missing", m_dir / "missing", false, ""},
-        {"nothing", "", false, ""},
+        {"folder", {LibraryFolder()}, LibraryFolder() + sep, ""},
+        {"folder with separator", {LibraryFolder() + sep}, LibraryFolder() + sep, ""},
+        {"file", {Source()}, "", "Only a folder can be dropped onto Folder: " + Source() + " is a file"},
+        {"missing", {missing}, "", "Only a folder can be dropped onto Folder: " + missing + " does not exist"},
+        {"not a local file", {""}, "", "Only a folder on this computer can be dropped onto Folder"},
+        {"two folders", {LibraryFolder(), m_dir / "app"}, "",
+         "Only one folder can be dropped onto Folder: 2 folders were dropped"},
+        {"a folder and a file", {LibraryFolder(), Source()}, "",
+         "Only one folder can be dropped onto Folder: 2 items were dropped"},
     };
     for (const Case& c : cases) {
+        const bool taken = !c.expected.empty();
         m_view.folderText = "original";
-        EXPECT_EQ(m_controller->AcceptsDrop(c.dropped), c.taken) << c.name;
-        EXPECT_EQ(m_controller->OnFolderDropped(c.dropped), c.taken) << c.name;
-        EXPECT_EQ(m_view.folderText, c.taken ? c.expected : std::string("original")) << c.name;
+        m_view.status.clear();
+        EXPECT_EQ(m_controller->AcceptsDrop(c.dropped), taken) << c.name;
+        EXPECT_EQ(m_controller->DropRefusal(c.dropped), c.why) << c.name;
+        EXPECT_EQ(m_controller->OnFolderDropped(c.dropped), taken) << c.name;
+        EXPECT_EQ(m_view.folderText, taken ? c.expected : std::string("original")) << c.name;
+        EXPECT_EQ(m_view.status, c.why) << c.name;
+        // The reason stays over the ticks that follow, as long as the Folder text is the one it was given on.
+        Tick();
+        EXPECT_EQ(m_view.status, c.why) << c.name;
+        SetFolder(LibraryFolder());
     }
+
+    // A drag that would be refused says why while it is over the edit; a later edit of the text ends it.
+    EXPECT_FALSE(m_controller->OnFolderDragOver({Source()}));
+    EXPECT_EQ(m_view.status, "Only a folder can be dropped onto Folder: " + Source() + " is a file");
+    SetFolder(m_dir / "missing");
+    EXPECT_EQ(m_view.status, "Generate configuration is off: This folder does not exist");
+    EXPECT_TRUE(m_controller->OnFolderDragOver({LibraryFolder()}));
+    EXPECT_EQ(m_view.status, "Generate configuration is off: This folder does not exist");
 }

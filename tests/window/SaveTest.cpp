@@ -94,7 +94,8 @@ TEST_F(SaveTest, AFileChangedElsewhereIsOverwrittenOnlyWhenTheUserSaysSo)
     ASSERT_EQ(m_view.boxes.size(), 1u);
     EXPECT_EQ(m_view.boxes[0].kind, ShownBox::Question);
     EXPECT_EQ(m_view.boxes[0].caption, "ravel_tool");
-    EXPECT_EQ(m_view.boxes[0].text, "ravel_tool.ini was changed by another program. Overwrite it?");
+    EXPECT_EQ(m_view.boxes[0].text.rfind("ravel_tool.ini was changed by another program. Overwrite it?\n\n", 0), 0u)
+        << m_view.boxes[0].text;
     EXPECT_FALSE(m_view.boxes[0].withCancel);
     EXPECT_EQ(ReadFileOrDie(m_path), theirs);
     EXPECT_TRUE(m_view.saveEnabled);
@@ -134,6 +135,11 @@ TEST_F(SaveTest, AFileChangedElsewhereCanBeReloadedAndNoIsTheDefault)
     Tick();
     ASSERT_EQ(m_view.boxes.size(), 1u);
     EXPECT_EQ(m_view.boxes[0].details, "overwrite or reload");
+    // What each answer does, Reload's loss above all.
+    EXPECT_EQ(m_view.boxes[0].text,
+              "ravel_tool.ini was changed by another program. Overwrite it?\n\n"
+              "Yes writes the window's settings over it. Reload takes its settings and discards the window's "
+              "unsaved changes. No leaves both as they are.");
     EXPECT_EQ(ReadFileOrDie(m_path), theirs);
     EXPECT_EQ(CurrentIpTable(m_session.Live())[0].checked, 0);
 
