@@ -397,7 +397,15 @@ wait_gone "$browser" 50 || fail "Escape did not close the folder browser within 
 # shellcheck disable=SC2086
 xdotool mousemove $browse click 1
 browser=$(wait_window '^Browse for Folder$' 100) || fail "the second Browse opened no folder browser within 10 s"
-sleep 0.5
+# The browser selects its start folder after it is on the screen, which
+# takes a while on a busy machine: until then BackSpace would go up from the
+# tree's root. Its edit box then names that folder.
+start_name=$(printf '%s' "$folder_before" | sed 's/[\\]*$//; s/.*[\\]//')
+for _ in $(seq 40); do
+    [ "$(probe text 'Browse for Folder' Edit 2>/dev/null | sed 's/^[a-z]* //')" = "$start_name" ] && break
+    sleep 0.1
+done
+sleep 0.3
 press "$browser" BackSpace
 sleep 0.3
 press "$browser" Return

@@ -36,7 +36,10 @@ HWND FindControl(const char* caption, const char* id)
         std::fprintf(stderr, "no window captioned \"%s\"\n", caption);
         return nullptr;
     }
-    const HWND control = GetDlgItem(window, std::atoi(id));
+    // A number is a control id; a name, the first control of that window
+    // class (the system's dialogs' controls have ids of their own).
+    const bool number = id[0] >= '0' && id[0] <= '9';
+    const HWND control = number ? GetDlgItem(window, std::atoi(id)) : FindWindowExW(window, nullptr, Wide(id).c_str(), nullptr);
     if (!control)
         std::fprintf(stderr, "the window \"%s\" has no control %s\n", caption, id);
     return control;
