@@ -23,6 +23,8 @@ struct ConfigReadReport {
     std::vector<std::string> warnings;
     // What was left out because it does not fit (each has a warning too).
     std::vector<ConfigNotHeld> notHeld;
+    // The line of each IP list row, by table and row of the record.
+    std::vector<std::vector<int>> ipKeyLines;
 };
 
 // What [Information] says about the program that writes the file.

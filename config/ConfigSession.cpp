@@ -298,6 +298,7 @@ int ConfigSession::LoadConfigFile(const std::string& path, DriverConfig& config,
                                 "of a Windows system, which is not known here); its bytes are read as they stand");
     }
     out.notHeld = std::move(read.notHeld);
+    out.ipKeyLines = std::move(read.ipKeyLines);
     out.error = read.problem;
     out.folderUnread = read.folderUnread;
 
