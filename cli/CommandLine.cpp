@@ -47,8 +47,12 @@ std::string ConfigFileHelp(const ConfigPlace& place)
 
 std::string HelpCommand(const CLI::App& app)
 {
-    const auto used = app.get_subcommands();
-    return "ravel_tool " + (used.empty() ? std::string() : used.front()->get_name() + " ") + "--help";
+    std::string command = "ravel_tool ";
+    for (const CLI::App* sub = &app; !sub->get_subcommands().empty();) {
+        sub = sub->get_subcommands().front();
+        command += sub->get_name() + " ";
+    }
+    return command + "--help";
 }
 
 // What the parser left over, as "<item>: <cause>": its first word named, or
@@ -82,8 +86,10 @@ void RefuseLeftovers(const CLI::App& app)
 std::vector<const CLI::App*> ParsedApps(const CLI::App& app)
 {
     std::vector<const CLI::App*> apps{&app};
-    for (const CLI::App* sub : app.get_subcommands())
-        apps.push_back(sub);
+    for (size_t i = 0; i < apps.size(); ++i) {
+        for (const CLI::App* sub : apps[i]->get_subcommands())
+            apps.push_back(sub);
+    }
     return apps;
 }
 
@@ -215,6 +221,7 @@ int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow)
     AddListCommand(app, session, &exitCode);
     AddSetCommand(app, session, &exitCode);
     AddGenerateCommand(app, session, &exitCode);
+    AddIpCommand(app, session, &exitCode);
 
     // Registered subcommands; each also accepts --config after its name.
     for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))

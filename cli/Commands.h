@@ -12,3 +12,9 @@ class ConfigSession;
 void AddListCommand(CLI::App& app, ConfigSession& session, int* exitCode);
 void AddSetCommand(CLI::App& app, ConfigSession& session, int* exitCode);
 void AddGenerateCommand(CLI::App& app, ConfigSession& session, int* exitCode);
+
+// The `ip` group (cli/IpCommand.cpp): changes to the IP lists of the
+// configuration. It adds its subcommands, each registered by a function of
+// the same form that takes the group: `ip add` (cli/IpAddCommand.cpp).
+void AddIpCommand(CLI::App& app, ConfigSession& session, int* exitCode);
+void AddIpAddCommand(CLI::App& ip, ConfigSession& session, int* exitCode);
