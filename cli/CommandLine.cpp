@@ -176,6 +176,15 @@ std::string ParseErrorText(const CLI::App& app, const CLI::ParseError& e, const 
     } else if (dynamic_cast<const CLI::ConversionError*>(&e)) {
         if (const CLI::Option* option = OptionNotConverted(apps))
             return option->get_name() + ": \"" + Joined(option->results()) + "\" is not a valid value";
+    } else if (dynamic_cast<const CLI::RequiredError*>(&e)) {
+        // A command group given without one of its commands.
+        const CLI::App* group = apps.back();
+        if (group != &app && group->get_require_subcommand_min() > 0 && group->get_subcommands().empty()) {
+            std::string names;
+            for (const CLI::App* sub : group->get_subcommands([](const CLI::App*) { return true; }))
+                names += (names.empty() ? "" : ", ") + sub->get_name();
+            return group->get_name() + ": needs a command (" + names + "; see " + HelpCommand(app) + ")";
+        }
     } else if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
         const std::string text = LeftoverText(app);
         if (!text.empty())

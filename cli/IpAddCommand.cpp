@@ -153,6 +153,7 @@ int RunIpAdd(ConfigSession& session, const IpAddOptions& options)
         }
     }
     std::vector<IpAdded> added;
+    std::vector<std::string> warnings;  // said once every IP was added
     for (size_t i = 0; i < toAdd.size(); ++i) {
         const std::string& name = toAdd[i];
         bool named = false;
@@ -165,7 +166,7 @@ int RunIpAdd(ConfigSession& session, const IpAddOptions& options)
         else if (options.deselect)
             addition.selected = false;
         else if (!named && library.done)
-            PrintError("warning: " + name + ": no line of the library names it (" + library.sourcePath + ", " +
+            warnings.push_back("warning: " + name + ": no line of the library names it (" + library.sourcePath + ", " +
                        library.headerPath + "), so it is added not selected");
         IpAdded one;
         if (!AddIp(*work, addition, &one, &error)) {
@@ -175,7 +176,9 @@ int RunIpAdd(ConfigSession& session, const IpAddOptions& options)
         added.push_back(std::move(one));
     }
     if (!library.done && !options.select && !options.deselect)
-        PrintError("warning: " + library.error + "; the IPs go at the end of the lists, not selected");
+        warnings.push_back("warning: " + library.error + "; the IPs go at the end of the lists, not selected");
+    for (const std::string& warning : warnings)
+        PrintError(warning);
     config = *work;
 
     std::string notice;

@@ -28,6 +28,14 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& text,
 {
     QMessageBox box(icon, caption, text, buttons, owner);
     box.setDefaultButton(defaultButton);
+    SetDetails(box, details);
+    return RunPrompt(box);
+}
+
+}  // namespace
+
+void SetDetails(QMessageBox& box, const QString& details)
+{
     if (!details.isEmpty()) {
         box.setDetailedText(details);
         // Details here are diffs: columns matter, and long lines must not wrap.
@@ -39,10 +47,7 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& text,
             text->setFixedHeight(metrics.lineSpacing() * 16);
         }
     }
-    return RunPrompt(box);
 }
-
-}  // namespace
 
 void SetPromptHandler(PromptHandler handler)
 {
@@ -94,6 +99,19 @@ QMessageBox::StandardButton AskOverwriteOrReload(const QString& text, QWidget* o
     box.setEscapeButton(QMessageBox::No);
     const QMessageBox::StandardButton answer = RunPrompt(box);
     return answer == QMessageBox::Yes || answer == QMessageBox::Retry ? answer : QMessageBox::No;
+}
+
+QMessageBox::StandardButton AskGenerateOrAdopt(const QString& text, QWidget* owner, const QString& caption,
+                                               const QString& details, const QString& adoptLabel)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::Apply | QMessageBox::No,
+                    owner);
+    box.button(QMessageBox::Apply)->setText(adoptLabel);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    SetDetails(box, details);
+    const QMessageBox::StandardButton answer = RunPrompt(box);
+    return answer == QMessageBox::Yes || answer == QMessageBox::Apply ? answer : QMessageBox::No;
 }
 
 void ShowErrorBox(const QString& text, QWidget* owner, const QString& caption)
