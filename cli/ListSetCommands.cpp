@@ -65,7 +65,7 @@ std::string NoSuchIp(const std::string& name, const std::string& series, const s
     if (name.size() >= NAME_SIZE)
         return name + ": no such IP on series " + series + " (an IP name has at most " +
                std::to_string(NAME_SIZE - 1) + " characters; this one has " + std::to_string(Utf8Length(name)) + ")";
-    return name + ": no such IP on series " + series + " (ravel_tool ip add " + name + " adds it to the list)";
+    return name + ": no such IP on series " + series;
 }
 
 // "<file>: warning: <text>", for editors and CI to pick up.

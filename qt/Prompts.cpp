@@ -107,7 +107,8 @@ QMessageBox::StandardButton AskGenerateOrAdopt(const QString& text, QWidget* own
     QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::Apply | QMessageBox::No,
                     owner);
     box.button(QMessageBox::Apply)->setText(adoptLabel);
-    box.setDefaultButton(QMessageBox::No);
+    // Keeping the lines loses nothing: it is what Enter answers; closing the box answers No.
+    box.setDefaultButton(QMessageBox::Apply);
     box.setEscapeButton(QMessageBox::No);
     SetDetails(box, details);
     const QMessageBox::StandardButton answer = RunPrompt(box);

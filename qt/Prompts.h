@@ -27,8 +27,8 @@ bool AskYesNo(const QString& text, QWidget* owner, const QString& caption, const
 // False only for Cancel; *yes is true for Yes and false otherwise.
 bool AskYesNoCancel(const QString& text, bool* yes, QWidget* owner, const QString& caption);
 
-// The generate question with a third answer: Yes, the box's Apply button labelled adoptLabel, or No; No
-// is the default and what closing the box answers.
+// The generate question with a third answer: Yes, the box's Apply button labelled adoptLabel (the
+// default), or No, which closing the box answers.
 QMessageBox::StandardButton AskGenerateOrAdopt(const QString& text, QWidget* owner, const QString& caption,
                                                const QString& details, const QString& adoptLabel);
 // The details as a box's expandable text, in a fixed-width font.

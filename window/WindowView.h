@@ -55,8 +55,8 @@ public:
                        const std::string& details) = 0;
     // The generate question when the lines it would replace are those of IPs the library has and the
     // configuration lacks: Yes (replace them), `adoptLabel` (Adopt: add those IPs to the configuration,
-    // then generate) and No, the default, also for a box closed without a button. A view without a third
-    // button asks Yes or No.
+    // then generate; the default) and No, which a box closed without a button answers. A view without a
+    // third button asks Yes or No.
     virtual Answer AskGenerateOrAdopt(const std::string& caption, const std::string& text, const std::string& details,
                                       const std::string& adoptLabel)
     {

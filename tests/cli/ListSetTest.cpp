@@ -151,7 +151,7 @@ TEST_F(ListSet, JsonListing)
     std::vector<std::string> keys;
     for (auto it = doc.begin(); it != doc.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"schema", "config", "folder", "current", "mcu", "series", "ips"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"schema", "config", "folder", "current", "mcu", "series", "ips", "library"}));
     EXPECT_EQ(doc["schema"], 1);
     EXPECT_EQ(doc["config"], m_config);
     EXPECT_EQ(doc["folder"], m_dir / "cfg/driver");
