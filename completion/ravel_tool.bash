@@ -37,19 +37,30 @@ _ravel_tool_ips()
         /^ *"available": / { if (only != "available" || $0 ~ /true/) print name }'
 }
 
+# The IPs the driver library has and the series' list lacks (what
+# "ip add" takes): the names of the listing's "unlisted" entries.
+_ravel_tool_unlisted()
+{
+    _ravel_tool_listing | awk '
+        /^ *"unlisted": / { on = 1; next }
+        /^ *"missing": / { on = 0 }
+        on && /^        "name": *"[^"]*",?$/ { sub(/^ *"name": *"/, ""); sub(/",?$/, ""); print }'
+}
+
 _ravel_tool()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
     local prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list set generate"
+    local commands="list set generate ip"
     local global="--config --help --version"
-    local command="" option="" word i
+    local command="" subcommand="" option="" word i
 
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
             --config) ((i++)) ;;
-            list | set | generate) [[ -z $command ]] && command=$word ;;
+            list | set | generate | ip) [[ -z $command ]] && command=$word ;;
+            add) [[ $command == ip && -z $subcommand ]] && subcommand=$word ;;
         esac
     done
     # The option whose values are being typed: --select and --deselect take
@@ -75,7 +86,21 @@ _ravel_tool()
             COMPREPLY=($(compgen -W "$(_ravel_tool_series)" -- "$cur"))
             return
             ;;
+        --series)
+            # Every IP is on ALL: it is no series to name.
+            COMPREPLY=($(compgen -W "$(_ravel_tool_series | grep -vx ALL)" -- "$cur"))
+            return
+            ;;
+        --after)
+            COMPREPLY=($(compgen -W "$(_ravel_tool_ips all)" -- "$cur"))
+            return
+            ;;
     esac
+    # ip add offers the IPs the library has and the list lacks.
+    if [[ $cur != -* && $command == ip && $subcommand == add ]]; then
+        COMPREPLY=($(compgen -W "$(_ravel_tool_unlisted)" -- "$cur"))
+        return
+    fi
     # --select offers what the series can select; --deselect every IP it lists.
     if [[ $cur != -* && $command == set && ($option == --select || $option == --deselect) ]]; then
         local which=all
@@ -95,6 +120,13 @@ _ravel_tool()
         list) COMPREPLY=($(compgen -W "--mcu --json $global" -- "$cur")) ;;
         set) COMPREPLY=($(compgen -W "--folder --mcu --all --none --select --deselect $global" -- "$cur")) ;;
         generate) COMPREPLY=($(compgen -W "--folder --mcu --check --diff --force $global" -- "$cur")) ;;
+        ip)
+            case $subcommand in
+                "") [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$global" -- "$cur")) ||
+                    COMPREPLY=($(compgen -W "add" -- "$cur")) ;;
+                add) COMPREPLY=($(compgen -W "--series --after --select --deselect --from-library $global" -- "$cur")) ;;
+            esac
+            ;;
     esac
 }
 

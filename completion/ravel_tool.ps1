@@ -12,8 +12,15 @@ Register-ArgumentCompleter -Native -CommandName 'ravel_tool', 'ravel_tool.exe', 
         'list'     = @('--mcu', '--json')
         'set'      = @('--folder', '--mcu', '--all', '--none', '--select', '--deselect')
         'generate' = @('--folder', '--mcu', '--check', '--diff', '--force')
+        'ip'       = @()
     }
     $anywhere = @('--config', '--help', '--version')
+    # The commands of a command group, with their options.
+    $groups = @{
+        'ip' = [ordered]@{
+            'add' = @('--series', '--after', '--select', '--deselect', '--from-library')
+        }
+    }
 
     # A word as the program gets it: quotes taken off.
     function Get-WordText($element) {
@@ -34,11 +41,15 @@ Register-ArgumentCompleter -Native -CommandName 'ravel_tool', 'ravel_tool.exe', 
     $prefix = "$wordToComplete".Trim("'", '"')
 
     $command = $null
+    $subcommand = $null
     for ($i = 0; $i -lt $words.Count; $i++) {
         if ($words[$i] -ceq '--config') {
             $i++
         } elseif (-not $command -and $commands.Keys -ccontains $words[$i]) {
             $command = $words[$i]
+        } elseif ($command -and -not $subcommand -and $groups.ContainsKey($command) -and
+                  $groups[$command].Keys -ccontains $words[$i]) {
+            $subcommand = $words[$i]
         }
     }
     # The option whose values are being typed: --select and --deselect take
@@ -121,6 +132,29 @@ Register-ArgumentCompleter -Native -CommandName 'ravel_tool', 'ravel_tool.exe', 
         }
         return
     }
+    if ($previous -ceq '--series') {
+        $listing = Get-Listing
+        if ($listing) {
+            # Every IP is on ALL: it is no series to name.
+            Complete-Values @($listing.series | ForEach-Object { $_.code } | Where-Object { $_ -cne 'ALL' }) 'ParameterValue'
+        }
+        return
+    }
+    if ($previous -ceq '--after') {
+        $listing = Get-Listing
+        if ($listing) {
+            Complete-Values @($listing.ips | ForEach-Object { $_.name }) 'ParameterValue'
+        }
+        return
+    }
+    # ip add offers the IPs the library has and the list lacks.
+    if (-not $prefix.StartsWith('-') -and $command -ceq 'ip' -and $subcommand -ceq 'add') {
+        $listing = Get-Listing
+        if ($listing -and $listing.library) {
+            Complete-Values @($listing.library.unlisted | ForEach-Object { $_.name }) 'ParameterValue'
+        }
+        return
+    }
     # --select offers what the series can select; --deselect every IP it lists.
     if (-not $prefix.StartsWith('-') -and $command -ceq 'set' -and ($option -ceq '--select' -or $option -ceq '--deselect')) {
         $listing = Get-Listing
@@ -140,6 +174,14 @@ Register-ArgumentCompleter -Native -CommandName 'ravel_tool', 'ravel_tool.exe', 
         } else {
             Complete-Values @($commands.Keys) 'ParameterValue'
         }
+    } elseif ($groups.ContainsKey($command) -and -not $subcommand) {
+        if ($prefix.StartsWith('-')) {
+            Complete-Values $anywhere 'ParameterName'
+        } else {
+            Complete-Values @($groups[$command].Keys) 'ParameterValue'
+        }
+    } elseif ($subcommand) {
+        Complete-Values (@($groups[$command][$subcommand]) + $anywhere) 'ParameterName'
     } else {
         Complete-Values (@($commands[$command]) + $anywhere) 'ParameterName'
     }

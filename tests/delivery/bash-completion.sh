@@ -10,6 +10,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ravel_completion.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp "$exe" "$work/ravel_tool"
 cp -R "$example" "$work/driver"
+# A library update: a USB line that no configuration lists yet.
+sed -i 's/^\(    UART_CreateFile,.*\)$/\1\n    USB_CreateFile,/' "$work/driver/drv.c"
 PATH="$work:$PATH"
 # A second configuration whose current series is ZR5C1, named relative to
 # the working folder as a user would.
@@ -41,7 +43,14 @@ while IFS='|' read -r line expected; do
     fi
 done <<'CASES'
 ravel_tool gen|generate
-ravel_tool |generate list set
+ravel_tool |generate ip list set
+ravel_tool ip |add
+ravel_tool ip add |USB
+ravel_tool ip add U|USB
+ravel_tool ip add --f|--from-library
+ravel_tool ip add --series ZR5|ZR5A1 ZR5B1 ZR5C1
+ravel_tool ip add --series A|
+ravel_tool ip add USB --after GP|GPIO
 ravel_tool --v|--version
 ravel_tool set --select G|GPIO
 ravel_tool set --select ADC C|CAN CRC

@@ -38,16 +38,20 @@ man_options OPTIONS >"$work/man"
 compare "ravel_tool"
 
 commands=$(awk '/^Subcommands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/ { print $1 }' "$work/top")
-man_commands=$(awk '/^\.SH COMMANDS/ { on = 1; next } /^\.SH/ { on = 0 } on && /^\.SS/ { gsub(/"/, ""); print $2 }' "$page")
+man_commands=$(awk '/^\.SH COMMANDS/ { on = 1; next } /^\.SH/ { on = 0 } on && /^\.SS/ { gsub(/"/, ""); print $2 }' "$page" | uniq)
 if [ "$commands" != "$man_commands" ]; then
     echo "man-page-options: subcommands of --help: $(echo $commands); of the man page: $(echo $man_commands)"
     status=1
 fi
 # Every subcommand's help lists --help too; the man page gives it once, above.
+# A command group's commands each have a section of their own ("ip add").
 for c in $commands; do
-    "$exe" "$c" --help | help_options | grep -vx -e -h -e --help >"$work/help"
-    man_options "$c" >"$work/man"
-    compare "ravel_tool $c"
+    subs=$("$exe" "$c" --help | awk '/^Subcommands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/ { print $1 }')
+    for s in ${subs:-""}; do
+        "$exe" $c $s --help | help_options | grep -vx -e -h -e --help >"$work/help"
+        man_options "$(echo $c $s)" >"$work/man"
+        compare "ravel_tool $(echo $c $s)"
+    done
 done
 if [ -z "$commands" ]; then
     echo "man-page-options: no subcommands found in --help"

@@ -43,6 +43,12 @@ for c in $(cat "$work/help"); do
     "$exe" "$c" --help | help_options | grep -vx -e --help >"$work/command" || true
     script_words "'$c'" >"$work/offered"
     compare "ravel_tool $c" "$work/command" "$work/offered"
+    # The commands of a command group, each on a line of its own ('add' = @(...)).
+    for s in $("$exe" "$c" --help | awk '/^Subcommands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/ { print $1 }'); do
+        "$exe" "$c" "$s" --help | help_options | grep -vx -e --help >"$work/command" || true
+        script_words "'$s'" >"$work/offered"
+        compare "ravel_tool $c $s" "$work/command" "$work/offered"
+    done
 done
 
 if ! command -v pwsh >/dev/null 2>&1; then
