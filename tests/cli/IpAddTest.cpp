@@ -14,6 +14,18 @@
 
 namespace {
 
+// A golden configuration file of tests/data/catalog/ as this system saves it:
+// the Path it rewrites in its own spelling.
+std::string Golden(const std::string& name)
+{
+    std::string text = TestData("catalog/" + name);
+    const std::string path = "Path=\"./library\"";
+    const size_t at = text.find(path);
+    if (at != std::string::npos)
+        text.replace(at, path.size(), std::string("Path=\".") + PathSeparator() + "library\"");
+    return text;
+}
+
 class IpAdd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,7 +79,7 @@ TEST_F(IpAdd, ChangesTheListsAsTheGoldenFilesShow)
         const ProcessResult run = Run(args);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out.substr(0, run.out.find('\n')), change.out);
-        std::string expected = TestData(std::string("catalog/") + change.golden);
+        std::string expected = Golden(change.golden);
         if (std::string(change.golden) == "after_lin.ini") {
             // Named in the case the user typed.
             const size_t at = expected.find("LIN=");
@@ -154,7 +166,7 @@ TEST_F(IpAdd, AdoptingTheLibraryLeavesItUpToDate)
     EXPECT_EQ(adopted.out,
               "added: USB to ZA1, ALL (series list ZA1), after UART, selected\n"
               "added: LIN to ZA1, ALL (series list ZA1), after SPI, not selected\n");
-    EXPECT_EQ(ReadFileOrDie(m_config), TestData("catalog/after_from_library.ini"));
+    EXPECT_EQ(ReadFileOrDie(m_config), Golden("after_from_library.ini"));
 
     const ProcessResult upToDate = Run({"generate", "--check"});
     EXPECT_EQ(upToDate.exitCode, 0) << upToDate.out;
@@ -169,7 +181,7 @@ TEST_F(IpAdd, AdoptingTheLibraryLeavesItUpToDate)
     const ProcessResult again = Run({"ip", "add", "--from-library"});
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.out.rfind("nothing to add: the list of ZA1 holds every IP the library names", 0), 0u) << again.out;
-    EXPECT_EQ(ReadFileOrDie(m_config), TestData("catalog/after_from_library.ini"));
+    EXPECT_EQ(ReadFileOrDie(m_config), Golden("after_from_library.ini"));
 }
 
 TEST_F(IpAdd, ListNamesWhatTheLibraryAndTheListDoNotShare)
@@ -208,8 +220,8 @@ TEST_F(IpAdd, ListNamesWhatTheLibraryAndTheListDoNotShare)
     EXPECT_EQ(library["unlisted"][0]["lines"][1],
               nlohmann::json({{"file", Header()}, {"line", 44}, {"region", "EM_IP enumeration"}, {"active", true}}));
     EXPECT_EQ(library["unlisted"][1]["name"], "LIN");
-    EXPECT_EQ(library["missing"], nlohmann::json::parse("[{\"name\": \"SPI\", \"file\": \"" + m_config +
-                                                        "\", \"line\": 18}]"));
+    EXPECT_EQ(library["missing"],
+              nlohmann::json::array({nlohmann::json({{"name", "SPI"}, {"file", m_config}, {"line", 18}})}));
 
     const ProcessResult check = Run({"generate", "--check"});
     EXPECT_NE(check.out.find("no line: " + m_config + ":18: IP SPI of the list of ZA1 has no line in the library\n"),

@@ -49,7 +49,11 @@ TEST_F(AdoptTest, TheThirdAnswerAddsTheIpsSavesAndGeneratesNothingElse)
 
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"GPIO", "UART", "USB", "SPI", "LIN"}));
     EXPECT_EQ(RowChecks(m_view), (std::vector<int>{1, 1, 1, 0, 0}));
-    EXPECT_EQ(ReadFileOrDie(m_path), TestData("catalog/after_from_library.ini"));
+    // As `ip add --from-library` leaves it, the Path in this system's spelling.
+    std::string expected = TestData("catalog/after_from_library.ini");
+    const std::string path = "Path=\"./library\"";
+    expected.replace(expected.find(path), path.size(), std::string("Path=\".") + PathSeparator() + "library\"");
+    EXPECT_EQ(ReadFileOrDie(m_path), expected);
     EXPECT_FALSE(m_view.saveEnabled);
     // The library's lines are now the tool's own: nothing to rewrite.
     EXPECT_EQ(ReadFileOrDie(JoinPath(Updated(), "drv.c")), m_source);
