@@ -147,6 +147,17 @@ TaskDialogIndirectFn FindTaskDialog()
 
 // A question with the generation's diff under an expander; false when there
 // is no task dialog (the caller then asks with a plain message box).
+namespace {
+
+HRESULT CALLBACK AdoptQuestionEvent(HWND dialog, UINT notification, WPARAM wParam, LPARAM lParam, LONG_PTR data)
+{
+    if (notification == TDN_CREATED)
+        RunDialogInitHook(dialog, ADOPT_QUESTION_ID);
+    return KeepTaskDialogOnScreen(dialog, notification, wParam, lParam, data);
+}
+
+}  // namespace
+
 bool AskWithDetails(HWND owner, const std::string& caption, const std::string& text, bool withCancel,
                     const std::string& details, int* button, const std::string& adoptLabel)
 {
@@ -187,6 +198,7 @@ bool AskWithDetails(HWND owner, const std::string& caption, const std::string& t
         config.pButtons = &adopt;
         config.cButtons = 1;
         config.nDefaultButton = ID_ANSWER_ADOPT;
+        config.pfCallback = AdoptQuestionEvent;
     }
     config.cxWidth = 300;  // dialog units: room for a diff line and the expander's text
     int pressed = 0;

@@ -135,8 +135,10 @@ constexpr int OVERWRITE_QUESTION_ID = 0x7F01;
 // when the system has no task dialog. `button` gets IDYES, ID_ANSWER_RELOAD or IDNO.
 bool AskOverwriteOrReloadBox(HWND owner, const std::string& caption, const std::string& text, int* button);
 
-// The generate question's third button (add the IPs to the configuration, then generate).
+// The generate question's third button (add the IPs to the configuration, then generate), and the id
+// its test hook (RunDialogInitHook) is called with when that question is up.
 constexpr int ID_ANSWER_ADOPT = 101;
+constexpr int ADOPT_QUESTION_ID = 0x7F02;
 
 // Asks with Yes/No(/Cancel) and `details` under an expander (a task dialog);
 // with `adoptLabel`, a button of that text between Yes and No, the default
