@@ -276,6 +276,7 @@ int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow,
     AddListCommand(app, session, &exitCode);
     AddSetCommand(app, session, &exitCode);
     AddGenerateCommand(app, session, &exitCode);
+    AddIpCommand(app, session, &exitCode);
     AddCatalogCommands(app, session, &exitCode);
     CLI::App* tui = app.add_subcommand("tui", "Open the window in this terminal (also where there is a display)");
     tui->footer("The keys are on the window's bottom line; F1 shows the about box. Tab moves in the screen's\n"

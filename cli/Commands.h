@@ -17,3 +17,9 @@ void AddCatalogCommands(CLI::App& app, ConfigSession& session, int* exitCode);
 
 // The `ip` command group (made on first use), which the commands on IPs join.
 CLI::App* IpGroup(CLI::App& app);
+
+// The `ip` group (cli/IpCommand.cpp): changes to the IP lists of the
+// configuration. It adds its subcommands, each registered by a function of
+// the same form that takes the group: `ip add` (cli/IpAddCommand.cpp).
+void AddIpCommand(CLI::App& app, ConfigSession& session, int* exitCode);
+void AddIpAddCommand(CLI::App& ip, ConfigSession& session, int* exitCode);

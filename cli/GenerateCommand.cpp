@@ -9,6 +9,7 @@
 
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
+#include "cli/LibraryReport.h"
 #include "cli/Output.h"
 #include "config/ConfigSession.h"
 #include "config/DriverConfig.h"
@@ -67,10 +68,12 @@ enum class ForeignLineFate { Refused, WouldBeReplaced, Replaced };
 // Each line inside a region that the tool did not write, in the form
 // compilers use: an error saying what to do while it blocks the
 // generation, a warning where --force replaces it.
-void PrintForeignLines(const std::vector<ForeignLine>& lines, ForeignLineFate fate, const DriverConfig& config,
-                       const std::string& configFile)
+// savedSeries is the configuration's current series, which --mcu does not change.
+void PrintForeignLines(const std::vector<ForeignLine>& lines, ForeignLineFate fate, const ConfigSession& session,
+                       const DriverConfig& config, const std::string& savedSeries)
 {
     const std::string series = CurrentSeriesName(config);
+    const bool current = EqualNoCase(series, savedSeries);
     for (const ForeignLine& line : lines) {
         std::string text = line.path + ":" + std::to_string(line.line) +
                            (fate == ForeignLineFate::Refused ? ": error: " : ": warning: ") + ForeignLineCause(line);
@@ -79,8 +82,13 @@ void PrintForeignLines(const std::vector<ForeignLine>& lines, ForeignLineFate fa
         } else if (fate == ForeignLineFate::WouldBeReplaced) {
             text += "; --force replaces it";
         } else if (!line.unlistedIp.empty()) {
-            text += "; to keep it, add IP " + line.unlistedIp + " to the list of " + series + " in " +
-                    configFile + ", or run again with --force to replace it";
+            // The command that adopts it first: the library names the IP, the configuration does not yet.
+            text += "; to keep it, add IP " + line.unlistedIp + " to the list of " + series + ": \"" +
+                    IpAddCommandText(session, savedSeries, line.unlistedIp, series) + "\"";
+            if (current)
+                text += " (\"" + IpAddCommandText(session, savedSeries, "--from-library", series) +
+                        "\" adds every such IP)";
+            text += ", or run again with --force to replace it";
         } else {
             text += "; to keep it, move it out of the " + line.region + ", or run again with --force to replace it";
         }
@@ -102,6 +110,7 @@ int RunGenerate(ConfigSession& session, const GenerateOptions& options)
         PrintLine(warning);
     // Options apply to this run only; nothing here is saved.
     DriverConfig& config = session.Live();
+    const std::string savedSeries = CurrentSeriesName(config);
     if (options.folderOption->count() > 0) {
         if (options.folder.empty()) {
             PrintError("--folder: empty folder name");
@@ -144,7 +153,7 @@ int RunGenerate(ConfigSession& session, const GenerateOptions& options)
         // --diff alone stdout holds the diff, and this goes to stderr.
         PrintWarnings(plan.warnings);
         PrintForeignLines(plan.foreignLines, options.force ? ForeignLineFate::WouldBeReplaced : ForeignLineFate::Refused,
-                          config, session.FilePath());
+                          session, config, savedSeries);
         if (!options.check) {
             std::cout.flush();
             return EXIT_OK;
@@ -156,6 +165,7 @@ int RunGenerate(ConfigSession& session, const GenerateOptions& options)
         // A library with a region that cannot be generated is never up to
         // date: its lists may number the IPs differently.
         PrintMissingRegions(plan.warnings, true);
+        PrintLibraryCheckLines(plan.libraryDifference, config, session.LastLoadReport(), session.FilePath());
         if (result.UpToDate())
             std::cout << "up to date: " << plan.sourcePath << " and " << plan.headerPath << '\n';
         std::cout.flush();
@@ -165,14 +175,14 @@ int RunGenerate(ConfigSession& session, const GenerateOptions& options)
     if (!result.done) {
         PrintWarnings(plan.warnings);
         if (!result.refusedLines.empty())
-            PrintForeignLines(result.refusedLines, ForeignLineFate::Refused, config, session.FilePath());
+            PrintForeignLines(result.refusedLines, ForeignLineFate::Refused, session, config, savedSeries);
         else
             PrintError(result.error);
         return EXIT_ERROR;
     }
     // After writing, so that a warning names the line where it now stands.
     PrintWarnings(plan.warnings);
-    PrintForeignLines(plan.foreignLines, ForeignLineFate::Replaced, config, session.FilePath());
+    PrintForeignLines(plan.foreignLines, ForeignLineFate::Replaced, session, config, savedSeries);
     for (const std::string& path : result.changedFiles)
         std::cout << "changed: " << path << '\n';
     if (result.changedFiles.empty()) {

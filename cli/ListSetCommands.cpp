@@ -11,6 +11,7 @@
 
 #include "cli/Commands.h"
 #include "cli/ExitStatus.h"
+#include "cli/LibraryReport.h"
 #include "cli/Output.h"
 #include "config/DriverConfig.h"
 #include "config/SelectionRules.h"
@@ -102,7 +103,7 @@ std::string PadLeft(const std::string& text, size_t width)
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-void PrintListText(const DriverConfig& config, int table, const ConfigPlace& place)
+void PrintListText(const DriverConfig& config, int table, const ConfigPlace& place, const ConfigLoadReport& loaded)
 {
     std::ostream& out = std::cout;
     out << "Configuration: " << place.file << '\n';
@@ -133,6 +134,7 @@ void PrintListText(const DriverConfig& config, int table, const ConfigPlace& pla
             << PadRight(line.name, nameWidth) << "  " << PadRight(line.available ? "yes" : "no", 9) << "  "
             << (line.selected ? "yes" : "no") << '\n';
     }
+    PrintLibraryText(out, config, table, loaded, place.file);
     out.flush();
 }
 
@@ -160,7 +162,7 @@ nlohmann::ordered_json PartNames(const std::string& parts)
 // when a key goes away or changes its meaning, not when one is added.
 constexpr int LIST_JSON_SCHEMA = 1;
 
-void PrintListJson(const DriverConfig& config, int table, const std::string& configFile)
+void PrintListJson(const DriverConfig& config, int table, const std::string& configFile, const ConfigLoadReport& loaded)
 {
     nlohmann::ordered_json doc;
     doc["schema"] = LIST_JSON_SCHEMA;
@@ -182,6 +184,7 @@ void PrintListJson(const DriverConfig& config, int table, const std::string& con
         ips.push_back(ip);
     }
     doc["ips"] = ips;
+    doc["library"] = LibraryJson(config, table, loaded, configFile);
     // Paths are bytes; a text that is not UTF-8 must not abort the listing.
     std::cout << doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << std::endl;
 }
@@ -207,9 +210,9 @@ int RunList(ConfigSession& session, const ListOptions& options)
         return EXIT_ERROR;
     const ConfigPlace place = session.Place();
     if (options.json)
-        PrintListJson(config, table, place.file);
+        PrintListJson(config, table, place.file, loaded);
     else
-        PrintListText(config, table, place);
+        PrintListText(config, table, place, loaded);
     return EXIT_OK;
 }
 

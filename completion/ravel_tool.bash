@@ -41,6 +41,16 @@ _ravel_tool_ips()
         /^ *"available": / { if (only != "available" || $0 ~ /true/) print name }'
 }
 
+# The IPs the driver library has and the series' list lacks (what
+# "ip add" takes): the names of the listing's "unlisted" entries.
+_ravel_tool_unlisted()
+{
+    _ravel_tool_listing | awk '
+        /^ *"unlisted": / { on = 1; next }
+        /^ *"missing": / { on = 0 }
+        on && /^        "name": *"[^"]*",?$/ { sub(/^ *"name": *"/, ""); sub(/",?$/, ""); print }'
+}
+
 _ravel_tool()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
@@ -86,7 +96,21 @@ _ravel_tool()
             COMPREPLY=($(compgen -W "$(_ravel_tool_series)" -- "$cur"))
             return
             ;;
+        --series)
+            # Every IP is on ALL: it is no series to name.
+            COMPREPLY=($(compgen -W "$(_ravel_tool_series | grep -vx ALL)" -- "$cur"))
+            return
+            ;;
+        --after)
+            COMPREPLY=($(compgen -W "$(_ravel_tool_ips all)" -- "$cur"))
+            return
+            ;;
     esac
+    # ip add offers the IPs the library has and the list lacks.
+    if [[ $cur != -* && $command == ip && $sub == add ]]; then
+        COMPREPLY=($(compgen -W "$(_ravel_tool_unlisted)" -- "$cur"))
+        return
+    fi
     # --select offers what the series can select; --deselect every IP it lists.
     if [[ $cur != -* && $command == set && ($option == --select || $option == --deselect) ]]; then
         local which=all
@@ -120,7 +144,8 @@ _ravel_tool()
         ip | series)
             local options="$global"
             case $command/$sub in
-                ip/) [[ $cur != -* ]] && options="remove rename series" ;;
+                ip/) [[ $cur != -* ]] && options="add remove rename series" ;;
+                ip/add) options="--series --after --select --deselect --from-library $global" ;;
                 series/) [[ $cur != -* ]] && options="add remove parts" ;;
                 ip/series) options="--set --add --remove $global" ;;
                 series/add) options="--parts --like $global" ;;

@@ -18,6 +18,7 @@ Register-ArgumentCompleter -Native -CommandName 'ravel_tool', 'ravel_tool.exe', 
     # The commands of the command groups, with their options.
     $groups = @{
         'ip'     = [ordered]@{
+            'add'    = @('--series', '--after', '--select', '--deselect', '--from-library')
             'remove' = @()
             'rename' = @()
             'series' = @('--set', '--add', '--remove')
@@ -140,6 +141,29 @@ Register-ArgumentCompleter -Native -CommandName 'ravel_tool', 'ravel_tool.exe', 
         $listing = Get-Listing
         if ($listing) {
             Complete-Values @($listing.series | ForEach-Object { $_.code }) 'ParameterValue'
+        }
+        return
+    }
+    if ($previous -ceq '--series') {
+        $listing = Get-Listing
+        if ($listing) {
+            # Every IP is on ALL: it is no series to name.
+            Complete-Values @($listing.series | ForEach-Object { $_.code } | Where-Object { $_ -cne 'ALL' }) 'ParameterValue'
+        }
+        return
+    }
+    if ($previous -ceq '--after') {
+        $listing = Get-Listing
+        if ($listing) {
+            Complete-Values @($listing.ips | ForEach-Object { $_.name }) 'ParameterValue'
+        }
+        return
+    }
+    # ip add offers the IPs the library has and the list lacks.
+    if (-not $prefix.StartsWith('-') -and $command -ceq 'ip' -and $sub -ceq 'add') {
+        $listing = Get-Listing
+        if ($listing -and $listing.library) {
+            Complete-Values @($listing.library.unlisted | ForEach-Object { $_.name }) 'ParameterValue'
         }
         return
     }

@@ -82,6 +82,9 @@ struct ConfigLoadReport {
     // Whether that error is the Path's alone (the record's folder is empty):
     // a new folder takes its place.
     bool folderUnread = false;
+    // The line of the file that holds each row of each IP list, by table and
+    // row of the record as loaded (0 for a row the file does not hold).
+    std::vector<std::vector<int>> ipKeyLines;
 };
 
 // What a load may write.

@@ -259,6 +259,8 @@ void ReadConfig(const CIniFile& doc, const std::string& file, DriverConfig& conf
                             "IP \"" + ShownText(name) + "\" in [" + ShownText(where) + "] " + why);
                 continue;
             }
+            report.ipKeyLines.resize(static_cast<size_t>(t) + 1);
+            report.ipKeyLines[static_cast<size_t>(t)].push_back(key ? key->m_line : 0);
             IpEntry& row = config.ipTables[t][used++];
             CopyText(row.name, name);
             doc.GetValue(section, name, 0, &row.checked, sizeof row.checked, kBoolType);
@@ -301,8 +303,12 @@ void WriteConfig(CIniFile& doc, const DriverConfig& config, const std::string& f
         const int rows = IpRowCount(config, t);
         for (int i = 0; i < rows; ++i) {
             const IpEntry& row = config.ipTables[t][i];
-            doc.Section(doc.FindOrAddSection(section))
-                ->SetValue(row.name, 0, &row.checked, sizeof row.checked, kBoolType);
+            CIniSection& keys = *doc.Section(doc.FindOrAddSection(section));
+            // A row the file lacks goes where the record has it: after the
+            // key of the row before it.
+            if (keys.FindKey(row.name) < 0)
+                keys.InsertKey(i == 0 ? 0 : keys.FindKey(config.ipTables[t][i - 1].name) + 1, row.name);
+            keys.SetValue(row.name, 0, &row.checked, sizeof row.checked, kBoolType);
             doc.SetQuotedString(section, row.name, 1, row.seriesFilter);
         }
     }

@@ -25,6 +25,8 @@ struct ConfigReadReport {
     std::vector<ConfigNotHeld> notHeld;
     // The series of IP lists that [MCU] does not name.
     std::vector<std::string> keptLists;
+    // The line of each IP list row, by table and row of the record.
+    std::vector<std::vector<int>> ipKeyLines;
 };
 
 // What [Information] says about the program that writes the file.

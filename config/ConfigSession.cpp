@@ -299,6 +299,7 @@ int ConfigSession::LoadConfigFile(const std::string& path, DriverConfig& config,
     }
     out.notHeld = std::move(read.notHeld);
     out.keptLists = std::move(read.keptLists);
+    out.ipKeyLines = std::move(read.ipKeyLines);
     out.error = read.problem;
     out.folderUnread = read.folderUnread;
 

@@ -126,6 +126,7 @@ int RewriteDriverSource(const std::string& path, const GenerationInput& input, R
         result.warnings.push_back(warning);
     }
     FindForeignLines(rewriter.Text(), table, RegionKind::CreateFileTable, input, path, result.foreignLines);
+    CollectLibraryIpLines(rewriter.Text(), table, RegionKind::CreateFileTable, path, result.libraryLines);
     RunRewritePass(rewriter, regions, 1, input);
     // The new text borrows from the old one, which stays in its block.
     result.oldText = rewriter.file.TakeText();

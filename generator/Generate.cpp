@@ -281,6 +281,15 @@ int PlanGeneration(const GenerationInput& input, GenerationPlan& plan, std::stri
         if (warning.notUpToDate)
             plan.notUpToDate = true;
     }
+    std::vector<LibraryIpLine> libraryLines = std::move(source.libraryLines);
+    libraryLines.insert(libraryLines.end(), header.libraryLines.begin(), header.libraryLines.end());
+    plan.libraryIps = LibraryIpsOfLines(libraryLines);
+    plan.libraryDifference = CompareLibraryWithList(plan.libraryIps, input);
+    // Line numbers cost a walk up to the region: only for what is shown.
+    if (!plan.libraryDifference.unlisted.empty()) {
+        NumberLibraryLines(plan.oldSource.View(), plan.sourcePath, plan.libraryDifference.unlisted);
+        NumberLibraryLines(plan.oldHeader.View(), plan.headerPath, plan.libraryDifference.unlisted);
+    }
     plan.foreignLines = std::move(source.foreignLines);
     plan.foreignLines.insert(plan.foreignLines.end(), header.foreignLines.begin(), header.foreignLines.end());
     return 1;

@@ -9,6 +9,7 @@
 #include "generator/GenerationInput.h"
 #include "generator/FileBufferPool.h"
 #include "generator/GenerationWarning.h"
+#include "generator/LibraryIps.h"
 #include "generator/PieceText.h"
 #include "platform/Platform.h"
 
@@ -56,6 +57,10 @@ struct GenerationPlan {
     // of its own lines beyond those it writes back), drv.c's first: so it is
     // refused unless forced or agreed.
     std::vector<ForeignLine> foreignLines;
+    // The IPs the regions name, in the library's order, and how they differ
+    // from the input's list (the unlisted ones' lines numbered).
+    std::vector<LibraryIp> libraryIps;
+    LibraryDifference libraryDifference;
     // Whether each file's text changes; compared once, when the plan is made.
     bool sourceChanges = false;
     bool headerChanges = false;

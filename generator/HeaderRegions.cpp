@@ -301,6 +301,8 @@ int RewriteDriverHeader(const std::string& path, const GenerationInput& input, R
     }
     FindForeignLines(text, enumRegion, RegionKind::IpEnum, input, path, result.foreignLines);
     FindForeignLines(text, prototypeRegion, RegionKind::Prototypes, input, path, result.foreignLines);
+    CollectLibraryIpLines(text, enumRegion, RegionKind::IpEnum, path, result.libraryLines);
+    CollectLibraryIpLines(text, prototypeRegion, RegionKind::Prototypes, path, result.libraryLines);
     WarnOfStrayPrototypes(rewriter, regions, input, result.warnings);
     RunRewritePass(rewriter, regions, 2, input);
     // The new text borrows from the old one, which stays in its block.

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/DriverConfig.h"
 
@@ -16,3 +17,7 @@ std::string UpperAscii(std::string_view name);
 std::string CreateFileFunctionName(std::string_view name);
 // KEYBOARD -> emIP_KEYBOARD; an empty name gives emIP_COUNT.
 std::string IpEnumName(std::string_view name);
+
+// The IPs the identifiers of a driver line name, in the order they stand:
+// X of X_CreateFile and of emIP_X (emIP_COUNT names none), as spelled there.
+std::vector<std::string_view> IpNamesOfLine(std::string_view line);

@@ -33,25 +33,7 @@ bool EndsWith(std::string_view text, std::string_view end)
 // emIP_X) that is not among `listed` (upper case); empty when none.
 std::string UnlistedIpOf(std::string_view line, const std::unordered_set<std::string>& listed)
 {
-    const std::string_view suffix = "_CreateFile";
-    const std::string_view prefix = "emIP_";
-    for (size_t i = 0; i < line.size();) {
-        if (!IsWordByte(line[i])) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < line.size() && IsWordByte(line[j]))
-            ++j;
-        const std::string_view word = line.substr(i, j - i);
-        i = j;
-        std::string_view name;
-        if (word.size() > suffix.size() && EndsWith(word, suffix))
-            name = word.substr(0, word.size() - suffix.size());
-        else if (word.size() > prefix.size() && word.substr(0, prefix.size()) == prefix)
-            name = word.substr(prefix.size());
-        if (name.empty() || name == "COUNT")
-            continue;
+    for (const std::string_view name : IpNamesOfLine(line)) {
         if (listed.count(UpperAscii(name)) == 0)
             return std::string(name);
     }

@@ -11,6 +11,7 @@
 #include "generator/FileBufferPool.h"
 #include "generator/GenerationInput.h"
 #include "generator/GenerationWarning.h"
+#include "generator/LibraryIps.h"
 #include "generator/PieceText.h"
 #include "generator/Regions.h"
 #include "generator/SourceRewriter.h"
@@ -31,4 +32,6 @@ struct RewriteResult {
     std::vector<GenerationWarning> warnings;
     // Lines inside the found regions that the tool did not write.
     std::vector<ForeignLine> foreignLines;
+    // The lines inside the found regions that name an IP, not yet numbered.
+    std::vector<LibraryIpLine> libraryLines;
 };

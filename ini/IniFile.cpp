@@ -203,6 +203,15 @@ int CIniSection::AddKey(std::string_view name)
     return KeyCount() - 1;
 }
 
+int CIniSection::InsertKey(int position, std::string_view name)
+{
+    if (position < 0 || position > KeyCount())
+        position = KeyCount();
+    m_keyNames.emplace(m_keyNames.begin() + position, name);
+    m_keys.insert(m_keys.begin() + position, std::make_unique<CIniKey>());
+    return position;
+}
+
 int CIniSection::RemoveKey(int index)
 {
     if (index < 0 || index >= KeyCount())
@@ -493,8 +502,9 @@ bool CIniFile::Load(const std::string& path, std::string* error, IniLoadInfo* in
 std::string CIniFile::ToText() const
 {
     // Which key each kept key line still belongs to (none: the key was
-    // removed), and after which kept line each section's new keys go: its
-    // last key line, else its header.
+    // removed), and after which kept line each new key goes: after the line
+    // of the kept key before it in its section, else after the header; the
+    // keys after the section's last kept key after its last key line.
     const size_t lines = m_layout.size();
     auto inLayout = [&](int index, Line::Kind kind) {
         return index >= 0 && static_cast<size_t>(index) < lines && m_layout[static_cast<size_t>(index)].kind == kind;
@@ -504,38 +514,40 @@ std::string CIniFile::ToText() const
         int index = -1;
     };
     std::vector<KeyRef> keyAt(lines);
-    std::vector<std::vector<size_t>> newKeysAfter(lines);
+    std::vector<std::vector<KeyRef>> newKeysAfter(lines);
     std::vector<size_t> newSections;
     for (size_t s = 0; s < m_sections.size(); ++s) {
         const CIniSection& section = *m_sections[s];
-        int anchor = inLayout(section.m_layoutIndex, Line::Header) ? section.m_layoutIndex : -1;
+        const int header = inLayout(section.m_layoutIndex, Line::Header) ? section.m_layoutIndex : -1;
+        if (header < 0) {
+            newSections.push_back(s);
+            continue;
+        }
+        int anchor = header;
+        int lastKept = -1;
+        std::vector<bool> kept(static_cast<size_t>(section.KeyCount()));
         for (int k = 0; k < section.KeyCount(); ++k) {
             const int at = section.m_keys[static_cast<size_t>(k)]->m_layoutIndex;
-            if (anchor >= 0 && inLayout(at, Line::Key)) {
+            if (inLayout(at, Line::Key)) {
                 keyAt[static_cast<size_t>(at)] = {&section, k};
                 anchor = at > anchor ? at : anchor;
+                kept[static_cast<size_t>(k)] = true;
+                lastKept = k;
             }
         }
-        if (anchor >= 0)
-            newKeysAfter[static_cast<size_t>(anchor)].push_back(s);
-        else
-            newSections.push_back(s);
+        int previous = header;
+        for (int k = 0; k < section.KeyCount(); ++k) {
+            if (kept[static_cast<size_t>(k)])
+                previous = section.m_keys[static_cast<size_t>(k)]->m_layoutIndex;
+            else
+                newKeysAfter[static_cast<size_t>(k > lastKept ? anchor : previous)].push_back({&section, k});
+        }
     }
 
     std::string out;
     if (m_utf8Mark)
         out = "\xEF\xBB\xBF";
     std::string line;
-    auto writeNewKeys = [&](const CIniSection& section, bool all) {
-        for (int k = 0; k < section.KeyCount(); ++k) {
-            const int at = section.m_keys[static_cast<size_t>(k)]->m_layoutIndex;
-            if (!all && inLayout(at, Line::Key) && keyAt[static_cast<size_t>(at)].section == &section)
-                continue;
-            section.GetKeyLine(k, line);
-            out += line;
-            out += kLineEnd;
-        }
-    };
     bool lastEmpty = true;
     for (size_t i = 0; i < lines; ++i) {
         const Line& kept = m_layout[i];
@@ -554,8 +566,10 @@ std::string CIniFile::ToText() const
         }
         out += kLineEnd;
         lastEmpty = kept.text.empty();
-        for (size_t s : newKeysAfter[i]) {
-            writeNewKeys(*m_sections[s], false);
+        for (const KeyRef& ref : newKeysAfter[i]) {
+            ref.section->GetKeyLine(ref.index, line);
+            out += line;
+            out += kLineEnd;
             lastEmpty = false;
         }
     }
@@ -563,7 +577,12 @@ std::string CIniFile::ToText() const
         if (!lastEmpty)
             out += kLineEnd;
         out += m_headerPrefix + m_sectionNames[s] + m_headerSuffix + kLineEnd;
-        writeNewKeys(*m_sections[s], true);
+        const CIniSection& section = *m_sections[s];
+        for (int k = 0; k < section.KeyCount(); ++k) {
+            section.GetKeyLine(k, line);
+            out += line;
+            out += kLineEnd;
+        }
         lastEmpty = false;
     }
     return out;

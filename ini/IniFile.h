@@ -16,8 +16,10 @@
 // A document parsed from a text keeps that text's lines: writing it gives
 // back every line as it stood (comments, lines it does not read, keys whose
 // values are unchanged) with CR LF, rewrites in place the lines of keys whose
-// values changed, puts new keys after the last key of their section and new
-// sections at the end; a UTF-8 byte-order mark the file began with is kept.
+// values changed, puts a new key after the line of the key before it in its
+// section (after the header when none is before it; the keys after the
+// section's last kept one after its last key line) and new sections at the
+// end; a UTF-8 byte-order mark the file began with is kept.
 //
 // Names are compared without regard to the case of ASCII letters. Texts are
 // bytes, written as they are; reading converts a file that announces itself
@@ -98,6 +100,10 @@ public:
     int FindKey(std::string_view name) const;
     // Appends a key with no values; returns its index.
     int AddKey(std::string_view name);
+    // Puts a key with no values at `position` (0 to KeyCount(); beyond it,
+    // at the end); returns its index. A document with kept lines writes it
+    // after the line of the key before it.
+    int InsertKey(int position, std::string_view name);
     // Removes the key (and, when the document is written, its line). 1; 0
     // past the end.
     int RemoveKey(int index);

@@ -509,6 +509,14 @@ Answer CDriverConfigDlg::Ask(const std::string& caption, const std::string& text
     return yes ? Answer::Yes : Answer::No;
 }
 
+Answer CDriverConfigDlg::AskGenerateOrAdopt(const std::string& caption, const std::string& text,
+                                            const std::string& details, const std::string& adoptLabel)
+{
+    const QMessageBox::StandardButton answer =
+        ::AskGenerateOrAdopt(FromUtf8(text), this, FromUtf8(caption), FromUtf8(details), FromUtf8(adoptLabel));
+    return answer == QMessageBox::Yes ? Answer::Yes : answer == QMessageBox::Apply ? Answer::Adopt : Answer::No;
+}
+
 Answer CDriverConfigDlg::AskOverwriteOrReload(const std::string& caption, const std::string& text)
 {
     const QMessageBox::StandardButton answer = ::AskOverwriteOrReload(FromUtf8(text), this, FromUtf8(caption));

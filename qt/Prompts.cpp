@@ -30,6 +30,14 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& text,
 {
     QMessageBox box(icon, caption, text, buttons, owner);
     box.setDefaultButton(defaultButton);
+    SetDetails(box, details);
+    return RunPrompt(box);
+}
+
+}  // namespace
+
+void SetDetails(QMessageBox& box, const QString& details)
+{
     if (!details.isEmpty()) {
         box.setDetailedText(details);
         // Details here are diffs: columns matter, and long lines must not wrap.
@@ -41,10 +49,7 @@ QMessageBox::StandardButton ShowBox(QMessageBox::Icon icon, const QString& text,
             text->setFixedHeight(metrics.lineSpacing() * 16);
         }
     }
-    return RunPrompt(box);
 }
-
-}  // namespace
 
 void SetPromptHandler(PromptHandler handler)
 {
@@ -96,6 +101,20 @@ QMessageBox::StandardButton AskOverwriteOrReload(const QString& text, QWidget* o
     box.setEscapeButton(QMessageBox::No);
     const QMessageBox::StandardButton answer = RunPrompt(box);
     return answer == QMessageBox::Yes || answer == QMessageBox::Retry ? answer : QMessageBox::No;
+}
+
+QMessageBox::StandardButton AskGenerateOrAdopt(const QString& text, QWidget* owner, const QString& caption,
+                                               const QString& details, const QString& adoptLabel)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::Apply | QMessageBox::No,
+                    owner);
+    box.button(QMessageBox::Apply)->setText(adoptLabel);
+    // Keeping the lines loses nothing: it is what Enter answers; closing the box answers No.
+    box.setDefaultButton(QMessageBox::Apply);
+    box.setEscapeButton(QMessageBox::No);
+    SetDetails(box, details);
+    const QMessageBox::StandardButton answer = RunPrompt(box);
+    return answer == QMessageBox::Yes || answer == QMessageBox::Apply ? answer : QMessageBox::No;
 }
 
 void ShowErrorBox(const QString& text, QWidget* owner, const QString& caption)

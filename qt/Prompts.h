@@ -27,6 +27,13 @@ bool AskYesNo(const QString& text, QWidget* owner, const QString& caption, const
 // False only for Cancel; *yes is true for Yes and false otherwise.
 bool AskYesNoCancel(const QString& text, bool* yes, QWidget* owner, const QString& caption);
 
+// The generate question with a third answer: Yes, the box's Apply button labelled adoptLabel (the
+// default), or No, which closing the box answers.
+QMessageBox::StandardButton AskGenerateOrAdopt(const QString& text, QWidget* owner, const QString& caption,
+                                               const QString& details, const QString& adoptLabel);
+// The details as a box's expandable text, in a fixed-width font.
+void SetDetails(QMessageBox& box, const QString& details);
+
 // Yes, "Reload" (the box's Retry button, relabelled) or No; No is the default and what closing the box answers.
 QMessageBox::StandardButton AskOverwriteOrReload(const QString& text, QWidget* owner, const QString& caption);
 

@@ -147,8 +147,19 @@ TaskDialogIndirectFn FindTaskDialog()
 
 // A question with the generation's diff under an expander; false when there
 // is no task dialog (the caller then asks with a plain message box).
+namespace {
+
+HRESULT CALLBACK AdoptQuestionEvent(HWND dialog, UINT notification, WPARAM wParam, LPARAM lParam, LONG_PTR data)
+{
+    if (notification == TDN_CREATED)
+        RunDialogInitHook(dialog, ADOPT_QUESTION_ID);
+    return KeepTaskDialogOnScreen(dialog, notification, wParam, lParam, data);
+}
+
+}  // namespace
+
 bool AskWithDetails(HWND owner, const std::string& caption, const std::string& text, bool withCancel,
-                    const std::string& details, int* button)
+                    const std::string& details, int* button, const std::string& adoptLabel)
 {
     const TaskDialogIndirectFn taskDialog = FindTaskDialog();
     if (!taskDialog)
@@ -180,6 +191,15 @@ bool AskWithDetails(HWND owner, const std::string& caption, const std::string& t
     config.pszCollapsedControlText = L"Show details";
     config.pfCallback = KeepTaskDialogOnScreen;
     config.nDefaultButton = IDYES;
+    const std::wstring wideAdopt = Wide(adoptLabel);
+    const TASKDIALOG_BUTTON adopt = {ID_ANSWER_ADOPT, wideAdopt.c_str()};
+    if (!adoptLabel.empty()) {
+        // Keeping the lines loses nothing: it is what Enter answers.
+        config.pButtons = &adopt;
+        config.cButtons = 1;
+        config.nDefaultButton = ID_ANSWER_ADOPT;
+        config.pfCallback = AdoptQuestionEvent;
+    }
     config.cxWidth = 300;  // dialog units: room for a diff line and the expander's text
     int pressed = 0;
     if (FAILED(taskDialog(&config, &pressed, nullptr, nullptr)))
@@ -838,6 +858,16 @@ Answer CMainDlg::Ask(const std::string& caption, const std::string& text, bool w
     if (result == IDNO)
         return Answer::No;
     return withCancel ? Answer::Cancel : Answer::No;
+}
+
+Answer CMainDlg::AskGenerateOrAdopt(const std::string& caption, const std::string& text, const std::string& details,
+                                    const std::string& adoptLabel)
+{
+    int button = 0;
+    // Without a task dialog there is no third button: Yes or No.
+    if (!AskWithDetails(m_hWnd, caption, text, false, details, &button, adoptLabel))
+        return Ask(caption, text, false, std::string());
+    return button == IDYES ? Answer::Yes : button == ID_ANSWER_ADOPT ? Answer::Adopt : Answer::No;
 }
 
 Answer CMainDlg::AskOverwriteOrReload(const std::string& caption, const std::string& text)

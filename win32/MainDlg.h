@@ -77,6 +77,8 @@ private:
     void StartPumpTimer(int intervalMs) override;
     Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
                const std::string& details) override;
+    Answer AskGenerateOrAdopt(const std::string& caption, const std::string& text, const std::string& details,
+                              const std::string& adoptLabel) override;
     Answer AskOverwriteOrReload(const std::string& caption, const std::string& text) override;
     void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override;
     void ShowInformationDialog(const std::string& text, unsigned int elapseMs) override;
@@ -136,7 +138,14 @@ constexpr int OVERWRITE_QUESTION_ID = 0x7F01;
 // when the system has no task dialog. `button` gets IDYES, ID_ANSWER_RELOAD or IDNO.
 bool AskOverwriteOrReloadBox(HWND owner, const std::string& caption, const std::string& text, int* button);
 
+// The generate question's third button (add the IPs to the configuration, then generate), and the id
+// its test hook (RunDialogInitHook) is called with when that question is up.
+constexpr int ID_ANSWER_ADOPT = 101;
+constexpr int ADOPT_QUESTION_ID = 0x7F02;
+
 // Asks with Yes/No(/Cancel) and `details` under an expander (a task dialog);
-// false when the system has no task dialog. `button` gets IDYES, IDNO or IDCANCEL.
+// with `adoptLabel`, a button of that text between Yes and No, the default
+// (ID_ANSWER_ADOPT). False when the system has no task dialog. `button`
+// gets IDYES, IDNO, IDCANCEL or ID_ANSWER_ADOPT.
 bool AskWithDetails(HWND owner, const std::string& caption, const std::string& text, bool withCancel,
-                    const std::string& details, int* button);
+                    const std::string& details, int* button, const std::string& adoptLabel = std::string());

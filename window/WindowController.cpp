@@ -327,6 +327,11 @@ void WindowController::OnTimer()
         m_selectAllRequest = 0;
         DoSelectAll();
     }
+    if (m_adoptRequest) {
+        m_adoptRequest = 0;
+        if (!DoAdopt())
+            m_generateRequest = 0;
+    }
     if (m_generateRequest) {
         m_generateRequest = 0;
         DoGenerate();
@@ -471,6 +476,22 @@ void WindowController::DoGenerate()
         m_view.ShowMessage(MessageKind::Warning, WARNING_CAPTION, "The driver was created with warnings:" + warnings);
 }
 
+bool WindowController::DoAdopt()
+{
+    const std::vector<LibraryIp> library = std::move(m_adoptFrom);
+    m_adoptFrom.clear();
+    std::string error;
+    if (!AdoptLibraryIps(m_session.Live(), library, nullptr, &error)) {
+        m_view.ShowMessage(MessageKind::Error, ERROR_CAPTION,
+                           "The IPs could not be added to the configuration:\n" + error +
+                               "\n\nNothing was changed; the driver files are unchanged.");
+        return false;
+    }
+    m_dirtyCheckDue = true;
+    UpdateControlsFromConfig();
+    return SaveAndReport("\n\nThe IPs were added to the list shown; the driver files are unchanged.");
+}
+
 void WindowController::UpdateButtons()
 {
     if (m_dirtyCheckDue || ++m_ticksSinceDirtyCheck >= DIRTY_RECHECK_TICKS) {
@@ -549,11 +570,37 @@ void WindowController::OnGenerateClicked()
     } else {
         details = "The changes cannot be shown: " + preview.error + "\n";
     }
+    // Lines that are all of IPs the library has and the list lacks can be
+    // kept instead: the IPs go into the configuration, and generating then
+    // writes those lines back.
+    const std::vector<LibraryIp>& unlisted = preview.plan.libraryDifference.unlisted;
+    const std::vector<ForeignLine>& found = preview.plan.foreignLines;
+    const bool adoptable =
+        preview.planned && !found.empty() && std::all_of(found.begin(), found.end(), [&](const ForeignLine& line) {
+            return std::any_of(unlisted.begin(), unlisted.end(),
+                               [&](const LibraryIp& ip) { return EqualNoCase(ip.name, line.unlistedIp); });
+        });
+    std::vector<LibraryIp> library;
+    if (adoptable) {
+        std::string names;
+        for (const LibraryIp& ip : unlisted)
+            names += (names.empty() ? "" : ", ") + ip.name;
+        question += "\n\nThey are lines of IPs the driver library has and the configuration does not list (" + names +
+                    "). \"" + ADOPT_ANSWER_LABEL + "\" adds them to the IP list of " +
+                    m_session.Live().mcuName + ", saves the configuration and generates, keeping those lines.";
+        library = preview.plan.libraryIps;
+    }
     // The plan gives its file texts back before the question waits.
     std::vector<ForeignLine> foreign = std::move(preview.plan.foreignLines);
     preview = GenerationResult();
-    if (m_view.Ask(QUESTION_CAPTION, question, false, details) == Answer::Yes) {
+    const Answer answer = adoptable ? m_view.AskGenerateOrAdopt(QUESTION_CAPTION, question, details, ADOPT_ANSWER_LABEL)
+                                    : m_view.Ask(QUESTION_CAPTION, question, false, details);
+    if (answer == Answer::Yes) {
         m_agreedForeignLines = std::move(foreign);
+        m_generateRequest = 1;
+    } else if (answer == Answer::Adopt && adoptable) {
+        m_adoptFrom = std::move(library);
+        m_adoptRequest = 1;
         m_generateRequest = 1;
     }
 }

@@ -11,6 +11,7 @@
 
 #include "config/DriverConfig.h"
 #include "generator/GenerationWarning.h"
+#include "generator/LibraryIps.h"
 #include "window/WindowView.h"
 
 class ConfigSession;
@@ -21,6 +22,10 @@ constexpr int PUMP_INTERVAL_MS = 50;
 constexpr int DIRTY_RECHECK_TICKS = 20;
 // How long the information dialog after a generation stays up.
 constexpr unsigned int INFO_DIALOG_MS = 1000;
+
+// The generate question's third answer, offered when the lines a generation would replace are those of
+// IPs the library has and the configuration does not list.
+constexpr char ADOPT_ANSWER_LABEL[] = "Add to configuration and Generate";
 
 // What the empty Folder edit shows, and why Generate is off while it is empty.
 constexpr char FOLDER_PLACEHOLDER[] = "Choose the driver library folder";
@@ -112,6 +117,9 @@ private:
     void DoSave();
     void DoSelectAll();
     void DoGenerate();
+    // Adds the IPs the question's Adopt answer named to the configuration
+    // and saves it; false when that failed (and was shown).
+    bool DoAdopt();
     // Shows why the current series cannot be generated, if it cannot: its IP
     // list in the file holds IPs the configuration could not hold.
     bool RefuseGeneration();
@@ -155,6 +163,10 @@ private:
     // The lines inside the regions not written by the tool that the user
     // agreed to replace when answering Yes; the generation replaces no other.
     std::vector<ForeignLine> m_agreedForeignLines;
+    // The library's IPs as the question's preview found them, when its
+    // answer was Adopt: those the list lacks are added before generating.
+    std::vector<LibraryIp> m_adoptFrom;
+    int m_adoptRequest = 0;
     int m_mcuChangeRequest = 0;
     // Set while this object changes the view: the change events that come
     // back are the window's own, not the user's.

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-enum class Answer { Yes, No, Cancel, Reload };
+// Adopt: the generate question's third answer (see AskGenerateOrAdopt).
+enum class Answer { Yes, No, Cancel, Reload, Adopt };
 enum class MessageKind { Error, Warning, Information };
 
 // The Reload button of the changed-on-disk question (AskOverwriteOrReload), with its mnemonic.
@@ -58,6 +59,16 @@ public:
     // shown in a fixed-width font. A box closed without a button answers Cancel (No without Cancel).
     virtual Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
                        const std::string& details) = 0;
+    // The generate question when the lines it would replace are those of IPs the library has and the
+    // configuration lacks: Yes (replace them), `adoptLabel` (Adopt: add those IPs to the configuration,
+    // then generate; the default) and No, which a box closed without a button answers. A view without a
+    // third button asks Yes or No.
+    virtual Answer AskGenerateOrAdopt(const std::string& caption, const std::string& text, const std::string& details,
+                                      const std::string& adoptLabel)
+    {
+        (void)adoptLabel;
+        return Ask(caption, text, false, details);
+    }
     // Asks whether to overwrite a file that changed on disk: Yes overwrites, Reload (its button says
     // RELOAD_ANSWER_TEXT) takes the file's values, No (the default, also a box closed without a button)
     // leaves both as they are.

@@ -91,7 +91,7 @@ TEST_F(CatalogCommands, RefusalsExitTwoWithOneLineAndChangeNothing)
         std::vector<std::string> args;
         std::string err;
     } refusals[] = {
-        {{"ip"}, "ravel_tool: ip: needs a command: remove, rename or series (see ravel_tool ip --help)\n"},
+        {{"ip"}, "ravel_tool: ip: needs a command: add, remove, rename or series (see ravel_tool ip --help)\n"},
         {{"series"}, "ravel_tool: series: needs a command: add, remove or parts (see ravel_tool series --help)\n"},
         {{"ip", "remove"}, "ravel_tool: ip remove: needs IP (see ravel_tool ip remove --help)\n"},
         {{"ip", "rename", "GPIO"}, "ravel_tool: ip rename: needs NEW (see ravel_tool ip rename --help)\n"},

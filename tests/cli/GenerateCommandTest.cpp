@@ -454,19 +454,20 @@ TEST_F(GenerateCommand, LinesTheToolDidNotWriteAreRefusedUntilForced)
     WriteFileOrDie(m_header, header);
     const FileState sourceBefore = StateOf(m_source);
     const FileState headerBefore = StateOf(m_header);
-    const std::string ini = m_config;
+    // The command that adopts the IP comes first, --force second.
+    const std::string adopt = "ravel_tool --config " + m_config + " ip add";
     const std::string errors =
         m_source + ":" + std::to_string(LineOf(source, "    LIN_CreateFile,")) +
         ": error: \"LIN_CreateFile,\" inside the create-file table is not a line ravel_tool writes (IP LIN is not in "
-        "the configuration's list); to keep it, add IP LIN to the list of ZR7A1 in " + ini +
-        ", or run again with --force to replace it\n" +
+        "the configuration's list); to keep it, add IP LIN to the list of ZR7A1: \"" + adopt + " LIN\" (\"" + adopt +
+        " --from-library\" adds every such IP), or run again with --force to replace it\n" +
         m_source + ":" + std::to_string(LineOf(source, "/* TODO */")) +
         ": error: \"/* TODO */\" inside the create-file table is not a line ravel_tool writes; to keep it, move it "
         "out of the create-file table, or run again with --force to replace it\n" +
         m_header + ":" + std::to_string(LineOf(header, "    emIP_LIN,")) +
         ": error: \"emIP_LIN,\" inside the EM_IP enumeration is not a line ravel_tool writes (IP LIN is not in the "
-        "configuration's list); to keep it, add IP LIN to the list of ZR7A1 in " + ini +
-        ", or run again with --force to replace it\n";
+        "configuration's list); to keep it, add IP LIN to the list of ZR7A1: \"" + adopt + " LIN\" (\"" + adopt +
+        " --from-library\" adds every such IP), or run again with --force to replace it\n";
 
     ProcessResult refused = Run({"generate", "--config", m_config});
     EXPECT_EQ(refused.exitCode, 2);
@@ -479,7 +480,9 @@ TEST_F(GenerateCommand, LinesTheToolDidNotWriteAreRefusedUntilForced)
     ProcessResult check = Run({"generate", "--config", m_config, "--check"});
     EXPECT_EQ(check.exitCode, 1);
     EXPECT_EQ(check.err, errors);
-    EXPECT_EQ(check.out, "would change: " + m_source + "\nwould change: " + m_header + "\n");
+    EXPECT_EQ(check.out, "would change: " + m_source + "\nwould change: " + m_header + "\nnot listed: " + m_source + ":" +
+                             std::to_string(LineOf(source, "    LIN_CreateFile,")) +
+                             ": IP LIN is in the library but not in the list of ZR7A1\n");
 
     // Checked with --force, they are what it would replace.
     check = Run({"generate", "--config", m_config, "--check", "--force"});
@@ -495,8 +498,10 @@ TEST_F(GenerateCommand, LinesTheToolDidNotWriteAreRefusedUntilForced)
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
     EXPECT_EQ(forced.out, "changed: " + m_source + "\nchanged: " + m_header + "\n");
     EXPECT_EQ(forced.err, Replace(Replace(Replace(errors, ": error: ", ": warning: ", true),
-                                          "; to keep it, add IP LIN to the list of ZR7A1 in " + ini +
-                                              ", or run again with --force to replace it",
+                                          "; to keep it, add IP LIN to the list of ZR7A1: \"" + adopt + " LIN\" (\"" +
+                                              adopt +
+                                              " --from-library\" adds every such IP), or run again with --force to "
+                                              "replace it",
                                           "; replaced (--force)", true),
                                   "; to keep it, move it out of the create-file table, or run again with --force to "
                                   "replace it",

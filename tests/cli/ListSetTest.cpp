@@ -81,7 +81,8 @@ TEST_F(ListSet, FirstRunBesideTheExecutableCreatesTheKnownFile)
     ProcessResult r = RunProcess(exe, {"list"}, m_dir / "with");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, ReplaceAll(TestData("list_first_run.txt"), "@DIR@/", (m_dir / "with") + PathSeparator()));
+    EXPECT_EQ(r.out, ReplaceAll(ReplaceAll(TestData("list_first_run.txt"), "@DIR@/", (m_dir / "with") + PathSeparator()),
+                                "inc/drv.h", ToHostSeparators("inc/drv.h")));
     EXPECT_FALSE(fs::exists(m_dir / "with/ravel_tool.ini"));
     r = RunProcess(exe, {"set"}, m_dir / "with");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -151,7 +152,7 @@ TEST_F(ListSet, JsonListing)
     std::vector<std::string> keys;
     for (auto it = doc.begin(); it != doc.end(); ++it)
         keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"schema", "config", "folder", "current", "mcu", "series", "ips"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"schema", "config", "folder", "current", "mcu", "series", "ips", "library"}));
     EXPECT_EQ(doc["schema"], 1);
     EXPECT_EQ(doc["config"], m_config);
     EXPECT_EQ(doc["folder"], m_dir / "cfg/driver");

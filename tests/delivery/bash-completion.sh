@@ -10,6 +10,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/ravel_completion.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp "$exe" "$work/ravel_tool"
 cp -R "$example" "$work/driver"
+# A library update: a USB line that no configuration lists yet.
+sed -i 's/^\(    UART_CreateFile,.*\)$/\1\n    USB_CreateFile,/' "$work/driver/drv.c"
 PATH="$work:$PATH"
 # A second configuration whose current series is ZR5C1, named relative to
 # the working folder as a user would.
@@ -42,7 +44,7 @@ while IFS='|' read -r line expected; do
 done <<'CASES'
 ravel_tool gen|generate
 ravel_tool |generate ip list series set tui
-ravel_tool ip |remove rename series
+ravel_tool ip |add remove rename series
 ravel_tool series r|remove
 ravel_tool ip remove CR|CRC CRS
 ravel_tool ip remove GPIO CR|CRC CRS
@@ -55,6 +57,12 @@ ravel_tool series add ZR9 --like ZR7|ZR7A1 ZR7B1
 ravel_tool series add ZR9 --parts KQ1 --|--parts --like --config --help --version
 ravel_tool series remove ZR5|ZR5A1 ZR5B1 ZR5C1
 ravel_tool series parts ZR5A1 K|
+ravel_tool ip add |USB
+ravel_tool ip add U|USB
+ravel_tool ip add --f|--from-library
+ravel_tool ip add --series ZR5|ZR5A1 ZR5B1 ZR5C1
+ravel_tool ip add --series A|
+ravel_tool ip add USB --after GP|GPIO
 ravel_tool --v|--version
 ravel_tool set --select G|GPIO
 ravel_tool set --select ADC C|CAN CRC

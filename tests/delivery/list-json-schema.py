@@ -51,6 +51,19 @@ with tempfile.TemporaryDirectory(prefix="ravel_schema.") as work:
     selected = listing("list", "--json")
     check("a selection", selected)
     check("another series", listing("list", "--json", "--mcu", "ALL"))
+    # A library update: a USB line the configuration does not list.
+    source = os.path.join(folder, "drv.c")
+    with open(source, encoding="utf-8", newline="") as f:
+        code = f.read()
+    with open(source, "w", encoding="utf-8", newline="") as f:
+        f.write(code.replace("    UART_CreateFile,", "    UART_CreateFile,\r\n    USB_CreateFile,", 1))
+    updated = listing("list", "--json")
+    check("a library IP not listed", updated)
+    unlisted = updated["library"]["unlisted"]
+    if [ip["name"] for ip in unlisted] != ["USB"] or unlisted[0]["lines"][0]["file"] != source:
+        failures.append(f"a library IP not listed: {updated['library']}")
+    with open(source, "w", encoding="utf-8", newline="") as f:
+        f.write(code)
 
     # A hand-edited file: odd parts texts, a series without parts, no folder.
     ini = os.path.join(app, "ravel_tool.ini")

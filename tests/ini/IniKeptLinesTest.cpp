@@ -125,3 +125,26 @@ TEST(IniKeptLines, RemovedSectionLeavesOnlyWhatNoReaderTakes)
     const std::string text = renamed.ToText();
     EXPECT_NE(text.find("[Beta]\r\nK2=v\r\n\r\n[alpha]"), std::string::npos) << text;
 }
+
+// A key put among the others goes after the line of the key before it (the
+// header when none is), a key put at the end after the section's last key.
+TEST(IniKeptLines, InsertedKeysStandAfterTheKeyBeforeThem)
+{
+    const struct {
+        int position;
+        const char* expected;
+    } cases[] = {
+        {0, "[A]\r\nnew=1\r\n; note\r\nb=2\r\nc=3\r\n\r\n[B]\r\nx=9\r\n"},
+        {1, "[A]\r\n; note\r\nb=2\r\nnew=1\r\nc=3\r\n\r\n[B]\r\nx=9\r\n"},
+        {2, "[A]\r\n; note\r\nb=2\r\nc=3\r\nnew=1\r\n\r\n[B]\r\nx=9\r\n"},
+        {99, "[A]\r\n; note\r\nb=2\r\nc=3\r\nnew=1\r\n\r\n[B]\r\nx=9\r\n"},
+    };
+    for (const auto& c : cases) {
+        CIniFile doc;
+        doc.Parse("[A]\r\n; note\r\nb=2\r\nc=3\r\n\r\n[B]\r\nx=9\r\n");
+        CIniSection& section = *doc.Section(doc.FindSection("A"));
+        const int at = section.InsertKey(c.position, "new");
+        section.Key(at)->SetValueText(0, "1");
+        EXPECT_EQ(doc.ToText(), c.expected) << "position " << c.position;
+    }
+}

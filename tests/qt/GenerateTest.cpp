@@ -2,6 +2,7 @@
 // No does nothing, Yes rewrites both files and shows the self-closing
 // message, a failure is shown with its file and cause.
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -202,7 +203,10 @@ TEST_F(GenerateTest, TheQuestionListsLinesTheToolDidNotWriteAndYesReplacesThem)
     EXPECT_EQ(ask.text.toStdString(),
               "Sure to create driver?\n\nThese lines inside the generated regions were not written by ravel_tool; "
               "Yes replaces them:\n" +
-                  lines);
+                  lines +
+                  "\n\nThey are lines of IPs the driver library has and the configuration does not list (LIN). \"Add "
+                  "to configuration and Generate\" adds them to the IP list of ZR7A1, saves the configuration and "
+                  "generates, keeping those lines.");
     EXPECT_EQ(ask.details.toStdString().rfind("Not written by ravel_tool, replaced on Yes:\n" + lines + "\n\n", 0),
               0u)
         << ask.details.toStdString();
@@ -213,4 +217,32 @@ TEST_F(GenerateTest, TheQuestionListsLinesTheToolDidNotWriteAndYesReplacesThem)
     EXPECT_EQ(ReadFileOrDie(Source()).find("LIN"), std::string::npos);
     EXPECT_EQ(ReadFileOrDie(Header()).find("LIN"), std::string::npos);
     EXPECT_NE(ReadFileOrDie(Header()).find("emIP_GPIO"), std::string::npos);
+}
+
+// Lines of IPs the library has and the configuration lacks: the question's
+// third button adds them to the list, saves and generates.
+TEST_F(GenerateTest, TheThirdButtonAddsTheLibrarysIpsAndGenerates)
+{
+    const std::string library = m_scratch / "library";
+    CopyTree(std::string(RAVEL_TEST_DATA_DIR) + "/catalog/library", library);
+    WriteFileOrDie(ConfigPath(), TestData("catalog/before.ini"));
+    const std::string source = ReadFileOrDie(library + "/drv.c");
+    CDriverConfigDlg& window = OpenWindow();
+    ASSERT_EQ(window.IpList()->count(), 3);
+    m_prompts.Queue(QMessageBox::Apply);
+    window.GenerateButton()->click();
+    ASSERT_GE(m_prompts.Prompts().size(), 1u);
+    const RecordedPrompt& ask = m_prompts.Prompts()[0];
+    EXPECT_EQ(ask.buttons, QMessageBox::Yes | QMessageBox::Apply | QMessageBox::No);
+    EXPECT_TRUE(ask.buttonTexts.contains(QStringLiteral("Add to configuration and Generate"))) << ask.buttonTexts.join("|").toStdString();
+    EXPECT_EQ(ask.defaultButton, QMessageBox::Apply);
+    EXPECT_EQ(ask.escapeButton, QMessageBox::No);
+    Tick();
+    EXPECT_EQ(window.IpList()->count(), 5);
+    // As `ip add --from-library` leaves it, from this program.
+    std::string expected = TestData("catalog/after_from_library.ini");
+    const std::string program = "Execution=\"ravel_tool\"";
+    expected.replace(expected.find(program), program.size(), "Execution=\"" + m_session.ModuleBaseName() + "\"");
+    EXPECT_EQ(ReadFileOrDie(ConfigPath()), expected);
+    EXPECT_EQ(ReadFileOrDie(library + "/drv.c"), source);
 }

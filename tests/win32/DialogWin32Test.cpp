@@ -307,6 +307,48 @@ TEST_F(DialogTest, OverwriteQuestionOffersReloadAndDefaultsToNo)
     }
 }
 
+// The generate question that can keep the lines of IPs the configuration
+// lacks: a third button, which Enter presses.
+TEST_F(DialogTest, GenerateQuestionOffersAddingTheIpsAndDefaultsToIt)
+{
+    enum Action { ClickAdopt, ClickYes, ClickNo, PressEnter };
+    const struct {
+        Action action;
+        int expected;
+    } cases[] = {{ClickAdopt, ID_ANSWER_ADOPT}, {ClickYes, IDYES}, {ClickNo, IDNO}, {PressEnter, ID_ANSWER_ADOPT}};
+    for (const auto& c : cases) {
+        std::vector<std::string> buttons;
+        int defaultId = 0;
+        SetDialogInitHook([&](HWND dialog, int id) {
+            ASSERT_EQ(id, ADOPT_QUESTION_ID);
+            Watchdog::Dialog() = dialog;
+            EnumChildWindows(
+                dialog,
+                [](HWND child, LPARAM list) {
+                    if (ClassOf(child) == "BUTTON")
+                        reinterpret_cast<std::vector<std::string>*>(list)->push_back(WindowText(child));
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&buttons));
+            defaultId = LOWORD(SendMessageW(dialog, DM_GETDEFID, 0, 0));
+            const int click = c.action == ClickAdopt ? ID_ANSWER_ADOPT
+                              : c.action == ClickYes ? IDYES
+                              : c.action == ClickNo  ? IDNO
+                                                     : defaultId;
+            PostMessageW(dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(click), 0);
+        });
+        Watchdog watchdog(10000);
+        int button = 0;
+        ASSERT_TRUE(AskWithDetails(nullptr, "Question", "Sure to create driver?", false, "the diff", &button,
+                                   "Add to configuration and Generate"));
+        EXPECT_EQ(button, c.expected) << "case " << c.action;
+        EXPECT_EQ(defaultId, ID_ANSWER_ADOPT);
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), "Add to configuration and Generate"), buttons.end());
+        SetDialogInitHook(nullptr);
+        Watchdog::Dialog() = nullptr;
+    }
+}
+
 // The main dialog's template, with no logic behind it.
 TEST_F(DialogTest, MainTemplateControlsNeitherOverlapNorCutTheirTexts)
 {

@@ -77,6 +77,18 @@ Answer FakeView::Ask(const std::string& caption, const std::string& text, bool w
     return answer;
 }
 
+Answer FakeView::AskGenerateOrAdopt(const std::string& caption, const std::string& text, const std::string& details,
+                                    const std::string& adoptLabel)
+{
+    boxes.push_back({ShownBox::Question, caption, text, details, false, 0, adoptLabel});
+    BoxIsUp();
+    if (answers.empty())
+        return Answer::No;
+    const Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 Answer FakeView::AskOverwriteOrReload(const std::string& caption, const std::string& text)
 {
     boxes.push_back({ShownBox::Question, caption, text, "overwrite or reload", false, 0});

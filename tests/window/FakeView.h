@@ -22,6 +22,7 @@ struct ShownBox {
     std::string details;
     bool withCancel = false;
     unsigned int elapseMs = 0;
+    std::string adoptLabel;  // the third answer's button, for the generate question that offers it
 };
 
 class FakeView : public WindowView {
@@ -60,6 +61,9 @@ public:
     void StartPumpTimer(int intervalMs) override { timerIntervals.push_back(intervalMs); }
     Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
                const std::string& details) override;
+    // Recorded as a question with withCancel false and adoptLabel set.
+    Answer AskGenerateOrAdopt(const std::string& caption, const std::string& text, const std::string& details,
+                              const std::string& adoptLabel) override;
     // Recorded as a question with withCancel false and details "overwrite or reload".
     Answer AskOverwriteOrReload(const std::string& caption, const std::string& text) override;
     void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override;
