@@ -28,29 +28,12 @@ using CatalogChangeFn = std::function<bool(DriverConfig& config, const std::vect
 
 int RunCatalogChange(ConfigSession& session, const CatalogChangeFn& change)
 {
-    std::string error;
     // Held from load to save, as `set` holds it.
     ConfigFileLock lock(session);
-    if (!lock.Acquire(session.FilePath(), &error)) {
-        PrintError(error + "; nothing was changed");
+    if (!LoadForCatalogChange(session, lock))
         return EXIT_ERROR;
-    }
-    session.LoadConfig(&error, ConfigLoadMode::ReadOnly);
     const ConfigLoadReport& loaded = session.LastLoadReport();
-    // The catalog of a file that was not understood is not what the file
-    // holds: changing it would write a catalog no one chose.
-    if (!loaded.understood) {
-        PrintError(loaded.file + ": not understood (" + loaded.problem +
-                   "); nothing was changed (fix the file, or write a new one with \"ravel_tool set\", which keeps "
-                   "this one as .bak)");
-        return EXIT_ERROR;
-    }
-    for (const std::string& warning : loaded.warnings)
-        PrintLine(warning);
-    if (!loaded.error.empty()) {
-        PrintError(loaded.error + "; nothing was changed");
-        return EXIT_ERROR;
-    }
+    std::string error;
     const auto asLoaded = std::make_unique<DriverConfig>(session.Live());
     CatalogFileEdits edits;
     std::vector<std::string> notes;
@@ -66,19 +49,7 @@ int RunCatalogChange(ConfigSession& session, const CatalogChangeFn& change)
         PrintError(error + "; nothing was changed");
         return EXIT_ERROR;
     }
-    size_t at = 0;
-    while (!notice.empty() && at <= notice.size()) {
-        size_t end = notice.find('\n', at);
-        if (end == std::string::npos)
-            end = notice.size();
-        const std::string line = notice.substr(at, end - at);
-        const std::string prefix = loaded.file + ": ";
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            PrintLine(loaded.file + ": warning: " + line.substr(prefix.size()));
-        else
-            PrintError(line);
-        at = end + 1;
-    }
+    PrintSaveNotice(loaded.file, notice);
     for (const std::string& note : notes)
         PrintError(note);
     return EXIT_OK;

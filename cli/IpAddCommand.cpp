@@ -75,23 +75,6 @@ void PrintAdded(const IpAdded& added, const DriverConfig& config)
 }
 
 // Each notice line of a save as a warning line.
-void PrintSaveNotice(const std::string& file, const std::string& notice)
-{
-    const std::string prefix = file + ": ";
-    size_t at = 0;
-    while (!notice.empty() && at <= notice.size()) {
-        size_t end = notice.find('\n', at);
-        if (end == std::string::npos)
-            end = notice.size();
-        const std::string line = notice.substr(at, end - at);
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            PrintLine(file + ": warning: " + line.substr(prefix.size()));
-        else
-            PrintError(line);
-        at = end + 1;
-    }
-}
-
 int RunIpAdd(ConfigSession& session, const IpAddOptions& options)
 {
     std::vector<std::string> names;
@@ -107,27 +90,12 @@ int RunIpAdd(ConfigSession& session, const IpAddOptions& options)
         return EXIT_ERROR;
     }
 
-    std::string error;
     // Held from load to save, as `set` holds it.
     ConfigFileLock lock(session);
-    if (!lock.Acquire(session.FilePath(), &error)) {
-        PrintError(error + "; nothing was changed");
+    if (!LoadForCatalogChange(session, lock))
         return EXIT_ERROR;
-    }
-    session.LoadConfig(&error, ConfigLoadMode::ReadOnly);
     const ConfigLoadReport& loaded = session.LastLoadReport();
-    for (const std::string& warning : loaded.warnings)
-        PrintLine(warning);
-    if (!loaded.understood) {
-        // Its lists may be only part of what the user keeps there.
-        PrintError(loaded.file + ": not understood (" + loaded.problem +
-                   "); nothing was changed (ravel_tool set saves it anew, keeping the original as a backup)");
-        return EXIT_ERROR;
-    }
-    if (!loaded.error.empty()) {
-        PrintError(loaded.error + "; nothing was changed");
-        return EXIT_ERROR;
-    }
+    std::string error;
     DriverConfig& config = session.Live();
     const std::string currentSeries = CurrentIpTable(config) && config.mcuIndex < McuRowCount(config)
                                           ? config.mcus[config.mcuIndex].series

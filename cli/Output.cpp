@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "config/ConfigFile.h"
+#include "config/ConfigFileLock.h"
+#include "config/ConfigSession.h"
 #include "config/SelectionRules.h"
 #include "platform/Text.h"
 
@@ -46,4 +48,47 @@ std::string ConfigLoadRefusal(const ConfigLoadReport& report, const std::string&
         return error;
     return error + "; nothing was generated, since the selection was not read. Fix the file, or run "
                    "\"ravel_tool set\" with the settings you want to write a new one (the old one is kept as .bak)";
+}
+
+bool LoadForCatalogChange(ConfigSession& session, ConfigFileLock& lock)
+{
+    std::string error;
+    if (!lock.Acquire(session.FilePath(), &error)) {
+        PrintError(error + "; nothing was changed");
+        return false;
+    }
+    session.LoadConfig(&error, ConfigLoadMode::ReadOnly);
+    const ConfigLoadReport& loaded = session.LastLoadReport();
+    for (const std::string& warning : loaded.warnings)
+        PrintLine(warning);
+    // The catalog of a file that was not understood is not what the file
+    // holds: changing it would write a catalog no one chose.
+    if (!loaded.understood) {
+        PrintError(loaded.file + ": not understood (" + loaded.problem +
+                   "); nothing was changed (fix the file, or write a new one with \"ravel_tool set\", which keeps "
+                   "this one as .bak)");
+        return false;
+    }
+    if (!loaded.error.empty()) {
+        PrintError(loaded.error + "; nothing was changed");
+        return false;
+    }
+    return true;
+}
+
+void PrintSaveNotice(const std::string& file, const std::string& notice)
+{
+    const std::string prefix = file + ": ";
+    size_t at = 0;
+    while (!notice.empty() && at <= notice.size()) {
+        size_t end = notice.find('\n', at);
+        if (end == std::string::npos)
+            end = notice.size();
+        const std::string line = notice.substr(at, end - at);
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            PrintLine(file + ": warning: " + line.substr(prefix.size()));
+        else
+            PrintError(line);
+        at = end + 1;
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "config/DriverConfig.h"
 
+class ConfigFileLock;
+class ConfigSession;
 struct ConfigLoadReport;
 
 // The text on stderr as one line (line breaks in it become blanks; control
@@ -20,3 +22,13 @@ std::string ConfigLoadRefusal(const ConfigLoadReport& report, const std::string&
 // The row of the series a --mcu option names, or -1 after an error naming it
 // and the known series (or the option, when the name is empty).
 int FindSeriesOrComplain(const DriverConfig& config, const std::string& series);
+
+// For a command that changes the configuration's catalog: takes the file's
+// lock (held until `lock` goes) and loads the file, printing its warnings.
+// False, having printed why and "nothing was changed", when the lock cannot
+// be had or the file cannot be changed (not understood, or not loaded).
+bool LoadForCatalogChange(ConfigSession& session, ConfigFileLock& lock);
+
+// A save's notice, a line each on stderr: a line about the file as
+// "<file>: warning: ...", any other as it stands.
+void PrintSaveNotice(const std::string& file, const std::string& notice);

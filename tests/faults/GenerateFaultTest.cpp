@@ -110,7 +110,10 @@ TEST_F(GenerateFaults, KilledAtRandomMomentsEachFileIsWholeOldOrNew)
     std::mt19937 random(7);
     std::uniform_real_distribution<double> moment(0.0, runSeconds * 1.1);
     int killedWhileRunning = 0;
-    for (int round = 0; round < 30; ++round) {
+    // At least 30 rounds; on a busy machine runs take longer or shorter than
+    // the three measured, so more rounds are made (up to 90) until enough
+    // kills have landed inside a run.
+    for (int round = 0; round < 90 && (round < 30 || killedWhileRunning <= 10); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const char* series = kSeries[(round + 1) % 2];
         const pid_t pid = StartTool(GenerateArgs(series));

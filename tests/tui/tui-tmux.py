@@ -241,7 +241,9 @@ def case_generate_yes_writes_what_generate_writes():
         term.keys("Enter", "Space")
         term.wait("[ ] GPIO")
         term.keys("g")
-        shown = term.wait("Sure to create driver?")
+        term.wait("Sure to create driver?")
+        # The pane may be drawn a moment after the question.
+        shown = term.wait("lines 1-")
         expect("Driver library:" in shown and "lines 1-" in shown, "the diff in a pane of its own", shown)
         # The pane scrolls.
         first = shown
