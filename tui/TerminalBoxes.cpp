@@ -356,6 +356,15 @@ Answer CTerminalWindow::Ask(const std::string& caption, const std::string& text,
     return chosen == 0 ? Answer::Yes : chosen == 1 ? Answer::No : Answer::Cancel;
 }
 
+Answer CTerminalWindow::AskGenerateOrAdopt(const std::string& caption, const std::string& text,
+                                           const std::string& details, const std::string& adoptLabel)
+{
+    // Adding the library's IPs is the default, as in the other windows.
+    const int chosen =
+        RunBox(caption, text, details, {{"Yes", 'y'}, {adoptLabel, 'a'}, {"No", 'n'}}, 1, 2);
+    return chosen == 0 ? Answer::Yes : chosen == 1 ? Answer::Adopt : Answer::No;
+}
+
 namespace {
 
 // The windows' Reload button text without its mnemonic mark: here the

@@ -154,6 +154,8 @@ private:
     void StartPumpTimer(int intervalMs) override;
     Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
                const std::string& details) override;
+    Answer AskGenerateOrAdopt(const std::string& caption, const std::string& text, const std::string& details,
+                              const std::string& adoptLabel) override;
     Answer AskOverwriteOrReload(const std::string& caption, const std::string& text) override;
     void ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) override;
     void ShowInformationDialog(const std::string& text, unsigned int elapseMs) override;

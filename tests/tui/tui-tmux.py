@@ -267,6 +267,33 @@ def case_generate_yes_writes_what_generate_writes():
         term.close()
 
 
+def case_generate_adopts_the_librarys_ips():
+    # A library a release updated (USB added), and the configuration before it.
+    data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "catalog")
+    folder = tempfile.mkdtemp(prefix="ravel-tui-")
+    shutil.copytree(os.path.join(data, "library"), os.path.join(folder, "library"))
+    config = os.path.join(folder, "ravel_tool.ini")
+    shutil.copy(os.path.join(data, "before.ini"), config)
+    library = {name: read(os.path.join(folder, "library", name)) for name in ("drv.c", os.path.join("inc", "drv.h"))}
+    expect(b"USB" not in read(config), "the configuration lists no USB before")
+    term = open_window(config)
+    try:
+        term.keys("g")
+        shown = term.wait("Add to configuration and Generate")
+        expect("USB" in shown, "the question names the IP the library has", shown)
+        term.keys("a")
+        deadline = time.monotonic() + WAIT
+        while b"USB" not in read(config) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        expect(b"USB" in read(config), "the configuration was saved with USB")
+        term.wait("USB")
+        for name, text in library.items():
+            expect(read(os.path.join(folder, "library", name)) == text,
+                   "%s changed: the library's lines are the tool's own once adopted" % name)
+    finally:
+        term.close()
+
+
 def case_close_question_each_way():
     folder, config = scratch()
     before = read(config)
