@@ -117,6 +117,15 @@ if [ -z "$windows_only" ]; then
         fail "the CMake package (tests/delivery/cmake-consumer.sh)"
     fi
     sed 's/^/    /' "$work/consumer.log"
+    # The pre-commit hook with the packaged program.
+    rc=0
+    sh tests/delivery/pre-commit-hook.sh "$root/usr/bin/ravel_tool" >"$work/hook.log" 2>&1 || rc=$?
+    case $rc in
+    0) ok "the pre-commit hook runs the packaged ravel_tool: it fails out of date, passes up to date" ;;
+    77) echo "package-tests: not checked: the pre-commit hook ($(tail -1 "$work/hook.log"))" ;;
+    *) fail "the pre-commit hook with the packaged program (tests/delivery/pre-commit-hook.sh)" ;;
+    esac
+    sed 's/^/    /' "$work/hook.log"
     # Installed under /usr/local/bin (a scratch folder mounted there, seen by
     # this one process only): the configuration goes to the XDG folder, not
     # beside the executable, though root could write there.
