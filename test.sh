@@ -89,13 +89,23 @@ stage_fuzz() {
 
 stage_packages() {
     ./scripts/package.sh --presets plain windows
+    # The Debian packages and the Windows ones are tested side by side (each
+    # with a scratch folder and a virtual screen of its own); the Windows
+    # part's output follows the Debian part's.
+    ./scripts/package-tests.sh --windows >build-logs/packages-windows.log 2>&1 &
+    windows=$!
     rc=0
-    ./scripts/package-tests.sh || rc=$?
-    if [ "$rc" -eq 77 ]; then
-        echo "== packages: tests skipped (a tool they need is missing; see above)"
-    elif [ "$rc" -ne 0 ]; then
-        return "$rc"
-    fi
+    ./scripts/package-tests.sh --debian || rc=$?
+    windows_rc=0
+    wait "$windows" || windows_rc=$?
+    cat build-logs/packages-windows.log
+    for status in "$rc" "$windows_rc"; do
+        if [ "$status" -eq 77 ]; then
+            echo "== packages: tests skipped (a tool they need is missing; see above)"
+        elif [ "$status" -ne 0 ]; then
+            return "$status"
+        fi
+    done
 }
 
 stage "installing what is missing" deps "" stage_deps

@@ -14,10 +14,12 @@ gui_deb=dist/ravel-tool-gui_${version}_amd64.deb
 zip=dist/ravel_tool-${version}-win64.zip
 setup=dist/ravel_tool-${version}-win64-setup.exe
 windows_only=""
+debian_only=""
 case "${1:-}" in
 --windows) windows_only=yes ;;
+--debian) debian_only=yes ;;
 "") ;;
-*) echo "usage: $0 [--windows]" >&2; exit 2 ;;
+*) echo "usage: $0 [--windows | --debian]" >&2; exit 2 ;;
 esac
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 
@@ -27,9 +29,10 @@ for tool in lintian dpkg-deb unzip timeout ldd make; do
         exit 77
     fi
 done
-wine_missing package-tests && exit 77
+[ -n "$debian_only" ] || ! wine_missing package-tests || exit 77
 packages="$zip $setup"
 [ -n "$windows_only" ] || packages="$cli_deb $gui_deb $packages"
+[ -z "$debian_only" ] || packages="$cli_deb $gui_deb"
 for f in $packages; do
     [ -f "$f" ] || { echo "package-tests: $f: not there (run scripts/package.sh first)"; exit 1; }
 done
@@ -253,6 +256,15 @@ if [ -z "$windows_only" ]; then
     [ "$failures" -eq 0 ] || sed 's/^/    /' "$work/window.out"
 fi
 
+if [ -n "$debian_only" ]; then
+    if [ "$failures" -ne 0 ]; then
+        echo "package-tests: $failures failed"
+        exit 1
+    fi
+    echo "package-tests: all passed"
+    exit 0
+fi
+
 echo "== Windows zip under wine"
 wine_prefix "$prefix"
 run_wine() { wine_timed 120 "$@" </dev/null; }
@@ -425,7 +437,7 @@ if [ -n "$installed" ] && [ -f "$installed/ravel_tool.exe" ] && [ -f "$installed
     # shows when it runs in place, with _?=; started plainly it returns once
     # its copy runs, and the copy stops just the same).
     if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
-        wine_xvfb 150 1024x768x24 "$work/xvfb.log" || fail "no virtual screen"
+        wine_xvfb 151 1024x768x24 "$work/xvfb.log" || fail "no virtual screen"
         # The commands before ran without a display, and a wineserver they
         # left running would give the window no display driver either.
         wine_server_stop
