@@ -21,15 +21,23 @@ struct CommandLineError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// An explicit --config that names nothing: an error, not a first run.
-void ApplyConfigOption(ConfigSession& session, const CLI::Option& option, const std::string& path)
+// An explicit --config that names nothing: an error, not a first run;
+// except for `set` (`creates`), the command that writes a configuration,
+// which makes a file that is not there yet in a folder that is.
+void ApplyConfigOption(ConfigSession& session, const CLI::Option& option, const std::string& path, bool creates)
 {
     if (option.count() > 0) {
         if (path.empty())
             throw CommandLineError("--config: empty file name");
         if (!PathExists(path)) {
             const std::string broken = BrokenLinkText(path);
-            throw CommandLineError(broken.empty() ? path + ": " + NoSuchFileText() : broken);
+            if (!broken.empty())
+                throw CommandLineError(broken);
+            const std::string folder = RemoveLastComponent(AbsoluteFromWorkingFolder(path));
+            if (!creates)
+                throw CommandLineError(path + ": " + NoSuchFileText());
+            if (!IsDirectory(folder))
+                throw CommandLineError(path + ": " + NoSuchFileText() + " (nor its folder, " + folder + ")");
         }
     }
     session.SetFilePath(path);
@@ -270,7 +278,7 @@ int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow,
     int exitCode = EXIT_OK;
     CLI::Option* configOption =
         app.add_option("--config", configPath,
-                       "configuration file to use instead of the one beside the executable (must exist)")
+                       "configuration file to use instead of the one beside the executable (must exist, but for set, which makes it)")
             ->type_name("FILE");
 
     AddListCommand(app, session, &exitCode);
@@ -298,7 +306,7 @@ int ParseAndRun(int argc, char** argv, ConfigSession& session, bool* openWindow,
     // (the window then opens with that file).
     app.parse_complete_callback([&]() {
         RefuseLeftovers(app);
-        ApplyConfigOption(session, *configOption, configPath);
+        ApplyConfigOption(session, *configOption, configPath, app.got_subcommand("set"));
     });
 
     try {

@@ -329,6 +329,26 @@ TEST_F(ListSet, ConfigurationFileProblems)
         EXPECT_EQ(r.err, "ravel_tool: " + missing + ": " + NoSuchFileText() + "\n");
         EXPECT_FALSE(fs::exists(missing));
     }
+    // set makes it (a team's file to commit): the first-run values with the
+    // change, the folder relative to the file; then the reading commands take it.
+    {
+        const std::string made = m_dir / "team.ini";
+        fs::create_directories(m_dir / "lib");
+        ProcessResult r = Run({"--config", made, "set", "--folder", m_dir / "lib"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_TRUE(fs::exists(made));
+        EXPECT_NE(ReadFileOrDie(made).find(std::string("Path=\".") + PathSeparator() + "lib\""), std::string::npos)
+            << ReadFileOrDie(made);
+        r = Run({"list", "--config", made});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        // Not in a folder that is not there.
+        const std::string nowhere = (m_dir / "no-such-folder") + PathSeparator() + "team.ini";
+        r = Run({"set", "--config", nowhere});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err.rfind("ravel_tool: " + nowhere + ": " + NoSuchFileText() + " (nor its folder, ", 0), 0u)
+            << r.err;
+        EXPECT_FALSE(fs::exists(m_dir / "no-such-folder"));
+    }
 
     // A file that cannot be read: listed as far as it was read.
     fs::create_directory(m_dir / "dir.ini");
