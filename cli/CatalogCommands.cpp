@@ -60,22 +60,10 @@ int RunCatalogChange(ConfigSession& session, const CatalogChangeFn& change)
 bool SplitNames(const std::string& what, const std::vector<std::string>& values, std::vector<std::string>& names,
                 std::string* error)
 {
-    for (const std::string& value : values) {
-        size_t start = 0;
-        for (;;) {
-            const size_t comma = value.find(',', start);
-            const std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            if (name.empty()) {
-                *error = what + ": empty name";
-                return false;
-            }
-            names.push_back(name);
-            if (comma == std::string::npos)
-                break;
-            start = comma + 1;
-        }
-    }
-    return true;
+    if (SplitAtCommas(values, names))
+        return true;
+    *error = what + ": empty name";
+    return false;
 }
 
 // The IP's name as the first list that holds it spells it.

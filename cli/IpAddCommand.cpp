@@ -33,22 +33,10 @@ struct IpAddOptions {
 // nothing: false after an error naming the option.
 bool SplitList(const std::string& option, const std::vector<std::string>& values, std::vector<std::string>& pieces)
 {
-    for (const std::string& value : values) {
-        size_t start = 0;
-        for (;;) {
-            const size_t comma = value.find(',', start);
-            const std::string piece = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            if (piece.empty()) {
-                PrintError(option + ": empty name");
-                return false;
-            }
-            pieces.push_back(piece);
-            if (comma == std::string::npos)
-                break;
-            start = comma + 1;
-        }
-    }
-    return true;
+    if (SplitAtCommas(values, pieces))
+        return true;
+    PrintError(option + ": empty name");
+    return false;
 }
 
 std::string Joined(const std::vector<std::string>& items, const char* separator)

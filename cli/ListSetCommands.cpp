@@ -232,22 +232,10 @@ struct SetOptions {
 // naming the option.
 bool SplitIpNames(const char* option, const std::vector<std::string>& values, std::vector<std::string>& names)
 {
-    for (const std::string& value : values) {
-        size_t start = 0;
-        for (;;) {
-            const size_t comma = value.find(',', start);
-            const std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-            if (name.empty()) {
-                PrintError(std::string(option) + ": empty IP name");
-                return false;
-            }
-            names.push_back(name);
-            if (comma == std::string::npos)
-                break;
-            start = comma + 1;
-        }
-    }
-    return true;
+    if (SplitAtCommas(values, names))
+        return true;
+    PrintError(std::string(option) + ": empty IP name");
+    return false;
 }
 
 // Applies the changes to the live configuration; false after an error naming
@@ -376,20 +364,7 @@ int RunSet(ConfigSession& session, const SetOptions& options)
     if (!noLibrary.empty())
         PrintError(noLibrary + "; saved anyway");
     if (!notice.empty()) {
-        // One warning line each.
-        const std::string prefix = loaded.file + ": ";
-        size_t at = 0;
-        while (at <= notice.size()) {
-            size_t end = notice.find('\n', at);
-            if (end == std::string::npos)
-                end = notice.size();
-            const std::string line = notice.substr(at, end - at);
-            if (line.compare(0, prefix.size(), prefix) == 0)
-                PrintWarning(loaded.file, line.substr(prefix.size()));
-            else  // the configuration moved to the per-user file
-                PrintError(line);
-            at = end + 1;
-        }
+        PrintSaveNotice(loaded.file, notice);
     } else if (notUnderstood) {
         ReportLoad(loaded, "");
     }

@@ -92,3 +92,21 @@ void PrintSaveNotice(const std::string& file, const std::string& notice)
         at = end + 1;
     }
 }
+
+bool SplitAtCommas(const std::vector<std::string>& values, std::vector<std::string>& names)
+{
+    for (const std::string& value : values) {
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = value.find(',', start);
+            std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            if (name.empty())
+                return false;
+            names.push_back(std::move(name));
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+    }
+    return true;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "config/DriverConfig.h"
 
@@ -32,3 +33,8 @@ bool LoadForCatalogChange(ConfigSession& session, ConfigFileLock& lock);
 // A save's notice, a line each on stderr: a line about the file as
 // "<file>: warning: ...", any other as it stands.
 void PrintSaveNotice(const std::string& file, const std::string& notice);
+
+// The names in an option's values, each value cut at its commas, added to
+// `names`. False at the first empty name ("''", "GPIO,,UART"), which names
+// nothing; the caller says so.
+bool SplitAtCommas(const std::vector<std::string>& values, std::vector<std::string>& names);

@@ -82,3 +82,16 @@ std::string LockFolderFor(const std::string& file)
     }
     return folder.empty() ? std::string(".") : folder;
 }
+
+std::string LockHolderText(long pid, const std::string& program)
+{
+    if (pid <= 0)
+        return "another program";
+    const std::string process = "process " + std::to_string(pid);
+    return program.empty() ? process : program + " (" + process + ")";
+}
+
+bool FolderLock::Acquire(const std::string& folder, std::string* error)
+{
+    return AcquireWithin(folder, 0, error) == LockWait::Locked;
+}

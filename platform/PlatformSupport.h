@@ -43,6 +43,10 @@ inline bool IsBrokenLink(const std::string& path, std::string* error)
 // a time (many small writes copy slowly); long ones go out directly.
 bool WritePiecesBuffered(const TextPieceSource& next, const std::function<bool(std::string_view)>& writeAll);
 
+// How a lock's holder is named: "<program> (process <pid>)", or the process
+// alone when its program is not known; "another program" for no process.
+std::string LockHolderText(long pid, const std::string& program);
+
 // One attempt at a lock, as each system's side makes it.
 enum class LockTake { Taken, Busy, Failed };
 // The wait of FolderLock::AcquireWithin over a system's attempt: tries until

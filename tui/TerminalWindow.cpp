@@ -465,8 +465,8 @@ CTerminalWindow::Cursor CTerminalWindow::DrawMain()
         status = m_status;
     } else if (!m_waiting.empty()) {
         status = m_waiting;
-    } else if (!m_generateEnabled && !m_generateHint.empty()) {
-        status = "Generate configuration is off: " + m_generateHint;
+    } else if (!m_windowStatus.empty()) {
+        status = m_windowStatus;
         statusAttributes = m_plain ? 0 : COLOR_PAIR(PAIR_ALERT);
     }
     Put(height - 2, 1, status, width - 2, statusAttributes);
@@ -1101,9 +1101,14 @@ void CTerminalWindow::EnableButtons(bool save, bool generate)
     }
 }
 
-void CTerminalWindow::ShowGenerateHint(const std::string& reason)
+void CTerminalWindow::ShowGenerateHint(const std::string&)
 {
-    m_generateHint = reason;
+    // Said on the status line (ShowStatus), which the window logic words.
+}
+
+void CTerminalWindow::ShowStatus(const std::string& text)
+{
+    m_windowStatus = text;
     m_dirty = true;
 }
 

@@ -150,6 +150,7 @@ private:
     void ShowSelectAll(int state) override;
     void EnableButtons(bool save, bool generate) override;
     void ShowGenerateHint(const std::string& reason) override;
+    void ShowStatus(const std::string& text) override;
     void ShowConfigFile(const std::string& path, const std::string& note) override;
     void StartPumpTimer(int intervalMs) override;
     Answer Ask(const std::string& caption, const std::string& text, bool withCancel,
@@ -188,7 +189,7 @@ private:
     int m_selectAll = 0;
     bool m_saveEnabled = false;
     bool m_generateEnabled = false;
-    std::string m_generateHint;
+    std::string m_windowStatus;  // the window logic's status line: why Generate is off
     std::string m_configPath;
     std::string m_configNote;
     std::string m_waiting;

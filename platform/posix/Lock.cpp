@@ -75,16 +75,7 @@ std::string FolderLockHolder(const std::string& folder)
     if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0)
         return "another program";
     const long pid = LockHolderProcess(st);
-    if (pid <= 0)
-        return "another program";
-    const std::string program = ProgramOf(pid);
-    const std::string process = "process " + std::to_string(pid);
-    return program.empty() ? process : program + " (" + process + ")";
-}
-
-bool FolderLock::Acquire(const std::string& folder, std::string* error)
-{
-    return AcquireWithin(folder, 0, error) == LockWait::Locked;
+    return LockHolderText(pid, pid > 0 ? ProgramOf(pid) : std::string());
 }
 
 LockWait FolderLock::AcquireWithin(const std::string& folder, int timeoutMs, std::string* error,

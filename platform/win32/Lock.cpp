@@ -125,16 +125,7 @@ std::string FolderLockHolder(const std::string& folder)
 {
     const std::wstring name = LockName(folder, nullptr);
     const DWORD pid = name.empty() ? 0 : HolderProcess(name);
-    if (pid == 0)
-        return "another program";
-    const std::string program = ProgramOf(pid);
-    const std::string process = "process " + std::to_string(pid);
-    return program.empty() ? process : program + " (" + process + ")";
-}
-
-bool FolderLock::Acquire(const std::string& folder, std::string* error)
-{
-    return AcquireWithin(folder, 0, error) == LockWait::Locked;
+    return LockHolderText(static_cast<long>(pid), pid != 0 ? ProgramOf(pid) : std::string());
 }
 
 LockWait FolderLock::AcquireWithin(const std::string& folder, int timeoutMs, std::string* error,
